@@ -1,0 +1,149 @@
+#include "protocol/AnsiText.h"
+
+#include <array>
+#include <cstdint>
+
+namespace zorva {
+namespace {
+
+// 0x80..0x9F of windows-1252; 0 marks the five unassigned bytes, which map
+// to the C1 control of the same number as Windows' own converter does.
+constexpr std::array<char16_t, 32> HIGH_CONTROLS = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char16_t ToUtf16(unsigned char c) {
+    if (c >= 0x80 && c <= 0x9F && HIGH_CONTROLS[c - 0x80] != 0)
+        return HIGH_CONTROLS[c - 0x80];
+    return c;
+}
+
+char FromCodePoint(char32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<char>(cp);
+    for (std::size_t i = 0; i < HIGH_CONTROLS.size(); ++i) {
+        if (HIGH_CONTROLS[i] == cp)
+            return static_cast<char>(0x80 + i);
+        if (HIGH_CONTROLS[i] == 0 && cp == 0x80 + i)
+            return static_cast<char>(cp);
+    }
+    return '?';
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Decodes UTF-8; a malformed byte becomes U+FFFD and decoding goes on.
+template <typename Sink>
+void DecodeUtf8(std::string_view in, Sink sink) {
+    std::size_t i = 0;
+    while (i < in.size()) {
+        const auto lead = static_cast<unsigned char>(in[i]);
+        const int extra = lead < 0x80            ? 0
+                          : (lead & 0xE0) == 0xC0 ? 1
+                          : (lead & 0xF0) == 0xE0 ? 2
+                          : (lead & 0xF8) == 0xF0 ? 3
+                                                  : -1;
+        char32_t cp = extra <= 0 ? lead : lead & (0x3F >> extra);
+        bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < in.size();
+        for (int k = 1; ok && k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(in[i + k]);
+            ok = (next & 0xC0) == 0x80;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        if (!ok) {
+            sink(U'\xFFFD');
+            ++i;
+            continue;
+        }
+        sink(cp);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+}
+
+template <typename Sink>
+void DecodeUtf16(std::u16string_view in, Sink sink) {
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        char32_t c = in[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
+            in[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        sink(c);
+    }
+}
+
+void AppendUtf16(std::u16string& out, char32_t cp) {
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        out += static_cast<char16_t>(0xD800 + (cp >> 10));
+        out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+        out += static_cast<char16_t>(cp);
+    }
+}
+
+}  // namespace
+
+std::u16string AnsiToUtf16(std::string_view ansi) {
+    std::u16string out;
+    out.reserve(ansi.size());
+    for (char c : ansi)
+        out += ToUtf16(static_cast<unsigned char>(c));
+    return out;
+}
+
+std::string Utf16ToAnsi(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    DecodeUtf16(text, [&](char32_t cp) { out += FromCodePoint(cp); });
+    return out;
+}
+
+std::string AnsiToUtf8(std::string_view ansi) {
+    std::string out;
+    out.reserve(ansi.size());
+    for (char c : ansi)
+        AppendUtf8(out, ToUtf16(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string Utf8ToAnsi(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    DecodeUtf8(utf8, [&](char32_t cp) { out += FromCodePoint(cp); });
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    std::string out;
+    DecodeUtf16(text, [&](char32_t cp) { AppendUtf8(out, cp); });
+    return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+    std::u16string out;
+    DecodeUtf8(utf8, [&](char32_t cp) { AppendUtf16(out, cp); });
+    return out;
+}
+
+}  // namespace zorva
