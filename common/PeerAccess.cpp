@@ -1,0 +1,149 @@
+#include "common/PeerAccess.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "common/CSettingsKey.h"
+#include "protocol/MessageCodes.h"
+
+namespace zorva {
+
+std::string FormatDottedAddress(std::uint32_t addressNetworkOrder) {
+    if (addressNetworkOrder == 0)
+        return {};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&addressNetworkOrder);
+    std::array<char, 16> text{};
+    std::snprintf(text.data(), text.size(), "%d.%d.%d.%d", bytes[0], bytes[1], bytes[2],
+                  bytes[3]);
+    return text.data();
+}
+
+std::optional<std::uint32_t> ParseDottedAddress(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    const std::string copy(text);
+    const in_addr_t address = ::inet_addr(copy.c_str());
+    if (address == INADDR_NONE)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(address);
+}
+
+bool IsDottedAddress(std::string_view text) {
+    return ParseDottedAddress(text).has_value();
+}
+
+std::string LowerAnsi(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        const auto byte = static_cast<unsigned char>(c);
+        unsigned char folded = byte;
+        if (byte >= 'A' && byte <= 'Z')
+            folded = byte + 0x20;
+        else if (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7)  // À..Þ without ×
+            folded = byte + 0x20;
+        else if (byte == 0x8A || byte == 0x8C || byte == 0x8E)  // Š Œ Ž
+            folded = byte + 0x10;
+        else if (byte == 0x9F)  // Ÿ
+            folded = 0xFF;
+        c = static_cast<char>(folded);
+    }
+    return lower;
+}
+
+namespace {
+
+class ResolverLookup final : public NameLookup {
+public:
+    std::optional<std::string> ReverseLookup(std::uint32_t addressNetworkOrder) override {
+        sockaddr_in peer{};
+        peer.sin_family = AF_INET;
+        peer.sin_addr.s_addr = addressNetworkOrder;
+        std::array<char, NI_MAXHOST> host{};
+        if (::getnameinfo(reinterpret_cast<const sockaddr*>(&peer), sizeof peer, host.data(),
+                          host.size(), nullptr, 0, NI_NAMEREQD) != 0)
+            return std::nullopt;
+        return std::string(host.data());
+    }
+
+    std::vector<std::uint32_t> ForwardLookup(const std::string& name) override {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        std::vector<std::uint32_t> addresses;
+        if (::getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0)
+            return addresses;
+        for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
+            if (entry->ai_family == AF_INET && entry->ai_addr)
+                addresses.push_back(
+                    reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr);
+        }
+        ::freeaddrinfo(found);
+        return addresses;
+    }
+};
+
+}  // namespace
+
+NameLookup& SystemNameLookup() {
+    static ResolverLookup lookup;  // stateless; constructing it does nothing
+    return lookup;
+}
+
+std::string ResolvePeerName(const std::string& text, NameLookup& lookup) {
+    if (text.empty() || text == "0.0.0.0")
+        return text;
+    const auto address = ParseDottedAddress(text);
+    if (!address)
+        return text;
+    const auto name = lookup.ReverseLookup(*address);
+    if (!name || name->empty())
+        return text;
+    const auto confirmed = lookup.ForwardLookup(*name);
+    if (std::find(confirmed.begin(), confirmed.end(), *address) == confirmed.end())
+        return text;
+    return *name;
+}
+
+std::string ResolvePeerName(const std::string& text) {
+    return ResolvePeerName(text, SystemNameLookup());
+}
+
+bool IsPeerAdmitted(const std::string& allowedHostLower, const std::string& dottedAddress,
+                    const std::string& peerNameLower) {
+    if (allowedHostLower.empty())
+        return false;
+    if (IsDottedAddress(allowedHostLower))
+        return dottedAddress == allowedHostLower;
+    return peerNameLower.find(allowedHostLower) != std::string::npos;
+}
+
+ServerSettings ReadServerSettings(const std::string& computerName) {
+    CSettingsKey key;
+    key.SetKeyPath(ZORVA_KEY_PATH);
+    ServerSettings settings;
+    if (key.ReadDword("ActiveSyncModeOff", 0) != 0) {
+        settings.serverPort =
+            static_cast<std::uint16_t>(key.ReadDword("ServerPort", DEFAULT_SERVER_PORT));
+        settings.allowedHost = key.ReadString("RemoteHost", "");
+    } else {
+        settings.serverPort = DEFAULT_SERVER_PORT;
+        settings.allowedHost = computerName;
+    }
+    settings.allowedHost = LowerAnsi(settings.allowedHost);
+    return settings;
+}
+
+std::uint16_t ReadConfiguredServerPort() {
+    CSettingsKey key;
+    key.SetKeyPath(ZORVA_KEY_PATH);
+    return static_cast<std::uint16_t>(key.ReadDword("ServerPort", DEFAULT_SERVER_PORT));
+}
+
+}  // namespace zorva

@@ -1,0 +1,71 @@
+#pragma once
+// Who may use the server: the peer's dotted address and name, and the
+// allowed-host rule that the plug-in (and the launcher) apply to them.
+// Pure functions except the name lookups, which go through a NameLookup so
+// that tests need not depend on the machine's resolver. Callable from any
+// thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorva {
+
+// "%d.%d.%d.%d", first byte of the network-order address first; "" for 0.
+std::string FormatDottedAddress(std::uint32_t addressNetworkOrder);
+
+// The C library's inet_addr rules: shortened and octal/hex forms such as
+// "10.1" or "0x7f.1" parse; "255.255.255.255" does not (it is inet_addr's
+// error value), nor does the empty text.
+std::optional<std::uint32_t> ParseDottedAddress(std::string_view text);
+bool IsDottedAddress(std::string_view text);
+
+// Lower-cases 8-bit (windows-1252) text the way the player's platform does:
+// A-Z and the accented capitals; other bytes pass unchanged.
+std::string LowerAnsi(std::string_view text);
+
+// Name lookups behind the peer check. The system one asks the resolver
+// (getnameinfo / getaddrinfo, IPv4 only).
+class NameLookup {
+public:
+    virtual ~NameLookup() = default;
+    // The host name registered for the address, or nullopt.
+    virtual std::optional<std::string> ReverseLookup(std::uint32_t addressNetworkOrder) = 0;
+    // Every IPv4 address (network order) the name resolves to.
+    virtual std::vector<std::uint32_t> ForwardLookup(const std::string& name) = 0;
+};
+
+NameLookup& SystemNameLookup();
+
+// The peer's host name for a dotted address, or the text unchanged when it
+// is empty, "0.0.0.0", not an address, or has no confirmed name. A reverse
+// name counts only when looking it up again yields the same address, so a
+// peer cannot pass the check by naming itself in its own reverse zone.
+std::string ResolvePeerName(const std::string& text, NameLookup& lookup);
+std::string ResolvePeerName(const std::string& text);  // SystemNameLookup()
+
+// An allowed host that is an address (IsDottedAddress) admits exactly that
+// dotted address; any other allowed host admits every peer whose name
+// contains it. Both texts lower case. An empty allowed host admits nobody.
+bool IsPeerAdmitted(const std::string& allowedHostLower, const std::string& dottedAddress,
+                    const std::string& peerNameLower);
+
+// The server's port and allowed host as the plug-in derives them at start:
+// TCP/IP mode ("ActiveSyncModeOff" non-zero) takes "ServerPort" and
+// "RemoteHost"; ActiveSync mode listens on 4052 and admits only
+// `computerName`. The host comes back lower-cased; empty means "serve
+// nobody". Reads the PC's store (HKCU\Software\Oskavel\Zorva).
+struct ServerSettings {
+    std::uint16_t serverPort = 0;
+    std::string allowedHost;
+};
+ServerSettings ReadServerSettings(const std::string& computerName);
+
+// "ServerPort" (default 4052) in either mode: the port a launcher listens on.
+std::uint16_t ReadConfiguredServerPort();
+
+inline constexpr const char* ZORVA_KEY_PATH = "Software\\Oskavel\\Zorva";
+
+}  // namespace zorva
