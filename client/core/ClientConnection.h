@@ -1,0 +1,123 @@
+#pragma once
+// The handheld client's connection to the plug-in: connect attempts (with
+// Wake-on-LAN and the launcher's start request first when configured), the
+// receive loop with its status fields, commands, and the end of a
+// connection. No windows: it speaks to the user through the Prompter and
+// tells its owner of changes through the ConnectionObserver.
+//
+// Threads: every public method may be called from any thread unless its
+// comment says otherwise. Internally one connect thread per attempt and one
+// receive thread per connection; neither is ever killed.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "client/core/ClientStatus.h"
+#include "client/core/ConnectionObserver.h"
+#include "client/core/ConnectionSettings.h"
+#include "common/CNetSocket.h"
+#include "platform/Event.h"
+
+namespace zorva {
+
+class Prompter;
+class WakeOnLanSender;
+
+inline constexpr int CLIENT_TIMEOUT_SECONDS = 5;
+inline constexpr int START_PLAYER_RETRY_MS = 5000;
+inline constexpr int START_PLAYER_HOLD_MS = 3000;
+inline constexpr int RECEIVE_BUFFER_SIZE = 3000;
+inline constexpr int DISCONNECT_WAIT_MS = 1000;
+
+class ClientConnection {
+  public:
+    ClientConnection(Prompter& prompter, ConnectionObserver& observer,
+                     const ConnectionSettingsSource& settings, WakeOnLanSender& wakeOnLan);
+    // Runs CloseConnection.
+    ~ClientConnection();
+    ClientConnection(const ClientConnection&) = delete;
+    ClientConnection& operator=(const ClientConnection&) = delete;
+
+    // Starts a connect attempt in its own thread; ignored while one runs.
+    // The attempt does nothing when a connection already stands.
+    void StartConnect();
+
+    // Ends the connection (and a start request retry that is waiting): the
+    // socket is closed so the receive thread ends, the status is reset and
+    // the display shows no connection. Waits up to DISCONNECT_WAIT_MS for the
+    // receive thread; not from the receive thread.
+    void Disconnect();
+
+    // What closing the main window does: cancels an attempt, closes the
+    // connection without resetting the status, and joins every thread. The
+    // owner's thread, once; later calls do nothing.
+    void CloseConnection();
+
+    // Sends one CommandPacket. Without a connection, first asks whether to
+    // connect (and starts an attempt on Yes); false when nothing was sent.
+    bool SendCommand(std::uint16_t code, std::uint32_t argument);
+
+    // The one-shot CMD_START_PLAYER to the launcher's port. Blocks for the
+    // connect and START_PLAYER_HOLD_MS; true when the port accepted.
+    bool RequestPlayerStart();
+
+    bool connected() const;
+    int displayState() const;
+    // Empty until a greeting arrived; never cleared.
+    std::u16string playerVersionText() const;
+
+    // A whole copy of the status fields, taken under their lock.
+    ClientStatus status() const;
+    // Records accepted since construction; grows by one per accepted record.
+    std::uint64_t acceptedStatusCount() const;
+
+    // The volume slider writes the shared volume.
+    void SetVolume(std::int32_t volume);
+    // Changes the status fields under their lock (the display's clock
+    // advances `position` this way). `change` must not call back into this
+    // object.
+    void ModifyStatus(const std::function<void(ClientStatus&)>& change);
+
+    // Pass-throughs for the connection information dialog.
+    bool PeerAddress(std::uint32_t& addressNetworkOrder, std::uint16_t& port);
+    std::uint32_t ByteCount(bool sent) const;
+
+  private:
+    void ConnectThread();
+    void ReceiveThread();
+    bool RequestPlayerStartUntil(const StopToken& stop);
+    void ResetStatus();
+    void SetDisplayState(int state);
+    void JoinReceiveThread();
+    void Say(const std::string& text);
+
+    Prompter& prompter_;
+    ConnectionObserver& observer_;
+    const ConnectionSettingsSource& settings_;
+    WakeOnLanSender& wakeOnLan_;
+
+    CNetSocket serverSocket_;  // thread-safe itself; reused for every connection
+    std::mutex sendMutex_;     // keeps the 6-byte commands of two threads apart
+    std::atomic<bool> connected_{false};
+    std::atomic<int> displayState_{DISPLAY_NO_CONNECTION};
+    std::atomic<bool> attemptRunning_{false};
+    Event receiveDone_;
+    StopToken attemptStop_;  // ends a start request retry (Disconnect, closing)
+    StopToken closing_;      // the program closes
+
+    mutable std::mutex statusMutex_;
+    ClientStatus status_;               // guarded by statusMutex_
+    std::u16string playerVersion_;      // guarded by statusMutex_
+    std::uint64_t acceptedStatus_ = 0;  // guarded by statusMutex_
+
+    std::mutex threadMutex_;
+    std::thread connectThread_;  // guarded by threadMutex_
+    std::thread receiveThread_;  // guarded by threadMutex_
+    bool closed_ = false;        // guarded by threadMutex_
+};
+
+}  // namespace zorva

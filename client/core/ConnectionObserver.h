@@ -1,0 +1,32 @@
+#pragma once
+// What the connection tells its owner. Called from the connect and receive
+// threads (and from Disconnect's caller); implementations hand the work over
+// to their own thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorva {
+
+class ConnectionObserver {
+  public:
+    virtual ~ConnectionObserver() = default;
+
+    // Connection state, display state or status fields changed: redraw now
+    // rather than at the next display tick.
+    virtual void RepaintNow() = 0;
+
+    // A playlist stream has begun (receive thread).
+    virtual void PlaylistReceptionStarted() {}
+
+    // The whole playlist has arrived (receive thread). Blocks that thread
+    // until the user chose an entry (its index in `entries`) or cancelled
+    // (nullopt). No status record is read meanwhile. Must return promptly
+    // once the program is closing.
+    virtual std::optional<std::uint32_t> PickPlaylistEntry(
+        const std::vector<std::u16string>& entries) = 0;
+};
+
+}  // namespace zorva
