@@ -1,0 +1,18 @@
+#include "client/core/ConnectionSettings.h"
+
+#include "common/CSettingsKey.h"
+
+namespace zorva {
+
+ConnectionSettings StoreConnectionSettings::Read() const {
+    CSettingsKey key(RootKey::HKEY_CURRENT_USER);
+    key.SetKeyPath(CLIENT_KEY_PATH);
+    ConnectionSettings settings;
+    settings.remoteHost = key.ReadString(u"RemoteHost", u"");
+    settings.remotePort = key.ReadDword(u"RemotePort", 4052);
+    settings.wakeOnLan = key.ReadDword(u"WakeOnLAN", 0);
+    settings.startWinamp = key.ReadDword(u"StartWinamp", 0);
+    return settings;
+}
+
+}  // namespace zorva

@@ -1,0 +1,54 @@
+#include "client/core/PlaylistReception.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+#include "common/CNetSocket.h"
+#include "protocol/AnsiText.h"
+#include "protocol/Packet.h"
+
+namespace zorva {
+
+namespace {
+
+constexpr int READ_TIMEOUT_SECONDS = 5;
+// The entry buffer holds 2048 bytes and its text must end in a zero.
+constexpr std::size_t MAX_ENTRY_TEXT = PACKET_BUFFER_SIZE - 1;
+
+}  // namespace
+
+std::vector<std::u16string> ReceivePlaylist(CNetSocket& socket) {
+    std::vector<std::u16string> entries;
+    std::vector<std::uint8_t> payload;
+    for (;;) {
+        std::uint8_t headerBytes[HEADER_SIZE] = {};
+        if (socket.ReceiveExact(headerBytes, HEADER_SIZE, READ_TIMEOUT_SECONDS) != HEADER_SIZE) {
+            break;
+        }
+        const PacketHeader header = DecodeHeader(headerBytes);
+        if (header.code != PKT_PLAYLIST_ENTRY) {
+            if (header.length != 0) {
+                payload.assign(header.length, 0);
+                socket.ReceiveExact(payload.data(), header.length, READ_TIMEOUT_SECONDS);
+            }
+            break;
+        }
+        // A read of 0 bytes would count as the peer's orderly close.
+        if (header.length == 0) {
+            entries.emplace_back();
+            continue;
+        }
+        payload.assign(header.length, 0);
+        if (socket.ReceiveExact(payload.data(), header.length, READ_TIMEOUT_SECONDS) !=
+            header.length) {
+            continue;
+        }
+        std::string_view text(reinterpret_cast<const char*>(payload.data()), payload.size());
+        text = text.substr(0, std::min(text.find('\0'), MAX_ENTRY_TEXT));
+        entries.push_back(AnsiToUtf16(text));
+    }
+    return entries;
+}
+
+}  // namespace zorva
