@@ -1,0 +1,699 @@
+// CNetSocket on POSIX sockets, one source for the PC and the handheld build.
+//
+// Descriptor lifetime: the held descriptor sits in a shared_ptr under
+// State::mutex, and every call holds its own copy while it works. Close()
+// drops the object's copy after shutdown(SHUT_RDWR), which wakes a recv() or
+// accept() blocked in another thread; close(2) runs only when the last copy
+// goes, so no call ever uses a number the system has since handed out again.
+
+#include "common/CNetSocket.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#ifdef ZORVA_HANDHELD_BUILD
+#include "protocol/AnsiText.h"
+#endif
+
+namespace zorva {
+namespace {
+
+// Windows Sockets numbers the header does not name.
+constexpr int WSAEDESTADDRREQ = 10039;
+constexpr int WSAEPROTOTYPE = 10041;
+constexpr int WSAENOPROTOOPT = 10042;
+constexpr int WSAESOCKTNOSUPPORT = 10044;
+constexpr int WSAEOPNOTSUPP = 10045;
+constexpr int WSAEPFNOSUPPORT = 10046;
+constexpr int WSAETOOMANYREFS = 10059;
+constexpr int WSAELOOP = 10062;
+constexpr int WSAENAMETOOLONG = 10063;
+
+// An errno without a Windows Sockets counterpart is kept as this base + errno,
+// clear of the class's own codes and of the Windows Sockets range.
+constexpr int UNMAPPED_ERRNO_BASE = 20000;
+constexpr int UNMAPPED_ERRNO_LIMIT = 21000;
+
+struct ErrnoCode {
+    int err;
+    int wsa;
+};
+
+// The first row for a Windows Sockets number is the one its text comes from.
+constexpr ErrnoCode ERRNO_CODES[] = {
+    {EINTR, WSAEINTR},
+    {EBADF, WSAEBADF},
+    {EACCES, WSAEACCES},
+    {EPERM, WSAEACCES},
+    {EFAULT, WSAEFAULT},
+    {EINVAL, WSAEINVAL},
+    {EMFILE, WSAEMFILE},
+    {ENFILE, WSAEMFILE},
+    {EWOULDBLOCK, WSAEWOULDBLOCK},
+    {EAGAIN, WSAEWOULDBLOCK},
+    {EINPROGRESS, WSAEINPROGRESS},
+    {EALREADY, WSAEALREADY},
+    {ENOTSOCK, WSAENOTSOCK},
+    {EDESTADDRREQ, WSAEDESTADDRREQ},
+    {EMSGSIZE, WSAEMSGSIZE},
+    {EPROTOTYPE, WSAEPROTOTYPE},
+    {ENOPROTOOPT, WSAENOPROTOOPT},
+    {EPROTONOSUPPORT, WSAEPROTONOSUPPORT},
+    {ESOCKTNOSUPPORT, WSAESOCKTNOSUPPORT},
+    {EOPNOTSUPP, WSAEOPNOTSUPP},
+    {EPFNOSUPPORT, WSAEPFNOSUPPORT},
+    {EAFNOSUPPORT, WSAEAFNOSUPPORT},
+    {EADDRINUSE, WSAEADDRINUSE},
+    {EADDRNOTAVAIL, WSAEADDRNOTAVAIL},
+    {ENETDOWN, WSAENETDOWN},
+    {ENETUNREACH, WSAENETUNREACH},
+    {ENETRESET, WSAENETRESET},
+    {ECONNABORTED, WSAECONNABORTED},
+    {ECONNRESET, WSAECONNRESET},
+    // Linux reports a send on a connection the peer has reset as EPIPE.
+    {EPIPE, WSAECONNRESET},
+    {ENOBUFS, WSAENOBUFS},
+    {ENOMEM, WSAENOBUFS},
+    {EISCONN, WSAEISCONN},
+    {ENOTCONN, WSAENOTCONN},
+    {ESHUTDOWN, WSAESHUTDOWN},
+    {ETOOMANYREFS, WSAETOOMANYREFS},
+    {ETIMEDOUT, WSAETIMEDOUT},
+    {ECONNREFUSED, WSAECONNREFUSED},
+    {ELOOP, WSAELOOP},
+    {ENAMETOOLONG, WSAENAMETOOLONG},
+    {EHOSTDOWN, WSAEHOSTDOWN},
+    {EHOSTUNREACH, WSAEHOSTUNREACH},
+};
+
+int WsaFromErrno(int err) {
+    if (err == 0) {
+        return NETERR_NONE;
+    }
+    for (const ErrnoCode& row : ERRNO_CODES) {
+        if (row.err == err) {
+            return row.wsa;
+        }
+    }
+    return UNMAPPED_ERRNO_BASE + err;
+}
+
+int ErrnoFromWsa(int code) {
+    for (const ErrnoCode& row : ERRNO_CODES) {
+        if (row.wsa == code) {
+            return row.err;
+        }
+    }
+    if (code > UNMAPPED_ERRNO_BASE && code < UNMAPPED_ERRNO_LIMIT) {
+        return code - UNMAPPED_ERRNO_BASE;
+    }
+    return 0;
+}
+
+int WsaFromResolver(int rc) {
+    switch (rc) {
+        case EAI_NONAME:
+            return WSAHOST_NOT_FOUND;
+#ifdef EAI_NODATA
+        case EAI_NODATA:
+            return WSANO_DATA;
+#endif
+#ifdef EAI_ADDRFAMILY
+        case EAI_ADDRFAMILY:
+            return WSANO_DATA;
+#endif
+        case EAI_AGAIN:
+            return WSATRY_AGAIN;
+        case EAI_MEMORY:
+            return WSAENOBUFS;
+        case EAI_SYSTEM:
+            return WsaFromErrno(errno);
+        default:
+            return WSANO_RECOVERY;
+    }
+}
+
+int ResolverFromWsa(int code) {
+    switch (code) {
+        case WSAHOST_NOT_FOUND:
+            return EAI_NONAME;
+        case WSATRY_AGAIN:
+            return EAI_AGAIN;
+        case WSANO_RECOVERY:
+            return EAI_FAIL;
+#ifdef EAI_NODATA
+        case WSANO_DATA:
+            return EAI_NODATA;
+#endif
+        default:
+            return 0;
+    }
+}
+
+// Like WSAGetLastError: the error of the last failing platform call on this
+// thread, which a call on an object without a socket reports.
+thread_local int t_platformError = NETERR_NONE;
+
+// Closes its descriptor once the object and every call in progress let go.
+struct Descriptor {
+    explicit Descriptor(int handle) : fd(handle) {}
+    ~Descriptor() { ::close(fd); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    const int fd;
+};
+
+using Lease = std::shared_ptr<Descriptor>;
+
+void ShutDown(const Lease& lease) {
+    if (lease) {
+        ::shutdown(lease->fd, SHUT_RDWR);  // also fails harmlessly when never connected
+    }
+}
+
+sockaddr_in Ipv4Address(std::uint32_t addressNetworkOrder, std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = addressNetworkOrder;
+    return address;
+}
+
+enum class ConnectWait { Connected, TimedOut, Failed };
+
+// Waits for a connect in progress (timeoutMs < 0: without limit). A socket
+// that turns writable may still have failed, so the pending error decides.
+ConnectWait AwaitConnect(int fd, long long timeoutMs, int& err) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int wait = -1;
+        if (timeoutMs >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - Clock::now());
+            wait = static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
+        }
+        pollfd watched{fd, POLLOUT, 0};
+        const int ready = ::poll(&watched, 1, wait);
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            err = errno;
+            return ConnectWait::Failed;
+        }
+        if (ready == 0) {
+            return ConnectWait::TimedOut;
+        }
+        int pending = 0;
+        socklen_t size = sizeof pending;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &size) != 0) {
+            err = errno;
+            return ConnectWait::Failed;
+        }
+        if (pending != 0) {
+            err = pending;
+            return ConnectWait::Failed;
+        }
+        return ConnectWait::Connected;
+    }
+}
+
+bool IsTransientAcceptError(int err) {
+    // Linux hands errors of a connection still in the queue to accept(); they
+    // say nothing about the listening socket.
+    switch (err) {
+        case EINTR:
+        case ECONNABORTED:
+        case EPROTO:
+        case ENETDOWN:
+        case ENOPROTOOPT:
+        case EHOSTDOWN:
+        case ENONET:
+        case EHOSTUNREACH:
+        case EOPNOTSUPP:
+        case ENETUNREACH:
+            return true;
+        default:
+            return false;
+    }
+}
+
+#ifndef ZORVA_HANDHELD_BUILD
+// Reads the option back first and writes it only when it differs, so a
+// connection that always uses one time-out sets it once.
+bool ApplyTimeout(int fd, int option, int timeoutSeconds) {
+    timeval current{};
+    socklen_t size = sizeof current;
+    if (::getsockopt(fd, SOL_SOCKET, option, &current, &size) != 0) {
+        return false;
+    }
+    const long long wantedMs = static_cast<long long>(timeoutSeconds) * 1000;
+    const long long currentMs =
+        static_cast<long long>(current.tv_sec) * 1000 + current.tv_usec / 1000;
+    if (currentMs == wantedMs) {
+        return true;
+    }
+    timeval wanted{};
+    wanted.tv_sec = static_cast<time_t>(wantedMs / 1000);
+    wanted.tv_usec = static_cast<suseconds_t>((wantedMs % 1000) * 1000);
+    return ::setsockopt(fd, SOL_SOCKET, option, &wanted, sizeof wanted) == 0;
+}
+#endif
+
+NetText FromUtf8(std::string_view text) {
+#ifdef ZORVA_HANDHELD_BUILD
+    return Utf8ToUtf16(text);
+#else
+    return NetText(text);
+#endif
+}
+
+}  // namespace
+
+// Any thread; see the header's thread rules.
+struct CNetSocket::State {
+    std::mutex mutex;
+    Lease held;  // guarded by mutex; empty: the object holds no socket
+    std::atomic<int> lastError{NETERR_NONE};
+    std::atomic<std::uint32_t> bytesReceived{0};
+    std::atomic<std::uint32_t> bytesSent{0};
+
+    Lease Current() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return held;
+    }
+
+    bool Holds(const Lease& lease) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return held == lease;
+    }
+
+    Lease Release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::exchange(held, nullptr);
+    }
+
+    // Takes over a descriptor; a socket held before is closed.
+    Lease Install(int fd) {
+        Lease fresh = std::make_shared<Descriptor>(fd);
+        Lease old;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            old = std::exchange(held, fresh);
+        }
+        ShutDown(old);
+        return fresh;
+    }
+
+    // Closes `lease` if it is still the object's socket. A call that fails
+    // after another thread has closed and replaced it leaves the new one alone.
+    void Retire(const Lease& lease) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (held != lease) {
+                return;
+            }
+            held.reset();
+        }
+        ShutDown(lease);
+    }
+
+    void Record(int code) {
+        t_platformError = code;
+        lastError.store(code);
+    }
+
+    void RecordErrno(int err) { Record(WsaFromErrno(err)); }
+
+    void RecordCurrent() { lastError.store(t_platformError); }
+
+    void Fail(const Lease& lease, int err) {
+        RecordErrno(err);
+        Retire(lease);
+    }
+
+    // Steps 4 to 6 of a receive or send: `result` and `err` are the call's.
+    int Finish(const Lease& lease, ssize_t result, int err, std::atomic<std::uint32_t>& counter) {
+        if (result > 0) {
+#ifdef ZORVA_HANDHELD_BUILD
+            counter.fetch_add(static_cast<std::uint32_t>(result));
+#else
+            (void)counter;
+#endif
+            return static_cast<int>(result);
+        }
+        if (result < 0 && (err == EAGAIN || err == EWOULDBLOCK)) {
+            // The socket's time-out ran out; the connection stays usable.
+            t_platformError = WSAETIMEDOUT;
+            lastError.store(NETERR_TIMEOUT);
+            return -1;
+        }
+        if (result == 0) {
+            lastError.store(NETERR_NONE);  // orderly close by the peer
+            Retire(lease);
+            return -1;
+        }
+        Fail(lease, err);
+        return -1;
+    }
+};
+
+CNetSocket::CNetSocket() : state_(new State) {}
+
+CNetSocket::~CNetSocket() {
+    ShutDown(state_->Release());
+    delete state_;
+}
+
+bool CNetSocket::Listen(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP_NUMBER);
+    if (fd < 0) {
+        state_->RecordErrno(errno);
+        ShutDown(state_->Release());
+        return false;
+    }
+    const Lease lease = state_->Install(fd);
+    const sockaddr_in address = Ipv4Address(htonl(INADDR_ANY), port);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, SOMAXCONN) != 0) {
+        state_->Fail(lease, errno);
+        return false;
+    }
+    return true;
+}
+
+SocketHandle CNetSocket::Accept() {
+    const Lease lease = state_->Current();
+    if (!lease) {
+        state_->RecordCurrent();
+        return INVALID_SOCKET_HANDLE;
+    }
+    for (;;) {
+        const int fd = ::accept4(lease->fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            return fd;
+        }
+        const int err = errno;
+        if (IsTransientAcceptError(err) && state_->Holds(lease)) {
+            continue;
+        }
+        state_->Fail(lease, err);
+        return INVALID_SOCKET_HANDLE;
+    }
+}
+
+void CNetSocket::Attach(SocketHandle handle) {
+    if (handle == INVALID_SOCKET_HANDLE) {
+        ShutDown(state_->Release());
+        return;
+    }
+    state_->Install(handle);
+}
+
+bool CNetSocket::Connect(const char* host, std::uint16_t port, int timeoutSeconds, int protocol) {
+    if (host == nullptr) {
+        state_->Record(WSAEFAULT);
+        return false;
+    }
+    // inet_addr's rules: shortened forms such as 127.1 count as dotted, and
+    // 255.255.255.255 does not (it is INADDR_NONE).
+    const in_addr_t dotted = ::inet_addr(host);
+    if (dotted != INADDR_NONE) {
+        return ConnectAddress(dotted, port, 0, IPPROTO_TCP_NUMBER);
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int rc = ::getaddrinfo(host, nullptr, &hints, &found);
+    if (rc != 0 || found == nullptr) {
+        state_->Record(rc != 0 ? WsaFromResolver(rc) : WSAHOST_NOT_FOUND);
+        return false;
+    }
+    sockaddr_in first{};
+    std::memcpy(&first, found->ai_addr, std::min<std::size_t>(found->ai_addrlen, sizeof first));
+    ::freeaddrinfo(found);
+    return ConnectAddress(first.sin_addr.s_addr, port, timeoutSeconds, protocol);
+}
+
+bool CNetSocket::ConnectAddress(std::uint32_t addressNetworkOrder, std::uint16_t port,
+                                int timeoutSeconds, int protocol) {
+    Lease lease;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (!state_->held) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, protocol);
+            if (fd >= 0) {
+                state_->held = std::make_shared<Descriptor>(fd);
+                lease = state_->held;
+            } else {
+                state_->RecordErrno(errno);
+                return false;
+            }
+        }
+    }
+    if (!lease) {
+        state_->RecordCurrent();  // refused: the held socket is left alone
+        return false;
+    }
+    const int fd = lease->fd;
+    const sockaddr_in target = Ipv4Address(addressNetworkOrder, port);
+    const auto* targetAddress = reinterpret_cast<const sockaddr*>(&target);
+    int err = 0;
+
+    if (timeoutSeconds <= 0) {
+        if (::connect(fd, targetAddress, sizeof target) != 0) {
+            err = errno;
+            // An interrupted blocking connect goes on in the background.
+            if (err != EINTR || AwaitConnect(fd, -1, err) != ConnectWait::Connected) {
+                state_->Fail(lease, err);
+                return false;
+            }
+        }
+        state_->lastError.store(NETERR_NONE);
+        return true;
+    }
+
+    int nonBlocking = 1;
+    if (::ioctl(fd, FIONBIO, &nonBlocking) != 0) {
+        state_->Fail(lease, errno);
+        return false;
+    }
+    if (::connect(fd, targetAddress, sizeof target) != 0) {
+        err = errno;
+        if (err != EINPROGRESS && err != EINTR) {
+            state_->Fail(lease, err);
+            return false;
+        }
+        switch (AwaitConnect(fd, static_cast<long long>(timeoutSeconds) * 1000, err)) {
+            case ConnectWait::Connected:
+                break;
+            case ConnectWait::TimedOut:
+                state_->lastError.store(NETERR_TIMEOUT);
+                state_->Retire(lease);
+                return false;
+            case ConnectWait::Failed:
+                state_->Fail(lease, err);
+                return false;
+        }
+    }
+    nonBlocking = 0;
+    if (::ioctl(fd, FIONBIO, &nonBlocking) != 0) {
+        state_->Fail(lease, errno);
+        return false;
+    }
+    state_->lastError.store(NETERR_NONE);
+    return true;
+}
+
+int CNetSocket::Receive(void* buffer, int length, int timeoutSeconds) {
+    const Lease lease = state_->Current();
+    if (!lease) {
+        state_->RecordCurrent();
+        return -1;
+    }
+#ifdef ZORVA_HANDHELD_BUILD
+    (void)timeoutSeconds;  // the handheld applies no receive time-out
+#else
+    if (!ApplyTimeout(lease->fd, SO_RCVTIMEO, timeoutSeconds)) {
+        state_->Fail(lease, errno);
+        return -1;
+    }
+#endif
+    // A receive of 0 bytes yields 0, which counts as an orderly close. Not
+    // asked of the kernel: some (gVisor) block on it until data arrives.
+    ssize_t result = 0;
+    while (length != 0) {
+        result = ::recv(lease->fd, buffer, static_cast<std::size_t>(length), 0);
+        if (result >= 0 || errno != EINTR) {
+            break;
+        }
+    }
+    return state_->Finish(lease, result, errno, state_->bytesReceived);
+}
+
+int CNetSocket::ReceiveExact(void* buffer, int length, int timeoutSeconds) {
+    if (!state_->Current()) {
+        state_->RecordCurrent();
+        return -1;
+    }
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    int total = 0;
+    do {  // made once also for a length of 0
+        const int moved = Receive(bytes + total, length - total, timeoutSeconds);
+        if (moved < 0) {
+            return -1;
+        }
+        total += moved;
+    } while (total < length);
+    return total;
+}
+
+int CNetSocket::Send(const void* data, int length, int timeoutSeconds) {
+    const Lease lease = state_->Current();
+    if (!lease) {
+        state_->RecordCurrent();
+        return -1;
+    }
+#ifdef ZORVA_HANDHELD_BUILD
+    (void)timeoutSeconds;  // the handheld applies no send time-out
+#else
+    if (!ApplyTimeout(lease->fd, SO_SNDTIMEO, timeoutSeconds)) {
+        state_->Fail(lease, errno);
+        return -1;
+    }
+#endif
+    ssize_t result = 0;
+    do {
+        // MSG_NOSIGNAL: a peer that went away must not raise SIGPIPE.
+        result = ::send(lease->fd, data, static_cast<std::size_t>(length), MSG_NOSIGNAL);
+    } while (result < 0 && errno == EINTR);
+    return state_->Finish(lease, result, errno, state_->bytesSent);
+}
+
+int CNetSocket::SendExact(const void* data, int length, int timeoutSeconds) {
+    if (!state_->Current()) {
+        state_->RecordCurrent();
+        return -1;
+    }
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    int total = 0;
+    do {  // made once also for a length of 0
+        const int moved = Send(bytes + total, length - total, timeoutSeconds);
+        if (moved < 0) {
+            return -1;
+        }
+        total += moved;
+    } while (total < length);
+    return total;
+}
+
+bool CNetSocket::Close() {
+    const Lease old = state_->Release();
+    if (!old) {
+        state_->RecordCurrent();
+    } else {
+        ShutDown(old);
+    }
+    return state_->lastError.load() == NETERR_NONE;
+}
+
+int CNetSocket::LastError() const {
+    return state_->lastError.load();
+}
+
+NetText CNetSocket::ErrorText() const {
+    return ErrorTextFor(LastError());
+}
+
+bool CNetSocket::PeerAddress(std::uint32_t& addressNetworkOrder, std::uint16_t& port) {
+    const Lease lease = state_->Current();
+    if (!lease) {
+        state_->lastError.store(NETERR_BAD_HANDLE);
+        return false;
+    }
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    if (::getpeername(lease->fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0) {
+        state_->Fail(lease, errno);
+        return false;
+    }
+    addressNetworkOrder = peer.sin_addr.s_addr;
+    port = ntohs(peer.sin_port);
+    return true;
+}
+
+#ifdef ZORVA_HANDHELD_BUILD
+std::uint32_t CNetSocket::ByteCount(bool sent) const {
+    return sent ? state_->bytesSent.load() : state_->bytesReceived.load();
+}
+#endif
+
+namespace net_detail {
+std::string_view FirstLine(std::string_view text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+}  // namespace net_detail
+
+NetText SystemErrorText(int code) {
+    if (const int err = ErrnoFromWsa(code); err != 0) {
+        char buffer[256];
+        // GNU strerror_r: returns the text, which may not be in `buffer`.
+        return FromUtf8(net_detail::FirstLine(::strerror_r(err, buffer, sizeof buffer)));
+    }
+    if (const int rc = ResolverFromWsa(code); rc != 0) {
+        return FromUtf8(net_detail::FirstLine(::gai_strerror(rc)));
+    }
+    char fallback[64];
+    std::snprintf(fallback, sizeof fallback, "Unbekannter Fehler (Code: %08x (%d)",
+                  static_cast<unsigned>(code), code & 0xFFFF);
+    return FromUtf8(fallback);
+}
+
+NetText ErrorTextFor(int code) {
+    switch (code) {
+        case NETERR_NONE:
+            return FromUtf8("Unbekannter Fehler");
+        case NETERR_TIMEOUT:
+            return FromUtf8("Verbindungszeitlimit überschritten");
+        case NETERR_BAD_HANDLE:
+            return FromUtf8("Ungültiger Handle");
+#ifdef ZORVA_HANDHELD_BUILD
+        case WSAETIMEDOUT:
+            return FromUtf8(
+                "Ein Verbindungsversuch ist fehlgeschlagen, da die Gegenstelle nach einer "
+                "bestimmten Zeitspanne nicht ordnungsgemäß reagiert hat, oder die hergestellte "
+                "Verbindung war fehlerhaft, da der verbundene Host nicht reagiert hat.");
+        case WSAECONNREFUSED:
+            return FromUtf8(
+                "Es konnte keine Verbindung hergestellt werden, da der Zielcomputer die "
+                "Verbindung verweigerte.");
+        case WSAEHOSTUNREACH:
+            return FromUtf8("Der Host war bei einem Socketvorgang nicht erreichbar.");
+        case WSAHOST_NOT_FOUND:
+            return FromUtf8("Der angegebene Host ist unbekannt.");
+#endif
+        default:
+            return SystemErrorText(code);
+    }
+}
+
+}  // namespace zorva

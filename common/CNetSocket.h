@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zorva {
 
@@ -98,5 +99,13 @@ private:
 // The system's own message for a Windows Sockets code, or
 // "Unbekannter Fehler (Code: %08x (%d)".
 NetText SystemErrorText(int code);
+
+// ErrorText() for a given code: this build's fixed texts, else SystemErrorText.
+NetText ErrorTextFor(int code);
+
+namespace net_detail {
+// A system message up to its first carriage return or line feed.
+std::string_view FirstLine(std::string_view text);
+}  // namespace net_detail
 
 }  // namespace zorva
