@@ -2,19 +2,27 @@
 // The SQLite file that stands in for a machine's registry: keys by root and
 // path, values by name (both matched without regard to case), each value
 // with its type code and raw bytes. Safe when several processes use one file.
-// CSettingsKey and zorva-reg sit on top of it.
+// CSettingsKey and zorva-reg sit on top of it. One object belongs to one
+// thread; every process and thread opens its own.
 //
-// Contract (implemented in RegistryStore.cpp):
+// Contract:
 //  - DefaultRegistryPath(handheld): $ZORVA_REGISTRY, else
 //    $XDG_CONFIG_HOME/zorva/registry.db (PC) or handheld.db (handheld),
-//    $XDG_CONFIG_HOME defaulting to ~/.config. Created with mode 0600.
+//    $XDG_CONFIG_HOME defaulting to ~/.config. Created with mode 0600, its
+//    folder (mode 0700) when missing.
 //  - Paths use backslashes; leading/trailing/double backslashes are ignored.
-//  - Open failures and SQL failures are values (false / std::nullopt).
+//    The empty path is the root itself, which always exists.
+//  - Names and paths are UTF-8; a key keeps the spelling it was created
+//    with, a value the spelling of its first write.
+//  - Open failures and SQL failures are values (false / std::nullopt / empty).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "common/RegistryText.h"
 
 namespace zorva {
 
@@ -40,30 +48,48 @@ struct RegistryValue {
 
 std::string DefaultRegistryPath(bool handheld);
 
+enum class StoreOpen {
+    ExistingOnly,     // a missing file stays missing (for reads)
+    CreateIfMissing,  // the folder, the file and its tables are made when needed
+};
+
 class RegistryStore {
-public:
-    // Opens (and creates) the file; IsOpen() tells whether that worked.
-    explicit RegistryStore(const std::string& file);
+  public:
+    // Opens the file; IsOpen() tells whether that worked. `newFileEncoding`
+    // is recorded as the file's text encoding when this call creates it.
+    explicit RegistryStore(const std::string& file, StoreOpen mode = StoreOpen::CreateIfMissing,
+                           TextEncoding newFileEncoding = TextEncoding::Windows1252);
     ~RegistryStore();
     RegistryStore(const RegistryStore&) = delete;
     RegistryStore& operator=(const RegistryStore&) = delete;
 
     bool IsOpen() const;
+    // How this file's text values are encoded: as recorded in it, else the
+    // encoding given to the constructor.
+    TextEncoding Encoding() const;
+
     bool KeyExists(RootKey root, const std::string& path) const;
     // Creates the key and every missing key above it.
     bool CreateKey(RootKey root, const std::string& path);
     std::optional<RegistryValue> GetValue(RootKey root, const std::string& path,
                                           const std::string& name) const;
+    // Creates the key as needed, then stores the value (replacing one whose
+    // name matches).
     bool SetValue(RootKey root, const std::string& path, const RegistryValue& value);
+    // True when a value was there and is gone; creates nothing.
     bool DeleteValue(RootKey root, const std::string& path, const std::string& name);
+    // Sorted by name, the default value first.
     std::vector<RegistryValue> ListValues(RootKey root, const std::string& path) const;
+    // Names of the direct sub-keys, sorted without regard to case.
     std::vector<std::string> ListSubKeys(RootKey root, const std::string& path) const;
-    // Every existing key path under a root, sorted.
+    // Every existing key path under a root, sorted segment by segment, so
+    // that a key comes right before its sub-keys. The root itself ("") is
+    // included when it holds values.
     std::vector<std::string> ListAllKeys(RootKey root) const;
 
-private:
+  private:
     struct Impl;
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace zorva
