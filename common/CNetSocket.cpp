@@ -206,8 +206,8 @@ ConnectWait AwaitConnect(int fd, long long timeoutMs, int& err) {
     for (;;) {
         int wait = -1;
         if (timeoutMs >= 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             wait = static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
         }
         pollfd watched{fd, POLLOUT, 0};

@@ -24,7 +24,7 @@ constexpr int TCP = IPPROTO_TCP_NUMBER;
 
 // A CNetSocket connected to a raw peer on loopback.
 class ConnectedSocket : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_NE(listener.port(), 0);
         ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.port(), 0, TCP));
@@ -132,9 +132,8 @@ TEST_P(RefusedConnect, ReportsRefusedWithoutWaitingOutTheTimeout) {
     CNetSocket socket;
     const auto start = std::chrono::steady_clock::now();
     const bool connected =
-        row.host == nullptr
-            ? socket.ConnectAddress(test::Loopback(), port, row.timeoutSeconds, TCP)
-            : socket.Connect(row.host, port, row.timeoutSeconds, TCP);
+        row.host == nullptr ? socket.ConnectAddress(test::Loopback(), port, row.timeoutSeconds, TCP)
+                            : socket.Connect(row.host, port, row.timeoutSeconds, TCP);
     const auto took = std::chrono::steady_clock::now() - start;
 
     EXPECT_FALSE(connected);
@@ -186,7 +185,7 @@ TEST(CNetSocketConnect, RefusesWhileHoldingASocketAndKeepsIt) {
 // A listener whose accept queue is full drops new handshakes, so a connect to
 // it neither succeeds nor fails until its time-out, if it has one.
 class FullBacklog : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_NE(listener.port(), 0);
         for (Fd& filler : fillers) {
@@ -205,8 +204,8 @@ TEST_F(FullBacklog, NameHonoursTheTimeoutButDottedAddressesBlock) {
     // inet_addr's rules make "127.1" dotted too.
     CNetSocket dotted;
     CNetSocket shortened;
-    auto dottedDone = std::async(std::launch::async,
-                                 [&] { return dotted.Connect("127.0.0.1", listener.port(), 1, TCP); });
+    auto dottedDone = std::async(
+        std::launch::async, [&] { return dotted.Connect("127.0.0.1", listener.port(), 1, TCP); });
     auto shortenedDone = std::async(
         std::launch::async, [&] { return shortened.Connect("127.1", listener.port(), 1, TCP); });
 
@@ -285,9 +284,8 @@ TEST_F(ConnectedSocket, SendToAResetPeerFailsAndClosesWithoutSignal) {
     peer.Reset();
 
     const std::vector<char> block(64 * 1024, 'x');
-    ASSERT_TRUE(test::WaitUntil([&] {
-        return socket.Send(block.data(), static_cast<int>(block.size()), 5) == -1;
-    }));
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return socket.Send(block.data(), static_cast<int>(block.size()), 5) == -1; }));
     EXPECT_EQ(socket.LastError(), WSAECONNRESET);
     EXPECT_FALSE(HoldsSocket());
 }
@@ -315,7 +313,8 @@ TEST(CNetSocketTimeouts, OptionIsWrittenOnlyWhenTheTimeoutChanges) {
     for (const Step& step : steps) {
         ASSERT_EQ(socket.Receive(&byte, 1, step.timeoutSeconds), 1);
         EXPECT_EQ(calls.receiveReads.load(), ++reads);
-        EXPECT_EQ(calls.receiveWrites.load(), step.writesAfter) << "time-out " << step.timeoutSeconds;
+        EXPECT_EQ(calls.receiveWrites.load(), step.writesAfter)
+            << "time-out " << step.timeoutSeconds;
     }
     timeval applied{};
     socklen_t size = sizeof applied;
