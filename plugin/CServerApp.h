@@ -1,0 +1,129 @@
+#pragma once
+// The plug-in's application object: the whole server state, the start and
+// stop of the status and server threads, and the work those threads do.
+//
+// Thread rules: Init, Config, Quit, StartServer and StopServer run on the
+// player's user-interface thread. ServerLoop (with the command dispatch,
+// SendPlaylist and ShutdownPc) runs on the server thread, StatusLoop on the
+// status thread. Accessors are for tests and may be called from any thread.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "common/CNetSocket.h"
+#include "common/PeerAccess.h"
+#include "platform/Event.h"
+#include "platform/PlayerWindowApi.h"
+#include "platform/Prompter.h"
+#include "platform/SystemPower.h"
+#include "plugin/CommandDispatch.h"
+#include "plugin/PlayerLink.h"
+#include "plugin/SettingsUi.h"
+
+namespace zorva {
+
+inline constexpr const char* PLUGIN_DESCRIPTION = "Zorva Server v1.0";
+inline constexpr const char* MESSAGE_CAPTION = "Zorva";
+inline constexpr int THREAD_STOP_WAIT_MS = 1000;
+inline constexpr int SEND_TIMEOUT_S = 5;
+inline constexpr int RECEIVE_TIMEOUT_S = 5;
+
+// What the server needs from its surroundings; the plug-in's shell passes
+// the real ones, tests their doubles. Pointers are not owned and must
+// outlive the CServerApp.
+struct ServerEnvironment {
+    const PluginRecord* record = nullptr;  // the player's window handle lives here
+    Prompter* prompter = nullptr;
+    SystemPower* power = nullptr;
+    SettingsUi* settingsUi = nullptr;
+    NameLookup* nameLookup = nullptr;  // nullptr: the system resolver
+    std::function<HWND(const char*)> findWindow;   // in-process FindWindow; may be empty
+    std::function<std::string()> computerName;     // empty: platform GetComputerName
+    std::function<std::uint32_t()> tick;           // empty: platform GetTickCount
+    std::string programPath;                       // the player's executable
+};
+
+class CServerApp final : private CommandTarget {
+public:
+    explicit CServerApp(ServerEnvironment environment);
+    ~CServerApp() override;  // stops the threads if Quit was not called
+    CServerApp(const CServerApp&) = delete;
+    CServerApp& operator=(const CServerApp&) = delete;
+
+    // The three entry points of the plug-in record.
+    int Init();
+    void Config();
+    void Quit();
+
+    void StartServer();
+    // Asks both threads to end, wakes them and joins them. Never returns
+    // while a thread of this object still runs.
+    void StopServer();
+
+    std::uint16_t ServerPort() const { return serverPort; }
+    std::string AllowedHost() const { return allowedHost; }
+    bool StatusThreadStarted() const { return statusThread.joinable(); }
+    bool ServerThreadStarted() const { return serverThread.joinable(); }
+    bool PlaylistBusy() const { return playlistBusy != 0; }
+    bool Greeted() const { return greeted != 0; }
+
+private:
+    void ServerLoop();
+    bool OpenListener();
+    void ServeConnection(SocketHandle connection);
+    void CommandLoop();
+    void StatusLoop();
+    bool SendOnClient(const void* data, int length);
+    void MarkStatusDue();
+
+    void ShutdownPc(bool restart, bool startPlayerAfterRestart) override;
+    void SendPlaylist() override;
+
+    HWND FindPlayerWindow() const;
+    std::uint32_t Tick() const;
+    NameLookup& Lookup() const;
+    void Tell(const std::string& text, PromptIcon icon) const;
+    void JoinThread(std::thread& thread, Event& done);
+
+    const ServerEnvironment env;
+
+    std::atomic<std::uint32_t> playerVersion{0};
+    std::uint16_t serverPort = 0;  // set by StartServer before the threads start
+    std::string allowedHost;       // set by StartServer before the threads start
+    PlayerLink playerWindow;       // window set by the server thread at its start
+    std::thread serverThread;
+    Event serverDone;
+    std::atomic<int> serverRunning{0};
+    std::atomic<int> statusRunning{0};
+    Event statusDone;
+    std::thread statusThread;
+    CNetSocket listener;
+    CNetSocket client;
+    std::string lastTitle;  // status thread only
+    std::atomic<std::uint32_t> lastStatusTick{0};
+    std::atomic<int> playlistBusy{0};
+    std::atomic<int> greeted{0};
+
+    // Every send on `client`, its replacement, the writes of `greeted`, and
+    // the update of `lastStatusTick` after a send happen under sendMutex, so
+    // packets never interleave and no status goes to a connection that is
+    // being replaced. Lock order: sendMutex, then socketMutex.
+    std::mutex sendMutex;
+    // Orders the opening of `listener` and the attach to `client` against
+    // StopServer's closing them, so a stop can never miss a socket.
+    std::mutex socketMutex;
+    // Bumped (under sendMutex) with every command; a status send that began
+    // before a command does not count as the record for it.
+    std::atomic<std::uint32_t> statusRequests{0};
+    StopToken stop;  // wakes the workers' pauses
+};
+
+// Tells a launcher listening on "ServerPort" to give the port up, then
+// waits 500 ms for it to let go. Does nothing when nobody listens.
+void ReleaseLauncherPort();
+
+}  // namespace zorva

@@ -1,0 +1,84 @@
+#include "plugin/PluginShell.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <array>
+#include <memory>
+
+#include "platform/qt/QtPrompter.h"
+#include "platform/qt/SystemPowerFactory.h"
+#include "plugin/CServerApp.h"
+#include "plugin/dialogs/QtSettingsUi.h"
+#include "plugin/dialogs/UrlOpener.h"
+
+namespace zorva {
+
+namespace {
+
+std::string OwnProgramPath() {
+    std::array<char, PATH_MAX + 1> path{};
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), PATH_MAX);
+    return length > 0 ? std::string(path.data(), static_cast<std::size_t>(length)) : "";
+}
+
+HWND FindWindowInHost(const char* className) {
+    const auto find =
+        reinterpret_cast<FindWindowFunction>(::dlsym(RTLD_DEFAULT, FIND_WINDOW_SYMBOL));
+    return find ? find(className) : nullptr;
+}
+
+// Everything the server lives with, in the order it must be torn down.
+struct Shell {
+    explicit Shell(const PluginRecord& record)
+        : prompter(MakePrompter()),
+          power(MakeSystemPower()),
+          settingsUi(*prompter, urlOpener),
+          app(ServerEnvironment{&record, prompter.get(), power.get(), &settingsUi, nullptr,
+                                FindWindowInHost, {}, {}, OwnProgramPath()}) {}
+
+    std::unique_ptr<Prompter> prompter;
+    std::unique_ptr<SystemPower> power;
+    DesktopUrlOpener urlOpener;
+    QtSettingsUi settingsUi;
+    CServerApp app;
+};
+
+// The plug-in's one application object. Constant-initialised (empty) at
+// load, filled at the first entry call, emptied by quit.
+std::unique_ptr<Shell> shell;
+
+Shell& TheShell(const PluginRecord& record) {
+    if (!shell)
+        shell = std::make_unique<Shell>(record);
+    return *shell;
+}
+
+}  // namespace
+
+int PluginShellInit(const PluginRecord& record) noexcept {
+    try {
+        return TheShell(record).app.Init();
+    } catch (...) {
+        return 0;  // the player runs on without the server
+    }
+}
+
+void PluginShellConfig(const PluginRecord& record) noexcept {
+    try {
+        TheShell(record).app.Config();
+    } catch (...) {
+    }
+}
+
+void PluginShellQuit() noexcept {
+    try {
+        if (shell)
+            shell->app.Quit();
+        shell.reset();
+    } catch (...) {
+    }
+}
+
+}  // namespace zorva

@@ -1,0 +1,27 @@
+#pragma once
+// The playlist stream: PKT_PLAYLIST_BEGIN, one PKT_PLAYLIST_ENTRY per entry
+// in playlist order, PKT_PLAYLIST_END. Runs on the server thread.
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+
+#include "plugin/PlayerLink.h"
+
+namespace zorva {
+
+// Where whole packets go; true when every byte was sent.
+class PacketSink {
+public:
+    virtual ~PacketSink() = default;
+    virtual bool SendPacket(std::span<const std::uint8_t> packet) = 0;
+};
+
+// Sends the stream with `playlistBusy` set throughout, so no status record
+// goes in between. After a failed entry no further entries follow, but the
+// end packet is still tried. An index for which the player has no title
+// (the list shrank meanwhile) goes out as an empty entry, which keeps the
+// client's indices aligned.
+void SendPlaylist(const PlayerLink& player, PacketSink& sink, std::atomic<int>& playlistBusy);
+
+}  // namespace zorva

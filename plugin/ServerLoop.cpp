@@ -1,0 +1,151 @@
+// The server thread: find the player, listen, and serve one client at a
+// time with the access check, the greeting and the command loop.
+
+#include <array>
+
+#include "common/PeerAccess.h"
+#include "plugin/CServerApp.h"
+#include "plugin/SendPlaylist.h"
+#include "protocol/Packet.h"
+
+namespace zorva {
+
+namespace {
+
+constexpr int COMMAND_RETRY_PAUSE_MS = 20;
+// A failed Accept leaves the listener closed; the loop waits this long
+// before it listens again rather than spinning on the dead socket.
+constexpr int ACCEPT_RETRY_PAUSE_MS = 1000;
+
+const char* const NO_WINDOW_TEXT = "Konnte Winamp Fenster nicht finden :-(";
+const char* const LISTEN_FAILED_TEXT = "Der Zorva-Server konnte nicht gestartet werden: ";
+
+class ClientSink final : public PacketSink {
+public:
+    explicit ClientSink(std::function<bool(const void*, int)> send) : send_(std::move(send)) {}
+    bool SendPacket(std::span<const std::uint8_t> packet) override {
+        return send_(packet.data(), static_cast<int>(packet.size()));
+    }
+
+private:
+    std::function<bool(const void*, int)> send_;
+};
+
+}  // namespace
+
+void CServerApp::ServerLoop() {
+    const HWND window = FindPlayerWindow();
+    if (!window) {
+        Tell(NO_WINDOW_TEXT, PromptIcon::Error);
+        serverRunning = 0;
+        serverDone.Set();
+        return;
+    }
+    playerWindow.SetWindow(window);
+    playerVersion = static_cast<std::uint32_t>(playerWindow.Ipc(IPC_GETVERSION));
+
+    if (!OpenListener()) {
+        if (serverRunning)
+            Tell(LISTEN_FAILED_TEXT + listener.ErrorText(), PromptIcon::Error);
+        serverRunning = 0;
+        serverDone.Set();
+        return;
+    }
+
+    while (serverRunning) {
+        const SocketHandle connection = listener.Accept();
+        if (connection == INVALID_SOCKET_HANDLE) {
+            if (stop.SleepFor(ACCEPT_RETRY_PAUSE_MS))
+                OpenListener();
+            continue;
+        }
+        ServeConnection(connection);
+    }
+    serverDone.Set();
+}
+
+bool CServerApp::OpenListener() {
+    std::lock_guard lock(socketMutex);
+    return serverRunning && listener.Listen(serverPort);
+}
+
+void CServerApp::ServeConnection(SocketHandle connection) {
+    {
+        std::lock_guard sendLock(sendMutex);
+        std::lock_guard socketLock(socketMutex);
+        if (!serverRunning) {
+            CNetSocket late;
+            late.Attach(connection);  // closed by its destructor
+            return;
+        }
+        client.Close();
+        greeted = 0;
+        client.Attach(connection);
+    }
+
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+    client.PeerAddress(address, port);
+    const std::string dotted = FormatDottedAddress(address);
+    const std::string name = LowerAnsi(ResolvePeerName(dotted, Lookup()));
+
+    if (!IsPeerAdmitted(allowedHost, dotted, name)) {
+        std::lock_guard lock(sendMutex);
+        const auto refused = EncodeHeader({PKT_REFUSED, REFUSED_MARKER});
+        client.SendExact(refused.data(), static_cast<int>(refused.size()), SEND_TIMEOUT_S);
+        client.Close();
+        return;
+    }
+    {
+        std::lock_guard lock(sendMutex);
+        const auto hello = EncodeHello(playerVersion);
+        client.SendExact(hello.data(), static_cast<int>(hello.size()), SEND_TIMEOUT_S);
+        greeted = 1;
+    }
+    CommandLoop();
+}
+
+void CServerApp::CommandLoop() {
+    std::array<std::uint8_t, MAX_DISCARD_BYTES> buffer{};
+    while (serverRunning) {
+        if (client.ReceiveExact(buffer.data(), COMMAND_PACKET_SIZE, RECEIVE_TIMEOUT_S) < 0) {
+            if (client.LastError() == NETERR_TIMEOUT && serverRunning) {
+                stop.SleepFor(COMMAND_RETRY_PAUSE_MS);
+                continue;
+            }
+            return;  // the socket has closed itself
+        }
+        const CommandPacket command = DecodeCommand(buffer.data());
+        switch (ClassifyArgument(command)) {
+        case ArgumentRule::Discard:
+            client.ReceiveExact(buffer.data(), static_cast<int>(command.argument),
+                                RECEIVE_TIMEOUT_S);
+            break;
+        case ArgumentRule::Disconnect:
+            client.Close();
+            return;
+        case ArgumentRule::Dispatch:
+            DispatchCommand(playerWindow, command, *this);
+            MarkStatusDue();
+            break;
+        }
+    }
+}
+
+bool CServerApp::SendOnClient(const void* data, int length) {
+    std::lock_guard lock(sendMutex);
+    return client.SendExact(data, length, SEND_TIMEOUT_S) == length;
+}
+
+void CServerApp::MarkStatusDue() {
+    std::lock_guard lock(sendMutex);
+    ++statusRequests;
+    lastStatusTick = 0;
+}
+
+void CServerApp::SendPlaylist() {
+    ClientSink sink([this](const void* data, int length) { return SendOnClient(data, length); });
+    ::zorva::SendPlaylist(playerWindow, sink, playlistBusy);
+}
+
+}  // namespace zorva

@@ -1,0 +1,37 @@
+#include "plugin/ShutdownPc.h"
+
+#include "common/CSettingsKey.h"
+#include "common/PeerAccess.h"
+#include "platform/StartEntry.h"
+#include "plugin/CServerApp.h"
+
+namespace zorva {
+
+std::string FormatShutdownNotice(const std::string& peerName, std::uint16_t peerPort,
+                                 bool restart) {
+    return "Der Winamp-Zorva Client " + peerName + ":" + std::to_string(peerPort) +
+           " hat den Befehl zum " + (restart ? "Neu starten" : "Herunterfahren") +
+           " des PCs gegeben.";
+}
+
+void CServerApp::ShutdownPc(bool restart, bool startPlayerAfterRestart) {
+    // Without the right to power the machine off the command is ignored.
+    if (!env.power || !env.power->IsAllowed(restart))
+        return;
+
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+    client.PeerAddress(address, port);
+    const std::string name = ResolvePeerName(FormatDottedAddress(address), Lookup());
+    const std::string notice = FormatShutdownNotice(name, port, restart);
+
+    if (startPlayerAfterRestart) {
+        WriteStartEntry(PLAYER_RUN_VALUE, env.programPath);
+        CSettingsKey key;
+        key.SetKeyPath(ZORVA_KEY_PATH);
+        key.WriteDword("ReWinamp", 1);
+    }
+    env.power->Schedule(restart, SHUTDOWN_DELAY_S, notice);
+}
+
+}  // namespace zorva

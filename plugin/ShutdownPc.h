@@ -1,0 +1,16 @@
+#pragma once
+// The notice shown with a shutdown or restart that a client asked for.
+
+#include <cstdint>
+#include <string>
+
+namespace zorva {
+
+inline constexpr int SHUTDOWN_DELAY_S = 10;
+
+// "Der Winamp-Zorva Client <name>:<port> hat den Befehl zum <Neu starten |
+// Herunterfahren> des PCs gegeben."
+std::string FormatShutdownNotice(const std::string& peerName, std::uint16_t peerPort,
+                                 bool restart);
+
+}  // namespace zorva

@@ -1,0 +1,22 @@
+#include "plugin/dialogs/DialogUnits.h"
+
+#include <QFontMetrics>
+
+namespace zorva {
+
+QFont DialogFont() {
+    QFont font("MS Sans Serif");
+    font.setPointSize(8);
+    font.setStyleHint(QFont::SansSerif);  // the face itself is rarely installed
+    return font;
+}
+
+QSize DialogUnitsToPixels(int width, int height) {
+    const QFontMetrics metrics(DialogFont());
+    const int charWidth = metrics.horizontalAdvance(
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52 + 1;
+    const int charHeight = metrics.height();
+    return QSize(width * charWidth / 4, height * charHeight / 8);
+}
+
+}  // namespace zorva
