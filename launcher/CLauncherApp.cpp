@@ -1,0 +1,83 @@
+#include "launcher/CLauncherApp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <QApplication>
+
+#include "launcher/CLauncherDialog.h"
+#include "launcher/PlayerStart.h"
+#include "launcher/QtNotifyArea.h"
+#include "launcher/TerminationSignals.h"
+#include "platform/qt/QtPrompter.h"
+
+namespace zorva {
+namespace {
+
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+const char* LauncherUsage() {
+    return "Usage: ZorvaLauncher [--help] [--version]\n"
+           "\n"
+           "Sits in the notification area. While the player is not running it listens\n"
+           "on the Zorva server port (\"ServerPort\" under HKCU\\Software\\Oskavel\\Zorva,\n"
+           "default 4052) so that the handheld client can have the player started;\n"
+           "the player's folder is the default value of HKCU\\Software\\Winamp.\n"
+           "SIGTERM or SIGINT end it without its question.\n";
+}
+
+const char* LauncherVersionText() {
+    return "ZorvaLauncher " ZORVA_VERSION "\n";
+}
+
+int CLauncherApp::Run(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(LauncherUsage(), stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs(LauncherVersionText(), stdout);
+            return 0;
+        }
+    }
+    // Without a display the window and the icon live offscreen.
+    if (!HasDisplay())
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    // The player is started and never waited for.
+    ReapChildrenAutomatically();
+
+    QApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("ZorvaLauncher"));
+    application.setApplicationVersion(QStringLiteral(ZORVA_VERSION));
+    // The window hides itself and message boxes come and go; only the end
+    // of the dialog ends the program.
+    application.setQuitOnLastWindowClosed(false);
+
+    QtNotifyArea notifyArea;
+    const std::unique_ptr<Prompter> prompter = MakePrompter();
+    {
+        CLauncherDialog dialog(notifyArea, *prompter, std::make_unique<LauncherService>());
+        TerminationSignals terminationSignals([&dialog](int) {
+            // Other programs end the launcher quietly.
+            dialog.WindowProc(WM_LAUNCHER_EXIT, 1, 0);
+        });
+        QObject::connect(&dialog, &QDialog::finished, &application, &QApplication::quit);
+        dialog.show();
+        application.exec();
+    }
+    return 0;
+}
+
+}  // namespace zorva

@@ -1,0 +1,18 @@
+#pragma once
+// The launcher's application object: prepares the process, runs the window
+// until it has ended, and cleans up. Main thread only.
+
+namespace zorva {
+
+class CLauncherApp {
+public:
+    // Runs the launcher with the program's arguments; returns the exit code.
+    // --help and --version print and return without a window.
+    int Run(int argc, char** argv);
+};
+
+// The texts of --help and --version.
+const char* LauncherUsage();
+const char* LauncherVersionText();
+
+}  // namespace zorva

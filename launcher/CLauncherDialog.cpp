@@ -1,0 +1,156 @@
+#include "launcher/CLauncherDialog.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QRect>
+
+#include "launcher/LauncherResources.h"
+#include "platform/Prompter.h"
+
+namespace zorva {
+namespace {
+
+// Dialog units of an 8-point "MS Sans Serif" dialog: a base character of
+// 6 x 13 pixels, four units across it and eight down.
+QRect DialogUnits(int x, int y, int width, int height) {
+    auto across = [](int units) { return units * 6 / 4; };
+    auto down = [](int units) { return units * 13 / 8; };
+    return {across(x), down(y), across(width), down(height)};
+}
+
+QString NoticeText() {
+    return QStringLiteral("ZorvaLauncher Version %1\n\n"
+                          "Startet den Player auf Anfrage des Zorva Clients.\n\n"
+                          "Copyright (C) Oskavel\nAlle Rechte vorbehalten.")
+        .arg(QStringLiteral(ZORVA_VERSION));
+}
+
+}  // namespace
+
+CLauncherDialog::CLauncherDialog(NotifyArea& notifyArea, Prompter& prompter,
+                                 std::unique_ptr<LauncherService> service, QWidget* parent)
+    : CTrayDialog(notifyArea, parent),
+      prompter_(prompter),
+      service_(std::move(service)),
+      icon_(LoadIconResource(IDI_TRAY)) {
+    BuildControls();
+    OnInitDialog();
+}
+
+CLauncherDialog::~CLauncherDialog() {
+    // Normally stopped by the cancel operation; this covers a window that
+    // is destroyed without it.
+    service_->Stop(STOP_WAIT_MS);
+}
+
+void CLauncherDialog::BuildControls() {
+    setObjectName(QString::number(IDD_LAUNCHER));
+    setWindowTitle(QString::fromLatin1(LAUNCHER_CAPTION));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(8);
+    setFont(font);
+    setFixedSize(DialogUnits(0, 0, 160, 135).size());
+
+    auto* banner = new QLabel(this);
+    banner->setObjectName(QStringLiteral("banner"));
+    banner->setGeometry(DialogUnits(0, 0, 160, 55));
+    banner->setPixmap(LoadBitmapResource(IDB_BANNER));
+    banner->setScaledContents(true);
+
+    auto* group = new QGroupBox(this);
+    group->setObjectName(QString::number(IDC_NOTICE_GROUP));
+    group->setGeometry(DialogUnits(5, 56, 150, 72));
+
+    auto* notice = new QLabel(NoticeText(), this);
+    notice->setObjectName(QStringLiteral("notice"));
+    notice->setGeometry(DialogUnits(11, 65, 136, 57));
+    notice->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    notice->setWordWrap(true);
+}
+
+void CLauncherDialog::OnInitDialog() {
+    setWindowIcon(icon_);
+    SetTrayIcon(IDI_TRAY);
+    SetTrayMenu(IDR_TRAY_MENU);
+    SetMinimizeToTray(true);
+    SetTrayTip(QString::fromLatin1(LAUNCHER_CAPTION));
+    AddTrayIcon();
+
+    service_->Start();
+
+    hideTimer_.setInterval(TIMER_HIDE_PERIOD_MS);
+    connect(&hideTimer_, &QTimer::timeout, this,
+            [this] { WindowProc(WM_TIMER_MESSAGE, TIMER_HIDE, 0); });
+    hideTimer_.start();
+}
+
+std::intptr_t CLauncherDialog::WindowProc(std::uint32_t message, std::uintptr_t wParam,
+                                          std::intptr_t lParam) {
+    switch (message) {
+    case WM_TIMER_MESSAGE:
+        if (wParam == static_cast<std::uintptr_t>(TIMER_HIDE)) {
+            hide();
+            hideTimer_.stop();
+        }
+        return 0;
+    case WM_COMMAND_MESSAGE:
+        if ((wParam & 0xFFFF) == static_cast<std::uintptr_t>(ID_TRAY_ABOUT))
+            show();
+        else if ((wParam & 0xFFFF) == static_cast<std::uintptr_t>(ID_TRAY_EXIT))
+            OnCancel();
+        return 0;
+    case WM_LAUNCHER_EXIT:
+        if (wParam == 1) {
+            quietExit_ = true;
+            OnCancel();
+        }
+        return 0;
+    default:
+        return CTrayDialog::WindowProc(message, wParam, lParam);
+    }
+}
+
+void CLauncherDialog::OnCancel() {
+    if (ending_)
+        return;
+    if (!quietExit_ &&
+        prompter_.Ask(EXIT_QUESTION, LAUNCHER_CAPTION, PromptButtons::YesNo,
+                      PromptIcon::Question) != PromptAnswer::Yes)
+        return;
+    // A quiet exit may have come in while the question was open.
+    if (ending_)
+        return;
+    ending_ = true;
+    service_->Stop(STOP_WAIT_MS);
+    hideTimer_.stop();
+    QDialog::done(QDialog::Rejected);
+}
+
+void CLauncherDialog::reject() {
+    OnCancel();
+}
+
+void CLauncherDialog::closeEvent(QCloseEvent* event) {
+    // The close box asks like every other way out; No leaves the window.
+    event->ignore();
+    OnCancel();
+}
+
+void CLauncherDialog::paintEvent(QPaintEvent* event) {
+    if (!isMinimized()) {
+        CTrayDialog::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    const QSize size(16, 16);
+    const QPoint topLeft((width() - size.width()) / 2, (height() - size.height()) / 2);
+    icon_.paint(&painter, QRect(topLeft, size));
+}
+
+}  // namespace zorva

@@ -1,0 +1,54 @@
+#pragma once
+// The launcher's one window: owner of the tray icon and of the service, and
+// the about window (dialog 102). It hides itself right after start; the
+// cancel operation (Escape, close box, "&Beenden", WM_LAUNCHER_EXIT) asks,
+// stops the service and ends the window. Window thread only.
+
+#include <QTimer>
+#include <memory>
+
+#include "launcher/CTrayDialog.h"
+#include "launcher/LauncherService.h"
+
+namespace zorva {
+
+class Prompter;
+
+class CLauncherDialog : public CTrayDialog {
+    Q_OBJECT
+public:
+    // Builds the window and initialises it: icon, tray, service, timer 10002.
+    CLauncherDialog(NotifyArea& notifyArea, Prompter& prompter,
+                    std::unique_ptr<LauncherService> service, QWidget* parent = nullptr);
+    ~CLauncherDialog() override;
+
+    std::intptr_t WindowProc(std::uint32_t message, std::uintptr_t wParam,
+                             std::intptr_t lParam) override;
+
+    // Asks unless quiet exit is set; on Yes stops the service (waiting at
+    // most 2000 ms) and ends the window as cancelled.
+    void OnCancel();
+
+    bool QuietExit() const { return quietExit_; }
+    const LauncherService& Service() const { return *service_; }
+    bool HideTimerActive() const { return hideTimer_.isActive(); }
+
+    void reject() override;  // Escape
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void BuildControls();
+    void OnInitDialog();
+
+    Prompter& prompter_;
+    bool quietExit_ = false;
+    bool ending_ = false;
+    std::unique_ptr<LauncherService> service_;
+    QIcon icon_;
+    QTimer hideTimer_;
+};
+
+}  // namespace zorva

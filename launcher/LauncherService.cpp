@@ -1,0 +1,143 @@
+#include "launcher/LauncherService.h"
+
+#include <array>
+
+#include "common/PeerAccess.h"
+#include "launcher/PlayerStart.h"
+#include "launcher/ServiceDecision.h"
+#include "platform/ComputerName.h"
+
+namespace zorva {
+namespace {
+
+enum class ServeResult { Ended, CommandDone };
+
+// Serves the accepted connection until a command arrives, the connection
+// ends or the service is stopped.
+ServeResult Serve(ServiceState& state, PeerRights rights) {
+    std::array<std::uint8_t, LAUNCHER_MAX_PAYLOAD> buffer{};
+    while (state.running) {
+        if (state.connection.ReceiveExact(buffer.data(), HEADER_SIZE, RECEIVE_TIMEOUT_SECONDS) <
+            0) {
+            if (state.connection.LastError() == NETERR_TIMEOUT || !state.running) {
+                state.wakeup.SleepFor(TIMEOUT_RETRY_MS);
+                continue;
+            }
+            return ServeResult::Ended;  // already closed by the socket object
+        }
+        const PacketHeader header = DecodeHeader(buffer.data());
+        switch (DecideHeaderAction(header, rights)) {
+        case HeaderAction::ReadAndDrop:
+            state.connection.ReceiveExact(buffer.data(), header.length, RECEIVE_TIMEOUT_SECONDS);
+            break;
+        case HeaderAction::Close:
+            state.connection.Close();
+            return ServeResult::Ended;
+        case HeaderAction::StartPlayer:
+            state.hooks.startPlayer();
+            [[fallthrough]];
+        case HeaderAction::ReleasePort:
+            state.listener.Close();
+            state.connection.Close();
+            state.wakeup.SleepFor(state.releasePauseMs);
+            return ServeResult::CommandDone;
+        case HeaderAction::Ignore:
+            break;
+        }
+    }
+    return ServeResult::Ended;
+}
+
+}  // namespace
+
+ServiceHooks DefaultServiceHooks() {
+    return {[] { return IsPlayerRunning(); }, [] { StartPlayer(); },
+            [](std::uint32_t address) { return IsPeerAdmittedBySettings(address); },
+            [] { return ReadConfiguredServerPort(); }};
+}
+
+bool IsPeerAdmittedBySettings(std::uint32_t addressNetworkOrder) {
+    const ServerSettings settings = ReadServerSettings(GetComputerName());
+    if (settings.allowedHost.empty())
+        return false;
+    const std::string dotted = FormatDottedAddress(addressNetworkOrder);
+    return IsPeerAdmitted(settings.allowedHost, dotted, LowerAnsi(ResolvePeerName(dotted)));
+}
+
+void ServiceLoop(ServiceState& state) {
+    while (state.running) {
+        while (state.hooks.isPlayerRunning()) {
+            if (!state.wakeup.SleepFor(state.playerPollMs))
+                break;
+        }
+        if (!state.running)
+            break;
+
+        if (!state.listener.Listen(state.hooks.serverPort())) {
+            // Someone else holds the port (or it lingers after the plug-in):
+            // try again soon, without spinning.
+            state.wakeup.SleepFor(LISTEN_RETRY_MS);
+            continue;
+        }
+        // The window may have closed the sockets just before this listen.
+        if (!state.running)
+            break;
+        const SocketHandle handle = state.listener.Accept();
+        if (handle == INVALID_SOCKET_HANDLE)
+            continue;
+        state.connection.Close();
+        state.connection.Attach(handle);
+        if (!state.running)
+            break;
+
+        std::uint32_t address = 0;
+        std::uint16_t port = 0;
+        const bool known = state.connection.PeerAddress(address, port);
+        const PeerRights rights =
+            known ? RightsOf(address, state.hooks.isPeerAdmitted(address)) : PeerRights{};
+        if (ShouldServe(rights) && Serve(state, rights) == ServeResult::CommandDone)
+            continue;
+        state.connection.Close();
+        state.listener.Close();
+    }
+    state.stopped.Set();
+}
+
+LauncherService::LauncherService(ServiceHooks hooks, int playerPollMs, int releasePauseMs)
+    : state_(std::make_shared<ServiceState>(std::move(hooks), playerPollMs, releasePauseMs)) {}
+
+LauncherService::~LauncherService() {
+    Stop();
+}
+
+void LauncherService::Start() {
+    if (thread_.joinable())
+        return;
+    state_->running = true;
+    state_->stopped.Reset();
+    state_->wakeup.Clear();
+    // The thread shares ownership of the state, so that a loop that outlives
+    // Stop's wait never touches freed memory.
+    thread_ = std::thread([state = state_] { ServiceLoop(*state); });
+}
+
+bool LauncherService::Stop(int waitMs) {
+    if (!thread_.joinable())
+        return true;
+    state_->running = false;
+    state_->wakeup.RequestStop();
+    state_->listener.Close();
+    state_->connection.Close();
+    if (state_->stopped.Wait(waitMs)) {
+        thread_.join();
+        return true;
+    }
+    thread_.detach();
+    return false;
+}
+
+bool LauncherService::IsRunning() const {
+    return thread_.joinable() && state_->running;
+}
+
+}  // namespace zorva
