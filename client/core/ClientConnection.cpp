@@ -48,13 +48,13 @@ void ClientConnection::StartConnect() {
 
 void ClientConnection::Disconnect() {
     attemptStop_.RequestStop();
-    if (!connected_) {
+    if (!connected_.exchange(false)) {
         return;
     }
-    // Closing wakes the receive thread's pending read; it ends at its next
-    // loop test and is joined before the next connection.
+    // connected_ is cleared before the close, so the reader takes its failed
+    // read for the user's doing, not a loss. It ends at its next loop test
+    // and is joined before the next connection.
     serverSocket_.Close();
-    connected_ = false;
     receiveDone_.Wait(DISCONNECT_WAIT_MS);
     ResetStatus();
     SetDisplayState(DISPLAY_NO_CONNECTION);
@@ -72,9 +72,8 @@ void ClientConnection::CloseConnection() {
     }
     attemptStop_.RequestStop();
     closing_.RequestStop();
-    if (connected_) {
+    if (connected_.exchange(false)) {
         serverSocket_.Close();
-        connected_ = false;
         receiveDone_.Wait(DISCONNECT_WAIT_MS);
     }
     if (connectThread.joinable()) {
