@@ -240,12 +240,14 @@ std::string DefaultRegistryPath(bool handheld) {
 
 struct RegistryStore::Impl {
     SqliteDatabase db;
-    TextEncoding encoding = TextEncoding::Windows1252;
+    TextEncoding fallback = TextEncoding::Windows1252;
+    // Looked up on first use: most calls read or write numbers only.
+    mutable std::optional<TextEncoding> encoding;
 };
 
 RegistryStore::RegistryStore(const std::string& file, StoreOpen mode, TextEncoding newFileEncoding)
     : impl_(std::make_unique<Impl>()) {
-    impl_->encoding = newFileEncoding;
+    impl_->fallback = newFileEncoding;
     if (file.empty())
         return;
     int flags = SQLITE_OPEN_READWRITE;
@@ -260,8 +262,6 @@ RegistryStore::RegistryStore(const std::string& file, StoreOpen mode, TextEncodi
     sqlite3_busy_timeout(db.get(), BUSY_TIMEOUT_MS);
     if (mode == StoreOpen::CreateIfMissing && !EnsureSchema(db, newFileEncoding))
         return;
-    if (const auto recorded = RecordedEncoding(db))
-        impl_->encoding = *recorded;
     impl_->db = std::move(db);
 }
 
@@ -272,7 +272,9 @@ bool RegistryStore::IsOpen() const {
 }
 
 TextEncoding RegistryStore::Encoding() const {
-    return impl_->encoding;
+    if (!impl_->encoding)
+        impl_->encoding = RecordedEncoding(impl_->db).value_or(impl_->fallback);
+    return *impl_->encoding;
 }
 
 bool RegistryStore::KeyExists(RootKey root, const std::string& path) const {
