@@ -1,0 +1,180 @@
+#include "tools/zorvactl/CtlSession.h"
+
+#include <chrono>
+#include <ostream>
+#include <thread>
+#include <utility>
+
+#include "client/core/ClientMessages.h"
+#include "protocol/AnsiText.h"
+#include "protocol/MessageCodes.h"
+
+namespace zorva {
+
+namespace {
+
+constexpr auto POLL = std::chrono::milliseconds(10);
+
+}  // namespace
+
+PromptAnswer ConsolePrompter::Ask(std::string_view text, std::string_view /*caption*/,
+                                  PromptButtons buttons, PromptIcon /*icon*/) {
+    std::lock_guard lock(mutex_);
+    texts_.emplace_back(text);
+    err_ << "zorvactl: " << text << std::endl;
+    return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Ok;
+}
+
+std::vector<std::string> ConsolePrompter::Texts() const {
+    std::lock_guard lock(mutex_);
+    return texts_;
+}
+
+bool ConsolePrompter::Saw(std::string_view text) const {
+    std::lock_guard lock(mutex_);
+    for (const std::string& seen : texts_) {
+        if (seen == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ConnectionSettings CtlSettings::Read() const {
+    ConnectionSettings settings = StoreConnectionSettings().Read();
+    if (host_) {
+        settings.remoteHost = Utf8ToUtf16(*host_);
+    }
+    if (port_) {
+        settings.remotePort = *port_;
+    }
+    settings.wakeOnLan = 0;
+    settings.startWinamp = 0;
+    return settings;
+}
+
+void CtlObserver::RepaintNow() {
+    const ClientConnection* connection = connection_;
+    if (!connection) {
+        return;
+    }
+    const int state = connection->displayState();
+    if (state == DISPLAY_CONNECTING) {
+        begun_ = true;
+    } else if (state == DISPLAY_NO_CONNECTION && begun_) {
+        ended_ = true;
+    }
+    // The receive thread repaints right after it took a record and before it
+    // reads the next, so this copy is that record.
+    std::lock_guard lock(mutex_);
+    const std::uint64_t count = connection->acceptedStatusCount();
+    if (count > recordsSeen_) {
+        recordsSeen_ = count;
+        records_.push_back(connection->status());
+    }
+}
+
+std::deque<ClientStatus> CtlObserver::TakeRecords() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(records_, {});
+}
+
+std::optional<std::uint32_t> CtlObserver::PickPlaylistEntry(
+    const std::vector<std::u16string>& entries) {
+    std::lock_guard lock(mutex_);
+    playlist_ = entries;
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::u16string>> CtlObserver::TakePlaylist() {
+    std::lock_guard lock(mutex_);
+    auto playlist = std::move(playlist_);
+    playlist_.reset();
+    return playlist;
+}
+
+CtlSession::CtlSession(std::ostream& err, std::optional<std::string> host,
+                       std::optional<std::uint16_t> port, UdpDestination wakeTo, int timeoutSeconds,
+                       const std::atomic<bool>* interrupted)
+    : prompter_(err),
+      settings_(std::move(host), port),
+      wakeOnLan_(prompter_, wakeTo),
+      timeoutSeconds_(timeoutSeconds),
+      interrupted_(interrupted),
+      connection_(prompter_, observer_, settings_, wakeOnLan_) {
+    observer_.Watch(&connection_);
+}
+
+template <typename Done>
+WaitResult CtlSession::WaitFor(Done done, bool forever) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds_);
+    bool sawConnection = false;
+    for (;;) {
+        if (done()) {
+            return WaitResult::Ok;
+        }
+        if (prompter_.Saw(MSG_REFUSED)) {
+            return WaitResult::Refused;
+        }
+        const bool connected = connection_.connected();
+        sawConnection = sawConnection || connected;
+        if (!connected && (sawConnection || observer_.Ended())) {
+            return WaitResult::NoConnection;
+        }
+        if (interrupted_ && *interrupted_) {
+            return WaitResult::Interrupted;
+        }
+        if (!forever && std::chrono::steady_clock::now() > deadline) {
+            return WaitResult::TimedOut;
+        }
+        std::this_thread::sleep_for(POLL);
+    }
+}
+
+WaitResult CtlSession::Connect() {
+    connection_.StartConnect();
+    return WaitFor(
+        [&] { return connection_.connected() && !connection_.playerVersionText().empty(); }, false);
+}
+
+WaitResult CtlSession::RequestStatus(ClientStatus& status) {
+    observer_.TakeRecords();
+    if (!connection_.SendCommand(STATUS_PROBE_CODE, 0)) {
+        return WaitResult::NoConnection;
+    }
+    std::deque<ClientStatus> records;
+    const WaitResult result = WaitForRecords(records, false);
+    if (result == WaitResult::Ok) {
+        status = records.back();
+    }
+    return result;
+}
+
+WaitResult CtlSession::WaitForRecords(std::deque<ClientStatus>& records, bool forever) {
+    return WaitFor(
+        [&] {
+            records = observer_.TakeRecords();
+            return !records.empty();
+        },
+        forever);
+}
+
+WaitResult CtlSession::FetchPlaylist(std::vector<std::u16string>& entries) {
+    observer_.TakePlaylist();
+    if (!connection_.SendCommand(CMD_GET_PLAYLIST, 0)) {
+        return WaitResult::NoConnection;
+    }
+    std::optional<std::vector<std::u16string>> playlist;
+    const WaitResult result = WaitFor(
+        [&] {
+            playlist = observer_.TakePlaylist();
+            return playlist.has_value();
+        },
+        false);
+    if (playlist) {
+        entries = std::move(*playlist);
+    }
+    return result;
+}
+
+}  // namespace zorva

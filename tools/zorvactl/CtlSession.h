@@ -1,0 +1,116 @@
+#pragma once
+// One zorvactl run's client: the connection core with a prompter that never
+// asks anyone, settings from the command line over the handheld's store, and
+// waits with a deadline. Used from zorvactl's main thread.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <iosfwd>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/core/ClientConnection.h"
+#include "client/core/WakeOnLan.h"
+#include "platform/Prompter.h"
+
+namespace zorva {
+
+// Prints every message to the error stream; answers OK, and No to every
+// question, so nothing ever connects behind the caller's back. Thread-safe.
+class ConsolePrompter : public Prompter {
+public:
+    explicit ConsolePrompter(std::ostream& err) : err_(err) {}
+    PromptAnswer Ask(std::string_view text, std::string_view caption, PromptButtons buttons,
+                     PromptIcon icon) override;
+    std::vector<std::string> Texts() const;
+    bool Saw(std::string_view text) const;
+
+private:
+    std::ostream& err_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> texts_;  // guarded by mutex_
+};
+
+// Host and port as given, else from the store; never Wake-on-LAN or a start
+// request before connecting (those are commands of their own).
+class CtlSettings : public ConnectionSettingsSource {
+public:
+    CtlSettings(std::optional<std::string> host, std::optional<std::uint16_t> port)
+        : host_(std::move(host)), port_(port) {}
+    ConnectionSettings Read() const override;
+
+private:
+    const std::optional<std::string> host_;
+    const std::optional<std::uint16_t> port_;
+};
+
+// Notes when a connection has ended, keeps every accepted status record in
+// arrival order, and collects the playlist the plug-in streams (choosing
+// nothing). Called on the client's worker threads; readers on any thread.
+class CtlObserver : public ConnectionObserver {
+public:
+    void Watch(const ClientConnection* connection) { connection_ = connection; }
+    void RepaintNow() override;
+    std::optional<std::uint32_t> PickPlaylistEntry(
+        const std::vector<std::u16string>& entries) override;
+
+    // True once the display went back to "no connection" after an attempt.
+    bool Ended() const { return ended_; }
+    std::optional<std::vector<std::u16string>> TakePlaylist();
+    // The records accepted since the last call, oldest first.
+    std::deque<ClientStatus> TakeRecords();
+
+private:
+    std::atomic<const ClientConnection*> connection_{nullptr};
+    std::atomic<bool> begun_{false};
+    std::atomic<bool> ended_{false};
+    std::mutex mutex_;
+    std::optional<std::vector<std::u16string>> playlist_;  // guarded by mutex_
+    std::deque<ClientStatus> records_;                     // guarded by mutex_
+    std::uint64_t recordsSeen_ = 0;                        // guarded by mutex_
+};
+
+enum class WaitResult { Ok, Refused, NoConnection, TimedOut, Interrupted };
+
+class CtlSession {
+public:
+    CtlSession(std::ostream& err, std::optional<std::string> host,
+               std::optional<std::uint16_t> port, UdpDestination wakeTo, int timeoutSeconds,
+               const std::atomic<bool>* interrupted = nullptr);
+
+    // Connects and waits for the plug-in's greeting.
+    WaitResult Connect();
+    // Provokes a status record (a code the plug-in does not know makes one
+    // due at once) and waits for it.
+    WaitResult RequestStatus(ClientStatus& status);
+    // Waits for the records accepted since the last call; with `forever`
+    // until one comes, the connection ends or the run is interrupted.
+    WaitResult WaitForRecords(std::deque<ClientStatus>& records, bool forever);
+    WaitResult FetchPlaylist(std::vector<std::u16string>& entries);
+
+    ClientConnection& connection() { return connection_; }
+    ConsolePrompter& prompter() { return prompter_; }
+    WakeOnLanSender& wakeOnLan() { return wakeOnLan_; }
+
+private:
+    template <typename Done>
+    WaitResult WaitFor(Done done, bool forever);
+
+    ConsolePrompter prompter_;
+    CtlSettings settings_;
+    CtlObserver observer_;
+    WakeOnLanSender wakeOnLan_;
+    const int timeoutSeconds_;
+    const std::atomic<bool>* interrupted_;
+    ClientConnection connection_;  // last: its threads end before the rest goes
+};
+
+// A code outside the message table: the plug-in carries out nothing for
+// it but makes the next status record due at once.
+inline constexpr std::uint16_t STATUS_PROBE_CODE = 0x0000;
+
+}  // namespace zorva
