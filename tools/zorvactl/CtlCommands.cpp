@@ -82,35 +82,44 @@ void PrintStatus(const Invocation& call, const ClientStatus& status) {
     call.out.flush();
 }
 
+const char GREETING[] = "greeting from the plug-in";
+const char RECORD[] = "status record";
+
 int SendOne(CtlSession& session, const Invocation& call, std::uint16_t code,
             std::uint32_t argument) {
     WaitResult result = session.Connect();
     if (result == WaitResult::Ok && !session.connection().SendCommand(code, argument)) {
         result = WaitResult::NoConnection;
     }
-    return Report(session, call, result, "greeting from the plug-in");
+    return Report(session, call, result, GREETING);
 }
 
 int Status(CtlSession& session, const Invocation& call) {
-    ClientStatus status;
     WaitResult result = session.Connect();
-    if (result == WaitResult::Ok) {
-        result = session.RequestStatus(status);
+    if (result != WaitResult::Ok) {
+        return Report(session, call, result, GREETING);
     }
+    ClientStatus status;
+    result = session.RequestStatus(status);
     if (result == WaitResult::Ok) {
         PrintStatus(call, status);
     }
-    return Report(session, call, result, "status record");
+    return Report(session, call, result, RECORD);
 }
 
 int Watch(CtlSession& session, const Invocation& call) {
-    std::deque<ClientStatus> records(1);
     WaitResult result = session.Connect();
-    if (result == WaitResult::Ok) {
-        result = session.RequestStatus(records.front());
+    if (result != WaitResult::Ok) {
+        return Report(session, call, result, GREETING);
     }
+    if (!session.SendProbe()) {
+        return Report(session, call, WaitResult::NoConnection, RECORD);
+    }
+    std::deque<ClientStatus> records;
     std::optional<ClientStatus> shown;
-    while (result == WaitResult::Ok) {
+    // The first record must come in time; after it, watch until told to stop.
+    for (result = session.WaitForRecords(records, false); result == WaitResult::Ok;
+         result = session.WaitForRecords(records, true)) {
         for (const ClientStatus& status : records) {
             if (status != shown) {
                 call.out << (call.options.json ? FormatStatusJson(status)
@@ -119,17 +128,17 @@ int Watch(CtlSession& session, const Invocation& call) {
                 shown = status;
             }
         }
-        result = session.WaitForRecords(records, true);
     }
-    return Report(session, call, result, "status record");
+    return Report(session, call, result, RECORD);
 }
 
 int Playlist(CtlSession& session, const Invocation& call, const std::u16string* search) {
-    std::vector<std::u16string> entries;
     WaitResult result = session.Connect();
-    if (result == WaitResult::Ok) {
-        result = session.FetchPlaylist(entries);
+    if (result != WaitResult::Ok) {
+        return Report(session, call, result, GREETING);
     }
+    std::vector<std::u16string> entries;
+    result = session.FetchPlaylist(entries);
     if (result == WaitResult::Ok) {
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (!search || EntryMatches(entries[i], *search)) {

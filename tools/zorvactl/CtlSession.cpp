@@ -110,15 +110,19 @@ WaitResult CtlSession::WaitFor(Done done, bool forever) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds_);
     bool sawConnection = false;
     for (;;) {
+        // The failures are read before `done`, so whatever arrived before a
+        // connection ended is still taken.
+        const bool refused = prompter_.Saw(MSG_REFUSED);
+        const bool connected = connection_.connected();
+        sawConnection = sawConnection || connected;
+        const bool lost = !connected && (sawConnection || observer_.Ended());
         if (done()) {
             return WaitResult::Ok;
         }
-        if (prompter_.Saw(MSG_REFUSED)) {
+        if (refused) {
             return WaitResult::Refused;
         }
-        const bool connected = connection_.connected();
-        sawConnection = sawConnection || connected;
-        if (!connected && (sawConnection || observer_.Ended())) {
+        if (lost) {
             return WaitResult::NoConnection;
         }
         if (interrupted_ && *interrupted_) {
@@ -137,9 +141,13 @@ WaitResult CtlSession::Connect() {
         [&] { return connection_.connected() && !connection_.playerVersionText().empty(); }, false);
 }
 
-WaitResult CtlSession::RequestStatus(ClientStatus& status) {
+bool CtlSession::SendProbe() {
     observer_.TakeRecords();
-    if (!connection_.SendCommand(STATUS_PROBE_CODE, 0)) {
+    return connection_.SendCommand(STATUS_PROBE_CODE, 0);
+}
+
+WaitResult CtlSession::RequestStatus(ClientStatus& status) {
+    if (!SendProbe()) {
         return WaitResult::NoConnection;
     }
     std::deque<ClientStatus> records;

@@ -84,6 +84,9 @@ public:
 
     // Connects and waits for the plug-in's greeting.
     WaitResult Connect();
+    // Drops the records taken so far and sends a code the plug-in does not
+    // know, which makes a status record due at once.
+    bool SendProbe();
     // Provokes a status record (a code the plug-in does not know makes one
     // due at once) and waits for it.
     WaitResult RequestStatus(ClientStatus& status);
