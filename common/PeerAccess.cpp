@@ -19,8 +19,7 @@ std::string FormatDottedAddress(std::uint32_t addressNetworkOrder) {
         return {};
     const auto* bytes = reinterpret_cast<const unsigned char*>(&addressNetworkOrder);
     std::array<char, 16> text{};
-    std::snprintf(text.data(), text.size(), "%d.%d.%d.%d", bytes[0], bytes[1], bytes[2],
-                  bytes[3]);
+    std::snprintf(text.data(), text.size(), "%d.%d.%d.%d", bytes[0], bytes[1], bytes[2], bytes[3]);
     return text.data();
 }
 

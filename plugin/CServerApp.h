@@ -40,11 +40,11 @@ struct ServerEnvironment {
     Prompter* prompter = nullptr;
     SystemPower* power = nullptr;
     SettingsUi* settingsUi = nullptr;
-    NameLookup* nameLookup = nullptr;  // nullptr: the system resolver
-    std::function<HWND(const char*)> findWindow;   // in-process FindWindow; may be empty
-    std::function<std::string()> computerName;     // empty: platform GetComputerName
-    std::function<std::uint32_t()> tick;           // empty: platform GetTickCount
-    std::string programPath;                       // the player's executable
+    NameLookup* nameLookup = nullptr;             // nullptr: the system resolver
+    std::function<HWND(const char*)> findWindow;  // in-process FindWindow; may be empty
+    std::function<std::string()> computerName;    // empty: platform GetComputerName
+    std::function<std::uint32_t()> tick;          // empty: platform GetTickCount
+    std::string programPath;                      // the player's executable
 };
 
 class CServerApp final : private CommandTarget {

@@ -27,7 +27,6 @@ public:
 };
 
 // Carries out one command by the dispatch table; unknown codes do nothing.
-void DispatchCommand(const PlayerLink& player, const CommandPacket& command,
-                     CommandTarget& target);
+void DispatchCommand(const PlayerLink& player, const CommandPacket& command, CommandTarget& target);
 
 }  // namespace zorva

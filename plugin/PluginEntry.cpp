@@ -11,8 +11,13 @@ void PluginConfig();
 void PluginQuit();
 
 PluginRecord pluginRecord = {
-    PLUGIN_RECORD_VERSION, "Zorva Server v1.0", PluginInit, PluginConfig, PluginQuit,
-    nullptr,               nullptr,
+    PLUGIN_RECORD_VERSION,
+    "Zorva Server v1.0",
+    PluginInit,
+    PluginConfig,
+    PluginQuit,
+    nullptr,
+    nullptr,
 };
 
 int PluginInit() {

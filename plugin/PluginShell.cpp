@@ -29,14 +29,19 @@ HWND FindWindowInHost(const char* className) {
     return find ? find(className) : nullptr;
 }
 
-// Everything the server lives with, in the order it must be torn down.
+// Everything the server lives with; the server object is declared last so
+// it goes first, before what it uses.
 struct Shell {
     explicit Shell(const PluginRecord& record)
         : prompter(MakePrompter()),
           power(MakeSystemPower()),
           settingsUi(*prompter, urlOpener),
-          app(ServerEnvironment{&record, prompter.get(), power.get(), &settingsUi, nullptr,
-                                FindWindowInHost, {}, {}, OwnProgramPath()}) {}
+          app(ServerEnvironment{.record = &record,
+                                .prompter = prompter.get(),
+                                .power = power.get(),
+                                .settingsUi = &settingsUi,
+                                .findWindow = FindWindowInHost,
+                                .programPath = OwnProgramPath()}) {}
 
     std::unique_ptr<Prompter> prompter;
     std::unique_ptr<SystemPower> power;

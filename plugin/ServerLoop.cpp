@@ -117,17 +117,17 @@ void CServerApp::CommandLoop() {
         }
         const CommandPacket command = DecodeCommand(buffer.data());
         switch (ClassifyArgument(command)) {
-        case ArgumentRule::Discard:
-            client.ReceiveExact(buffer.data(), static_cast<int>(command.argument),
-                                RECEIVE_TIMEOUT_S);
-            break;
-        case ArgumentRule::Disconnect:
-            client.Close();
-            return;
-        case ArgumentRule::Dispatch:
-            DispatchCommand(playerWindow, command, *this);
-            MarkStatusDue();
-            break;
+            case ArgumentRule::Discard:
+                client.ReceiveExact(buffer.data(), static_cast<int>(command.argument),
+                                    RECEIVE_TIMEOUT_S);
+                break;
+            case ArgumentRule::Disconnect:
+                client.Close();
+                return;
+            case ArgumentRule::Dispatch:
+                DispatchCommand(playerWindow, command, *this);
+                MarkStatusDue();
+                break;
         }
     }
 }

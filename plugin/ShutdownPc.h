@@ -10,7 +10,6 @@ inline constexpr int SHUTDOWN_DELAY_S = 10;
 
 // "Der Winamp-Zorva Client <name>:<port> hat den Befehl zum <Neu starten |
 // Herunterfahren> des PCs gegeben."
-std::string FormatShutdownNotice(const std::string& peerName, std::uint16_t peerPort,
-                                 bool restart);
+std::string FormatShutdownNotice(const std::string& peerName, std::uint16_t peerPort, bool restart);
 
 }  // namespace zorva

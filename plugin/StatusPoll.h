@@ -31,8 +31,8 @@ public:
     StatusRecord Read(const PlayerLink& player);
 
 private:
-    std::string ReadMetadata(const PlayerLink& player, const std::string& fileName,
-                             const char* key, const std::string& previous);
+    std::string ReadMetadata(const PlayerLink& player, const std::string& fileName, const char* key,
+                             const std::string& previous);
 
     std::array<char, METADATA_BUFFER_SIZE> metadata_{};
     std::string title_;

@@ -66,8 +66,7 @@ CServerAboutDialog::CServerAboutDialog(UrlOpener& urlOpener, QWidget* parent)
     layout->addWidget(ok, 0, Qt::AlignHCenter);
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(donate, &QPushButton::clicked, this,
-            [this] { urlOpener_.Open(DONATION_PAGE_URL); });
+    connect(donate, &QPushButton::clicked, this, [this] { urlOpener_.Open(DONATION_PAGE_URL); });
 }
 
 }  // namespace zorva

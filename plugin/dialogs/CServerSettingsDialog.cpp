@@ -57,7 +57,8 @@ CServerSettingsDialog::CServerSettingsDialog(Prompter& prompter, UrlOpener& urlO
     modes->addButton(activeSync_, 0);
     modes->addButton(tcpIp_, 1);
 
-    hostLabel_ = new QLabel(QString::fromUtf8("&IP oder Hostname des Gerätes, das Winamp steuern darf:"));
+    hostLabel_ =
+        new QLabel(QString::fromUtf8("&IP oder Hostname des Gerätes, das Winamp steuern darf:"));
     hostLabel_->setObjectName("2005");
     hostEdit_ = new QLineEdit;
     hostEdit_->setObjectName("2000");
@@ -131,8 +132,7 @@ bool CServerSettingsDialog::MoveControlsToFields(bool report) {
     const qulonglong value = portEdit_->text().toULongLong(&isNumber);
     if (!isNumber || value > 0xFFFFFFFFull) {
         if (report) {
-            prompter_.Ask(NOT_A_NUMBER_TEXT, MESSAGE_CAPTION, PromptButtons::Ok,
-                          PromptIcon::Error);
+            prompter_.Ask(NOT_A_NUMBER_TEXT, MESSAGE_CAPTION, PromptButtons::Ok, PromptIcon::Error);
             portEdit_->setFocus();
             portEdit_->selectAll();
         }
@@ -159,8 +159,7 @@ void CServerSettingsDialog::accept() {
                           PromptIcon::Question) != PromptAnswer::Yes)
             return;
         if (port < LOWEST_PORT || port > HIGHEST_PORT) {
-            prompter_.Ask(PORT_RANGE_TEXT, MESSAGE_CAPTION, PromptButtons::Ok,
-                          PromptIcon::Error);
+            prompter_.Ask(PORT_RANGE_TEXT, MESSAGE_CAPTION, PromptButtons::Ok, PromptIcon::Error);
             return;
         }
     }

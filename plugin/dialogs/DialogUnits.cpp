@@ -13,8 +13,8 @@ QFont DialogFont() {
 
 QSize DialogUnitsToPixels(int width, int height) {
     const QFontMetrics metrics(DialogFont());
-    const int charWidth = metrics.horizontalAdvance(
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52 + 1;
+    const int charWidth =
+        metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52 + 1;
     const int charHeight = metrics.height();
     return QSize(width * charWidth / 4, height * charHeight / 8);
 }

@@ -1,0 +1,263 @@
+// Start and stop of the server: settings, first run, the launcher hand-over,
+// the start-entry clean-up, the config entry, and ending the threads.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "ServerFixture.h"
+#include "platform/StartEntry.h"
+#include "plugin/SocketLayer.h"
+
+namespace zorva::test {
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+std::chrono::milliseconds TimeOf(const std::function<void()>& action) {
+    const auto start = SteadyClock::now();
+    action();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start);
+}
+
+// Listens on 127.0.0.1:port like a launcher and keeps what the first
+// connection sends.
+class FakeLauncher {
+public:
+    explicit FakeLauncher(std::uint16_t port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        listening_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     ::listen(fd_, 4) == 0;
+        if (listening_)
+            thread_ = std::thread([this] {
+                const int connection = ::accept(fd_, nullptr, nullptr);
+                if (connection < 0)
+                    return;
+                std::uint8_t buffer[16];
+                ssize_t n = 0;
+                while ((n = ::recv(connection, buffer, sizeof buffer, 0)) > 0)
+                    received_.insert(received_.end(), buffer, buffer + n);
+                ::close(connection);
+            });
+    }
+    ~FakeLauncher() {
+        ::shutdown(fd_, SHUT_RDWR);
+        if (thread_.joinable())
+            thread_.join();
+        ::close(fd_);
+    }
+    bool listening() const { return listening_; }
+    // Everything the one connection carried; call after it has ended.
+    Bytes Received() {
+        if (thread_.joinable())
+            thread_.join();
+        return received_;
+    }
+
+private:
+    int fd_ = -1;
+    bool listening_ = false;
+    std::thread thread_;
+    Bytes received_;
+};
+
+class LifecycleTest : public ServerFixture {};
+
+TEST(SocketLayer, OnlyVersion11PassesTheCheck) {
+    const std::pair<std::uint16_t, bool> rows[] = {
+        {0x0101, true}, {0x0202, false}, {0x0001, false}, {0x0100, false}, {0x0201, false}};
+    for (const auto& [version, passes] : rows)
+        EXPECT_EQ(IsWinsock11(version), passes) << std::hex << version;
+    std::uint16_t granted = 0;
+    EXPECT_EQ(WSAStartup(WINSOCK_VERSION_1_1, granted), 0);
+    EXPECT_TRUE(IsWinsock11(granted));
+}
+
+TEST_F(LifecycleTest, ActiveSyncModeUsesPort4052AndTheComputerButReleasesServerPort) {
+    FakeLauncher launcher(port);
+    ASSERT_TRUE(launcher.listening());
+    Key().WriteDword("FirstRun", 0);
+    Key().WriteDword("ServerPort", port);
+    Key().WriteString("RemoteHost", "ignored-in-this-mode");
+    computerName = "MyPC";
+    record.playerWindow = nullptr;  // so the server never binds the real 4052
+
+    Start();
+    EXPECT_EQ(launcher.Received(), (Bytes{0x11, 0x70, 0x00, 0x00}));
+    EXPECT_EQ(app->ServerPort(), 4052);
+    EXPECT_EQ(app->AllowedHost(), "mypc");
+    EXPECT_TRUE(app->ServerThreadStarted());
+}
+
+TEST_F(LifecycleTest, NoAllowedHostStartsNoThreadAndQuitReturnsAtOnce) {
+    struct Row {
+        std::uint32_t activeSyncModeOff;
+        const char* remoteHost;
+        const char* computer;
+    };
+    const Row rows[] = {{1, "", "MyPC"}, {0, "pocket", ""}};
+    for (const Row& row : rows) {
+        Key().WriteDword("FirstRun", 0);
+        Key().WriteDword("ActiveSyncModeOff", row.activeSyncModeOff);
+        Key().WriteString("RemoteHost", row.remoteHost);
+        computerName = row.computer;
+        Start();
+        EXPECT_FALSE(app->StatusThreadStarted());
+        EXPECT_FALSE(app->ServerThreadStarted());
+        EXPECT_LT(TimeOf([&] { app->Quit(); }), 500ms);
+        EXPECT_TRUE(prompter.Prompts().empty()) << "nothing is reported at start";
+    }
+}
+
+TEST_F(LifecycleTest, TcpIpModeReadsPortAndLowerCasesTheHost) {
+    ConfigureTcpIp("My-Handheld");
+    Start();
+    EXPECT_EQ(app->ServerPort(), port);
+    EXPECT_EQ(app->AllowedHost(), "my-handheld");
+    EXPECT_TRUE(app->StatusThreadStarted());
+    EXPECT_TRUE(app->ServerThreadStarted());
+}
+
+TEST_F(LifecycleTest, StartEntryIsRemovedOnlyWhenReWinampIsSet) {
+    const std::string desktopFile = StartEntryDesktopFile(PLAYER_RUN_VALUE);
+    for (const std::uint32_t reWinamp : {1u, 0u}) {
+        SCOPED_TRACE(reWinamp);
+        ConfigureTcpIp("");
+        ASSERT_TRUE(WriteStartEntry(PLAYER_RUN_VALUE, TEST_PROGRAM_PATH));
+        Key().WriteDword("ReWinamp", reWinamp);
+        Start();
+        EXPECT_EQ(Key().ReadDword("ReWinamp", 99), 0u);
+        const std::string left = Key(RUN_KEY_PATH).ReadString(PLAYER_RUN_VALUE, "<none>");
+        EXPECT_EQ(left, reWinamp ? "<none>" : TEST_PROGRAM_PATH);
+        EXPECT_EQ(std::filesystem::exists(desktopFile), reWinamp == 0);
+        DeleteStartEntry(PLAYER_RUN_VALUE);
+    }
+}
+
+TEST_F(LifecycleTest, FirstRunShowsTheNoticeAndDialogOnceWithThePlayerHidden) {
+    int lastShowCommand = -1;
+    window.OnCall([&](const WindowCall& call) {
+        if (call.message == WM_SHOWWINDOW)
+            lastShowCommand = static_cast<int>(call.wParam);
+    });
+    std::size_t promptsBeforeDialog = 0;
+    int showCommandDuringDialog = -1;
+    ui.result = false;  // cancelled: FirstRun is cleared all the same
+    computerName = "";  // no store at all means ActiveSync mode: keep it from serving
+    ui.onRun = [&] {
+        promptsBeforeDialog = prompter.Prompts().size();
+        showCommandDuringDialog = lastShowCommand;
+    };
+
+    Start();
+    ASSERT_EQ(prompter.Prompts().size(), 1u);
+    EXPECT_EQ(prompter.Prompts()[0].text,
+              "Das Zorva Plugin muß erst konfiguriert werden, bevor Sie es verwenden können.");
+    EXPECT_EQ(prompter.Prompts()[0].icon, PromptIcon::Information);
+    EXPECT_EQ(ui.runs, 1);
+    EXPECT_EQ(promptsBeforeDialog, 1u);
+    EXPECT_EQ(showCommandDuringDialog, SW_HIDE);
+    EXPECT_EQ(lastShowCommand, SW_SHOW);
+    EXPECT_EQ(Key().ReadDword("FirstRun", 99), 0u);
+
+    Start();  // the next start of the player
+    EXPECT_EQ(prompter.Prompts().size(), 1u);
+    EXPECT_EQ(ui.runs, 1);
+}
+
+TEST_F(LifecycleTest, SettingsChosenInTheFirstRunDialogServeAtOnce) {
+    ui.result = true;
+    ui.onRun = [this] {
+        Key().WriteDword("ActiveSyncModeOff", 1);
+        Key().WriteDword("ServerPort", port);
+        Key().WriteString("RemoteHost", "127.0.0.1");
+    };
+    Start();
+    LoopbackClient client;
+    EXPECT_TRUE(ConnectGreeted(client));
+}
+
+TEST_F(LifecycleTest, StopEndsBothThreadsWhereverTheyWait) {
+    enum class Where { InAccept, ClientIdle, ClientMidStream };
+    for (const Where where : {Where::InAccept, Where::ClientIdle, Where::ClientMidStream}) {
+        SCOPED_TRACE(static_cast<int>(where));
+        port = FreeTcpPort();
+        ConfigureTcpIp("127.0.0.1");
+        window.OnCall({});
+        Start();
+        LoopbackClient client;
+        if (where == Where::InAccept) {
+            ASSERT_TRUE(WaitUntil([&] {  // listening: a probe gets greeted
+                LoopbackClient probe;
+                return ConnectGreeted(probe);
+            }));
+        } else {
+            ASSERT_TRUE(ConnectGreeted(client));
+        }
+        if (where == Where::ClientMidStream) {
+            window.AnswerIpc(IPC_GETLISTLENGTH, 1000);
+            window.OnCall([](const WindowCall& call) {
+                if (call.lParam == IPC_GETPLAYLISTTITLE)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            });
+            ASSERT_TRUE(client.SendCommand(CMD_GET_PLAYLIST));
+            ASSERT_TRUE(client.ReadUntil(PKT_PLAYLIST_BEGIN));
+        }
+
+        // Each thread has 1000 ms to end.
+        EXPECT_LT(TimeOf([&] { app->Quit(); }), 2000ms);
+        EXPECT_FALSE(app->StatusThreadStarted());
+        EXPECT_FALSE(app->ServerThreadStarted());
+        if (where != Where::InAccept) {
+            EXPECT_TRUE(client.WaitClosed(2s));
+        }
+        LoopbackClient after;
+        EXPECT_FALSE(after.Connect(port, 200ms)) << "still listening after quit";
+        app.reset();
+    }
+}
+
+TEST_F(LifecycleTest, ConfigAsksToRestartThePlayerAfterOk) {
+    struct Row {
+        bool dialogOk;
+        PromptAnswer answer;
+        std::size_t questions;
+        std::size_t restarts;
+    };
+    const Row rows[] = {{true, PromptAnswer::Yes, 1, 1},
+                        {true, PromptAnswer::No, 1, 0},
+                        {false, PromptAnswer::Yes, 0, 0}};
+    for (const Row& row : rows) {
+        FakePlayerWindow playerWindow;
+        record.playerWindow = playerWindow.handle();
+        ScriptedPrompter answers({row.answer});
+        ui.result = row.dialogOk;
+        ServerEnvironment environment = Environment();
+        environment.prompter = &answers;
+        CServerApp configApp(environment);
+        configApp.Config();
+
+        ASSERT_EQ(answers.Prompts().size(), row.questions);
+        if (row.questions) {
+            EXPECT_EQ(answers.Prompts()[0].text,
+                      "Winamp muß neu gestartet werden, damit die Änderungen aktiv werden. Soll "
+                      "Winamp jetzt neu gestartet werden?");
+            EXPECT_EQ(answers.Prompts()[0].buttons, PromptButtons::YesNo);
+            EXPECT_EQ(answers.Prompts()[0].icon, PromptIcon::Question);
+        }
+        EXPECT_EQ(playerWindow.CountOf(Ipc(IPC_RESTARTWINAMP, 0)), row.restarts);
+        EXPECT_FALSE(configApp.ServerThreadStarted()) << "config starts no server";
+    }
+}
+
+}  // namespace
+}  // namespace zorva::test

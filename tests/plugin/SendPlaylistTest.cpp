@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FakePlayerWindow.h"
+#include "plugin/SendPlaylist.h"
+
+namespace zorva {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using test::FakePlayerWindow;
+
+// Records every packet and whether the busy flag was up when it went out;
+// fails the send with the given number (1-based) and every one after it.
+struct RecordingSink final : PacketSink {
+    explicit RecordingSink(const std::atomic<int>& busyFlag, int failFrom = 0)
+        : busy(busyFlag), failFromPacket(failFrom) {}
+    bool SendPacket(std::span<const std::uint8_t> packet) override {
+        packets.emplace_back(packet.begin(), packet.end());
+        busyDuringSend.push_back(busy.load() != 0);
+        return failFromPacket == 0 || static_cast<int>(packets.size()) < failFromPacket;
+    }
+    const std::atomic<int>& busy;
+    int failFromPacket;
+    std::vector<Bytes> packets;
+    std::vector<bool> busyDuringSend;
+};
+
+Bytes Entry(const std::string& title) {
+    Bytes bytes(4 + title.size());
+    bytes[0] = 0xF2;
+    bytes[1] = 0x60;
+    bytes[2] = static_cast<std::uint8_t>(title.size() & 0xFF);
+    bytes[3] = static_cast<std::uint8_t>(title.size() >> 8);
+    std::copy(title.begin(), title.end(), bytes.begin() + 4);
+    return bytes;
+}
+
+const Bytes BEGIN{0xF1, 0x60, 0x00, 0x00};
+const Bytes END{0xF6, 0x60, 0x00, 0x00};
+
+class SendPlaylistTest : public ::testing::Test {
+protected:
+    void SetTitles(const std::vector<std::string>& titles) {
+        window.AnswerIpc(IPC_GETLISTLENGTH, static_cast<std::intptr_t>(titles.size()));
+        for (std::size_t i = 0; i < titles.size(); ++i)
+            window.SetText(IPC_GETPLAYLISTTITLE, static_cast<std::intptr_t>(i), titles[i]);
+    }
+    std::size_t TitleQueries() const {
+        std::size_t count = 0;
+        for (const auto& call : window.Calls())
+            count += call.lParam == IPC_GETPLAYLISTTITLE;
+        return count;
+    }
+
+    FakePlayerWindow window;
+    std::atomic<int> busy{0};
+};
+
+TEST_F(SendPlaylistTest, EmptyOrNegativeCountSendsOnlyBeginAndEnd) {
+    for (const std::intptr_t count : {0, -3}) {
+        window.AnswerIpc(IPC_GETLISTLENGTH, count);
+        RecordingSink sink(busy);
+        SendPlaylist(PlayerLink(window.handle()), sink, busy);
+        EXPECT_EQ(sink.packets, (std::vector<Bytes>{BEGIN, END})) << count;
+    }
+    EXPECT_EQ(TitleQueries(), 0u);
+}
+
+TEST_F(SendPlaylistTest, EntriesGoOutInOrderWithoutZerosWhileBusyIsSet) {
+    SetTitles({"Erstes Lied", "", "Dritte \xE4nderung"});  // windows-1252 bytes as they are
+    RecordingSink sink(busy);
+    SendPlaylist(PlayerLink(window.handle()), sink, busy);
+
+    EXPECT_EQ(sink.packets, (std::vector<Bytes>{BEGIN, Entry("Erstes Lied"), Entry(""),
+                                                Entry("Dritte \xE4nderung"), END}));
+    EXPECT_EQ(sink.busyDuringSend, std::vector<bool>(5, true));
+    EXPECT_EQ(busy, 0);
+}
+
+TEST_F(SendPlaylistTest, TitlesAreCutAt2040Bytes) {
+    const std::string exact(2040, 'a');
+    const std::string longer = std::string(2040, 'b') + "c";
+    SetTitles({exact, longer, std::string(3000, 'd')});
+    RecordingSink sink(busy);
+    SendPlaylist(PlayerLink(window.handle()), sink, busy);
+
+    ASSERT_EQ(sink.packets.size(), 5u);
+    EXPECT_EQ(sink.packets[1], Entry(exact));
+    EXPECT_EQ(sink.packets[2], Entry(std::string(2040, 'b')));
+    EXPECT_EQ((Bytes(sink.packets[3].begin(), sink.packets[3].begin() + 4)),
+              (Bytes{0xF2, 0x60, 0xF8, 0x07}));
+    EXPECT_EQ(sink.packets[3].size(), 2044u);
+}
+
+TEST_F(SendPlaylistTest, AnIndexWithoutTitleKeepsItsPlaceAsAnEmptyEntry) {
+    window.AnswerIpc(IPC_GETLISTLENGTH, 3);
+    window.SetText(IPC_GETPLAYLISTTITLE, 0, "eins");
+    window.SetText(IPC_GETPLAYLISTTITLE, 2, "drei");  // index 1 vanished meanwhile
+    RecordingSink sink(busy);
+    SendPlaylist(PlayerLink(window.handle()), sink, busy);
+    EXPECT_EQ(sink.packets,
+              (std::vector<Bytes>{BEGIN, Entry("eins"), Entry(""), Entry("drei"), END}));
+}
+
+TEST_F(SendPlaylistTest, AFailedEntryEndsTheEntriesButTheEndIsStillSent) {
+    SetTitles({"a", "b", "c", "d", "e", "f"});
+    RecordingSink sink(busy, 5);  // begin and three entries go out, the fourth fails
+    SendPlaylist(PlayerLink(window.handle()), sink, busy);
+
+    ASSERT_EQ(sink.packets.size(), 6u);
+    EXPECT_EQ(sink.packets[4], Entry("d"));  // tried once
+    EXPECT_EQ(sink.packets[5], END);
+    EXPECT_EQ(TitleQueries(), 4u);  // no fifth title asked for
+    EXPECT_EQ(busy, 0);
+}
+
+}  // namespace
+}  // namespace zorva

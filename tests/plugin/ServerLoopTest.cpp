@@ -1,0 +1,277 @@
+// The server thread against a real loopback client: access check, greeting,
+// framing, dispatch, the playlist stream and the status rules.
+
+#include <thread>
+
+#include "ServerFixture.h"
+#include "protocol/StatusRecord.h"
+
+namespace zorva::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const Bytes REFUSED{0xAD, 0x0B, 0x55, 0x0A};
+
+StatusRecord ParseStatus(const ReceivedPacket& packet) {
+    StatusRecord record;
+    EXPECT_EQ(ParseStatusPayload(packet.payload.data(),
+                                 static_cast<std::uint16_t>(packet.payload.size()), record),
+              STATUS_FIELD_COUNT);
+    return record;
+}
+
+class ServerLoopTest : public ServerFixture {};
+
+TEST_F(ServerLoopTest, AccessCheckGreetsOrRefusesByTheAllowedHost) {
+    struct Row {
+        const char* allowedHost;
+        const char* reverseName;  // for 127.0.0.1, or nullptr
+        bool nameConfirmed;
+        bool admitted;
+    };
+    const Row rows[] = {
+        {"127.0.0.1", nullptr, false, true},
+        {"127.0.0.10", nullptr, false, false},  // exact, not a prefix
+        {"10.9.9.9", "handheld.lan", true, false},
+        {"HandHeld", "My-Handheld.LAN", true, true},    // substring, any case
+        {"handheld", "My-Handheld.lan", false, false},  // unconfirmed name: address only
+        {"127.1", nullptr, false, false},               // shortened address form admits nobody
+        {"127", nullptr, false, false},
+        {".0.0.1", nullptr, false, true},  // not an address: a name found in "127.0.0.1"
+        {"255.255.255.255", "h.255.255.255.255.lan", true, true},  // a name, too
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.allowedHost);
+        lookup.Clear();
+        if (row.reverseName && row.nameConfirmed)
+            lookup.ConfirmedName("127.0.0.1", row.reverseName);
+        else if (row.reverseName)
+            lookup.Name("127.0.0.1", row.reverseName);
+        port = FreeTcpPort();
+        ConfigureTcpIp(row.allowedHost);
+        Start();
+
+        LoopbackClient client;
+        ASSERT_TRUE(client.Connect(port));
+        if (row.admitted) {
+            const Bytes hello{0x00, 0x0B, 0x04, 0x00, 0x94, 0x50, 0x00, 0x00};
+            EXPECT_EQ(client.Read(8), hello);
+        } else {
+            EXPECT_EQ(client.Read(4), REFUSED);
+            EXPECT_TRUE(client.WaitClosed(2s)) << "refused connection left open";
+        }
+    }
+}
+
+TEST_F(ServerLoopTest, AdmittedClientGetsHelloBeforeItsFirstStatus) {
+    window.SetMetadata("TITLE", "Song");
+    window.SetMetadata("ARTIST", "Band");
+    window.AnswerIpc(IPC_GETLISTLENGTH, 3);
+    window.SetText(IPC_GETPLAYLISTFILE, 0, "/music/song.mp3");
+    ConfigureTcpIp("127.0.0.1");
+    Start();
+
+    LoopbackClient client;
+    ASSERT_TRUE(client.Connect(port));
+    const auto hello = client.ReadPacket();
+    ASSERT_TRUE(hello);
+    EXPECT_EQ(hello->header.code, PKT_HELLO);
+    const auto status = client.ReadPacket();
+    ASSERT_TRUE(status);
+    ASSERT_EQ(status->header.code, PKT_STATUS);
+    const StatusRecord record = ParseStatus(*status);
+    EXPECT_EQ(record.title, "Song");
+    EXPECT_EQ(record.artist, "Band");
+    EXPECT_EQ(record.fileName, "/music/song.mp3");
+    EXPECT_EQ(record.playlistLength, 3);
+}
+
+TEST_F(ServerLoopTest, StatusFallsDueAfter9000MsACommandOrATitleChangeButNotAGreeting) {
+    ConfigureTcpIp("127.0.0.1");
+    Start();
+    LoopbackClient first;
+    ASSERT_TRUE(ConnectGreeted(first));
+    ASSERT_TRUE(first.ReadUntil(PKT_STATUS));  // never sent before: due at once
+
+    // The clock stands still: nothing more is due.
+    EXPECT_TRUE(first.NothingWithin(1500ms));
+
+    now += 9000;
+    EXPECT_TRUE(first.NothingWithin(1200ms)) << "exactly 9000 ms is not yet due";
+    now += 1;
+    EXPECT_TRUE(first.ReadUntil(PKT_STATUS, 5s)) << "more than 9000 ms is due";
+
+    ASSERT_TRUE(first.SendCommand(CMD_PLAY));
+    EXPECT_TRUE(first.ReadUntil(PKT_STATUS, 5s)) << "a carried-out command";
+    EXPECT_EQ(window.CountOf(Command(PLAYER_CMD_PLAY)), 1u);
+
+    ASSERT_TRUE(first.SendCommand(0x1234));
+    EXPECT_TRUE(first.ReadUntil(PKT_STATUS, 5s)) << "an unknown code";
+
+    window.SetMetadata("TITLE", "Next Song");
+    const auto titled = first.ReadUntil(PKT_STATUS, 5s);
+    ASSERT_TRUE(titled) << "a title change";
+    EXPECT_EQ(ParseStatus(*titled).title, "Next Song");
+
+    // A new client is greeted but gets no status until one falls due.
+    first.Close();
+    LoopbackClient second;
+    ASSERT_TRUE(ConnectGreeted(second));
+    EXPECT_TRUE(second.NothingWithin(1500ms)) << "the greeting made a status due";
+    ASSERT_TRUE(second.SendCommand(CMD_STOP));
+    EXPECT_TRUE(second.ReadUntil(PKT_STATUS, 5s));
+}
+
+TEST_F(ServerLoopTest, AFailedStatusSendStaysDue) {
+    ConfigureTcpIp("127.0.0.1");
+    Start();
+    LoopbackClient first;
+    ASSERT_TRUE(ConnectGreeted(first));
+    ASSERT_TRUE(first.ReadUntil(PKT_STATUS));
+    first.Close();
+    std::this_thread::sleep_for(300ms);  // the server sees the close
+
+    // Due now, but every send goes to the closed connection and fails.
+    now += 10000;
+    std::this_thread::sleep_for(1200ms);
+
+    LoopbackClient second;
+    ASSERT_TRUE(ConnectGreeted(second));
+    EXPECT_TRUE(second.ReadUntil(PKT_STATUS, 5s)) << "a failed send counted as sent";
+}
+
+TEST_F(ServerLoopTest, AnnouncedBytesAreSwallowedUpTo512AndCloseAbove) {
+    ConfigureTcpIp("127.0.0.1");
+    Start();
+    LoopbackClient client;
+    ASSERT_TRUE(ConnectGreeted(client));
+
+    // The swallowed bytes would read as commands if they were not swallowed.
+    ASSERT_TRUE(client.Send(Concat({EncodeCommand({CMD_PLAY, 10}), Bytes(10, 0x40)})));
+    ASSERT_TRUE(client.SendCommand(CMD_STOP));
+    ASSERT_TRUE(WaitUntil([&] { return window.CountOf(Command(PLAYER_CMD_STOP)) == 1; }));
+
+    ASSERT_TRUE(client.Send(Concat({EncodeCommand({CMD_PAUSE, 512}), Bytes(512, 0xF0)})));
+    ASSERT_TRUE(client.SendCommand(CMD_NEXT));
+    ASSERT_TRUE(WaitUntil([&] { return window.CountOf(Command(PLAYER_CMD_NEXT)) == 1; }));
+    EXPECT_EQ(window.CountOf(Command(PLAYER_CMD_PLAY)), 0u);
+    EXPECT_EQ(window.CountOf(Command(PLAYER_CMD_PAUSE)), 0u);
+
+    ASSERT_TRUE(client.SendCommand(CMD_PLAY, 513));
+    EXPECT_TRUE(client.WaitClosed(5s));
+    EXPECT_EQ(window.CountOf(Command(PLAYER_CMD_PLAY)), 0u);
+
+    // The server serves the next client.
+    LoopbackClient next;
+    EXPECT_TRUE(ConnectGreeted(next));
+}
+
+TEST_F(ServerLoopTest, VolumeSeekAndPlayEntryCarryTheirArgument) {
+    ConfigureTcpIp("127.0.0.1");
+    Start();
+    LoopbackClient client;
+    ASSERT_TRUE(ConnectGreeted(client));
+    ASSERT_TRUE(client.SendCommand(CMD_SET_VOLUME, 300));
+    ASSERT_TRUE(client.SendCommand(CMD_SEEK, 90500));
+    ASSERT_TRUE(client.SendCommand(CMD_PLAY_ENTRY, 600));  // 600 is an index here
+    ASSERT_TRUE(WaitUntil([&] { return window.CountOf(Command(PLAYER_CMD_PLAY)) == 1; }));
+    EXPECT_EQ(window.CountOf(Ipc(IPC_SETVOLUME, 255)), 1u);
+    EXPECT_EQ(window.CountOf(Ipc(IPC_JUMPTOTIME, 90500)), 1u);
+    EXPECT_EQ(window.CountOf(Ipc(IPC_SETPLAYLISTPOS, 600)), 1u);
+}
+
+TEST_F(ServerLoopTest, PlaylistStreamIsNeverInterruptedAndCommandsWaitForItsEnd) {
+    const std::vector<std::string> titles{"Erstes", "", std::string(2041, 'x')};
+    window.AnswerIpc(IPC_GETLISTLENGTH, 3);
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        window.SetText(IPC_GETPLAYLISTTITLE, static_cast<std::intptr_t>(i), titles[i]);
+    ConfigureTcpIp("127.0.0.1");
+    Start();
+    LoopbackClient client;
+    ASSERT_TRUE(ConnectGreeted(client));
+    ASSERT_TRUE(client.ReadUntil(PKT_STATUS));
+
+    // Every title takes a while, and meanwhile a status record falls due.
+    window.OnCall([this](const WindowCall& call) {
+        if (call.message == WM_USER && call.lParam == IPC_GETPLAYLISTTITLE) {
+            now += 10000;
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+    });
+    ASSERT_TRUE(
+        client.Send(Concat({EncodeCommand({CMD_GET_PLAYLIST, 0}), EncodeCommand({CMD_PLAY, 0})})));
+
+    const auto begin = client.ReadUntil(PKT_PLAYLIST_BEGIN);
+    ASSERT_TRUE(begin);
+    std::vector<std::uint16_t> codes;
+    std::vector<std::string> received;
+    for (;;) {
+        const auto packet = client.ReadPacket();
+        ASSERT_TRUE(packet);
+        codes.push_back(packet->header.code);
+        if (packet->header.code == PKT_PLAYLIST_ENTRY)
+            received.emplace_back(packet->payload.begin(), packet->payload.end());
+        if (packet->header.code != PKT_PLAYLIST_ENTRY)
+            break;
+    }
+    EXPECT_EQ(codes, (std::vector<std::uint16_t>{PKT_PLAYLIST_ENTRY, PKT_PLAYLIST_ENTRY,
+                                                 PKT_PLAYLIST_ENTRY, PKT_PLAYLIST_END}));
+    EXPECT_EQ(received, (std::vector<std::string>{"Erstes", "", std::string(2040, 'x')}));
+
+    window.OnCall({});
+    ASSERT_TRUE(WaitUntil([&] { return window.CountOf(Command(PLAYER_CMD_PLAY)) == 1; }));
+    const auto calls = window.Calls();
+    std::size_t lastTitle = 0, playAt = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].lParam == IPC_GETPLAYLISTTITLE && calls[i].message == WM_USER)
+            lastTitle = i;
+        if (calls[i] == Command(PLAYER_CMD_PLAY))
+            playAt = i;
+    }
+    EXPECT_GT(playAt, lastTitle) << "the command ran before the stream ended";
+    EXPECT_FALSE(app->PlaylistBusy());
+    EXPECT_TRUE(client.ReadUntil(PKT_STATUS, 5s)) << "the stream's command makes a status due";
+}
+
+TEST_F(ServerLoopTest, PlayerWindowComesFromFindWindowWhenTheRecordHasNone) {
+    record.playerWindow = nullptr;
+    std::string askedFor;
+    findWindow = [&](const char* className) {
+        askedFor = className;
+        return window.handle();
+    };
+    ConfigureTcpIp("127.0.0.1");
+    Start();
+    LoopbackClient client;
+    EXPECT_TRUE(ConnectGreeted(client));
+    EXPECT_EQ(askedFor, "Winamp v1.x");
+}
+
+TEST_F(ServerLoopTest, WithoutAPlayerWindowTheServerSaysSoAndNeverListens) {
+    record.playerWindow = nullptr;
+    ConfigureTcpIp("127.0.0.1");
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return !prompter.Prompts().empty(); }));
+    const auto prompt = prompter.Prompts().front();
+    EXPECT_EQ(prompt.text, "Konnte Winamp Fenster nicht finden :-(");
+    EXPECT_EQ(prompt.icon, PromptIcon::Error);
+    LoopbackClient client;
+    EXPECT_FALSE(client.Connect(port, 300ms));
+}
+
+TEST_F(ServerLoopTest, APortInUseIsReportedWithTheSocketError) {
+    CNetSocket holder;
+    ASSERT_TRUE(holder.Listen(port));
+    ConfigureTcpIp("127.0.0.1");
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return !prompter.Prompts().empty(); }));
+    const auto prompt = prompter.Prompts().front();
+    const std::string prefix = "Der Zorva-Server konnte nicht gestartet werden: ";
+    ASSERT_EQ(prompt.text.substr(0, prefix.size()), prefix);
+    EXPECT_GT(prompt.text.size(), prefix.size()) << "no error text";
+    EXPECT_EQ(prompt.icon, PromptIcon::Error);
+}
+
+}  // namespace
+}  // namespace zorva::test
