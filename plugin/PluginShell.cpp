@@ -40,7 +40,10 @@ struct Shell {
                                 .prompter = prompter.get(),
                                 .power = power.get(),
                                 .settingsUi = &settingsUi,
+                                .nameLookup = nullptr,
                                 .findWindow = FindWindowInHost,
+                                .computerName = {},
+                                .tick = {},
                                 .programPath = OwnProgramPath()}) {}
 
     std::unique_ptr<Prompter> prompter;
