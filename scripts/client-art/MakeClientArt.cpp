@@ -106,8 +106,8 @@ QImage ToEightBits(const QImage& source) {
             auto* line = reinterpret_cast<QRgb*>(rounded.scanLine(y));
             for (int x = 0; x < rounded.width(); ++x) {
                 const QRgb c = line[x];
-                line[x] = qRgb(qRed(c) / step * step, qGreen(c) / step * step,
-                               qBlue(c) / step * step);
+                line[x] =
+                    qRgb(qRed(c) / step * step, qGreen(c) / step * step, qBlue(c) / step * step);
                 colours.insert(line[x]);
             }
         }

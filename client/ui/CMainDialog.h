@@ -1,0 +1,147 @@
+#pragma once
+// The client's main window: the now-playing display, the transport controls,
+// the menu, and the connection to the plug-in that it owns. Its methods run
+// on the user-interface thread; the connection's workers reach it only
+// through RepaintNow (a queued call) and the prompter.
+
+#include <QDialog>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+
+#include "client/core/ClientConnection.h"
+#include "client/core/ConnectionObserver.h"
+
+class QMenu;
+class QSlider;
+
+namespace zorva {
+
+class CColorLabel;
+class CImageButton;
+class CNowPlayingView;
+class ConnectionSettingsSource;
+class HardwareKeys;
+class PowerPolicy;
+class Prompter;
+class TapAndHold;
+class WakeOnLanSender;
+
+inline constexpr int IDC_PLAY = 1000;
+inline constexpr int IDC_PAUSE = 1001;
+inline constexpr int IDC_STOP = 1002;
+inline constexpr int IDC_PREVIOUS = 1003;
+inline constexpr int IDC_NEXT = 1004;
+inline constexpr int IDC_SETTINGS = 1005;
+inline constexpr int IDC_VOLUME = 1007;
+inline constexpr int IDC_MORE = 1008;
+inline constexpr int IDC_NOW_PLAYING = 1009;
+inline constexpr int IDC_MUTE = 1011;
+inline constexpr int IDC_SEEK = 1018;
+inline constexpr int IDC_VOLUME_LABEL = 1019;
+
+inline constexpr int TIMER_DISPLAY = 10000;
+inline constexpr int TIMER_DISPLAY_MS = 500;
+inline constexpr int TIMER_CLOCK = 10001;
+inline constexpr int TIMER_CLOCK_MS = 1000;
+inline constexpr int START_VOLUME = 200;
+
+// What the main window uses of the platform; all must outlive the window.
+struct ClientServices {
+    Prompter& prompter;
+    PowerPolicy& power;
+    HardwareKeys& keys;
+    const ConnectionSettingsSource& settings;
+    WakeOnLanSender& wakeOnLan;
+};
+
+class CMainDialog : public QDialog, private ConnectionObserver {
+    Q_OBJECT
+public:
+    explicit CMainDialog(const ClientServices& services, QWidget* parent = nullptr);
+    ~CMainDialog() override;
+
+    // The start-up steps: power policy, hardware keys, sliders, first-start
+    // settings, timers, auto-connect, button looks. Before the window shows.
+    bool OnInitDialog();
+
+    // A command of the menu or of a button, by its number.
+    void OnCommand(int id);
+    void OnTimer(int id);
+    // The horizontal-scroll notification of a slider.
+    void OnHScroll(QSlider* slider);
+    void SendVolume();
+
+    // Brings the window (and a dialog open over it) to the front.
+    void RaiseWindow();
+
+    ClientConnection& connection() { return *connection_; }
+    QMenu* mainMenu() const { return menu_; }
+    CNowPlayingView* nowPlayingView() const { return view_; }
+    int seekPosition() const { return seekPosition_; }
+    int muted() const { return muted_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+public slots:
+    void done(int result) override;
+
+private:
+    void CreateControls();
+    // Takes volume, mute state and seek position from the controls; returns
+    // the volume.
+    std::int32_t ReadControls();
+    void ShowContextMenu(QPoint globalPosition);
+    void SendAndForget(std::uint16_t code);
+    void OnMute();
+    void OnSettings();
+    void ShowAbout();
+    bool Ask(const char* question);
+    void CloseProgram();
+
+    // Menu commands that act on the PC and the player.
+    void ShutDownPc();
+    void RestartPc();
+    void RestartPlayer();
+    void ClosePlayer();
+
+    void RunSettingsDialog();
+    void JumpToFile();
+    void TurnDisplayOff();
+    void ShowFileInformation();
+    void ShowConnectionInformation();
+
+    // ConnectionObserver, called from the connection's threads.
+    void RepaintNow() override;
+    std::optional<std::uint32_t> PickPlaylistEntry(
+        const std::vector<std::u16string>& entries) override;
+
+    const ClientServices services_;
+    std::unique_ptr<ClientConnection> connection_;
+
+    CNowPlayingView* view_ = nullptr;
+    QSlider* seekSlider_ = nullptr;
+    QSlider* volumeSlider_ = nullptr;
+    CColorLabel* volumeLabel_ = nullptr;
+    CImageButton* previousButton_ = nullptr;
+    CImageButton* playButton_ = nullptr;
+    CImageButton* pauseButton_ = nullptr;
+    CImageButton* stopButton_ = nullptr;
+    CImageButton* nextButton_ = nullptr;
+    CImageButton* muteButton_ = nullptr;
+    CImageButton* settingsButton_ = nullptr;
+    CImageButton* moreButton_ = nullptr;
+    QMenu* menu_ = nullptr;
+    TapAndHold* tapAndHold_ = nullptr;
+
+    QTimer displayTimer_;
+    QTimer clockTimer_;
+    int muted_ = 0;
+    int seekPosition_ = 0;
+    bool closed_ = false;
+};
+
+}  // namespace zorva
