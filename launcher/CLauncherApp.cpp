@@ -76,8 +76,10 @@ int CLauncherApp::Run(int argc, char** argv) {
         QObject::connect(&dialog, &QDialog::finished, &application, &QApplication::quit);
         dialog.show();
         application.exec();
+        // A service left running is ended with the process; the exit code
+        // tells that it had to be.
+        return dialog.ServiceEndedInTime() ? 0 : 1;
     }
-    return 0;
 }
 
 }  // namespace zorva

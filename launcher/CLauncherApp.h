@@ -7,7 +7,8 @@ namespace zorva {
 class CLauncherApp {
 public:
     // Runs the launcher with the program's arguments; returns the exit code.
-    // --help and --version print and return without a window.
+    // --help and --version print and return without a window. 1 when the
+    // service thread had not ended within its time at the exit.
     int Run(int argc, char** argv);
 };
 

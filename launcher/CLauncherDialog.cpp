@@ -126,7 +126,7 @@ void CLauncherDialog::OnCancel() {
     if (ending_)
         return;
     ending_ = true;
-    service_->Stop(STOP_WAIT_MS);
+    serviceEndedInTime_ = service_->Stop(STOP_WAIT_MS);
     hideTimer_.stop();
     QDialog::done(QDialog::Rejected);
 }

@@ -30,6 +30,8 @@ public:
     void OnCancel();
 
     bool QuietExit() const { return quietExit_; }
+    // False when the service had not ended within its time at the exit.
+    bool ServiceEndedInTime() const { return serviceEndedInTime_; }
     const LauncherService& Service() const { return *service_; }
     bool HideTimerActive() const { return hideTimer_.isActive(); }
 
@@ -46,6 +48,7 @@ private:
     Prompter& prompter_;
     bool quietExit_ = false;
     bool ending_ = false;
+    bool serviceEndedInTime_ = true;
     std::unique_ptr<LauncherService> service_;
     QIcon icon_;
     QTimer hideTimer_;

@@ -120,14 +120,20 @@ void CTrayDialog::OnSysCommand(std::uintptr_t command) {
 
 void CTrayDialog::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || minimizing_ || !isMinimized())
+    if (event->type() != QEvent::WindowStateChange || minimizing_ || !minimizeToTray_ ||
+        !isMinimized())
         return;
-    // The window system has minimised the window already; a minimise to the
-    // tray takes that back and decides for itself.
-    if (minimizeToTray_) {
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        OnSysCommand(SC_MINIMIZE);
-    }
+    // The window system has minimised the window already. Once it is done
+    // with it, a minimise to the tray takes that back and decides for itself.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isMinimized())
+                return;
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            OnSysCommand(SC_MINIMIZE);
+        },
+        Qt::QueuedConnection);
 }
 
 void CTrayDialog::OnTrayLButtonDown(QPoint) {}

@@ -1,5 +1,7 @@
 #include "launcher/LauncherService.h"
 
+#include <sys/socket.h>
+
 #include <array>
 
 #include "common/PeerAccess.h"
@@ -11,6 +13,15 @@ namespace zorva {
 namespace {
 
 enum class ServeResult { Ended, CommandDone };
+
+// The launcher closes its connections itself, which would leave them in
+// TIME_WAIT on the server port for a minute, and no listener can take a port
+// with such a connection on it: the plug-in could not listen after a
+// release. Closing with a zero linger time leaves nothing behind.
+void LeaveNothingBehindOnClose(SocketHandle handle) {
+    const linger noLinger{1, 0};
+    ::setsockopt(handle, SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger);
+}
 
 // Serves the accepted connection until a command arrives, the connection
 // ends or the service is stopped.
@@ -85,6 +96,7 @@ void ServiceLoop(ServiceState& state) {
         const SocketHandle handle = state.listener.Accept();
         if (handle == INVALID_SOCKET_HANDLE)
             continue;
+        LeaveNothingBehindOnClose(handle);
         state.connection.Close();
         state.connection.Attach(handle);
         if (!state.running)

@@ -1,0 +1,196 @@
+// ZorvaLauncher as a program on loopback with a temporary store, and the
+// port hand-over between it and the real player host with its plug-in.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "LoopbackPeer.h"
+#include "common/CSettingsKey.h"
+#include "protocol/MessageCodes.h"
+#include "tests/support/TestWorld.h"
+
+namespace zorva {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using test::ChildProcess;
+using test::Header;
+using test::LoopbackPeer;
+using test::WaitUntil;
+
+std::string Launcher() {
+    return test::BinDir() + "/ZorvaLauncher";
+}
+
+class LauncherProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        port_ = test::FreeTcpPort();
+        CSettingsKey key;
+        key.SetKeyPath("Software\\Oskavel\\Zorva");
+        key.WriteDword("ServerPort", port_);
+        key.WriteDword("FirstRun", 0);
+        key.WriteDword("ActiveSyncModeOff", 1);
+        key.WriteString("RemoteHost", "127.0.0.1");
+        key.SetKeyPath("Software\\Winamp");
+        key.WriteString("", test::BinDir());
+    }
+
+    std::map<std::string, std::string> Environment() const {
+        return {{"QT_QPA_PLATFORM", "offscreen"},
+                {"ZORVA_PROMPT_LOG", env_.dir().File("prompts.log")}};
+    }
+
+    std::string Prompts() const { return test::ReadFile(env_.dir().File("prompts.log")); }
+
+    test::IsolatedEnvironment env_;
+    std::uint16_t port_ = 0;
+};
+
+TEST_F(LauncherProgramTest, HelpAndVersionAnswerWithoutAWindow) {
+    ChildProcess help(Launcher(), {"--help"}, {{"QT_QPA_PLATFORM", "no-such-platform"}});
+    EXPECT_EQ(help.Wait(10s), 0);
+    EXPECT_NE(help.Stdout().find("Usage: ZorvaLauncher"), std::string::npos) << help.Stdout();
+
+    ChildProcess version(Launcher(), {"--version"}, {{"QT_QPA_PLATFORM", "no-such-platform"}});
+    EXPECT_EQ(version.Wait(10s), 0);
+    EXPECT_EQ(version.Stdout(), "ZorvaLauncher " ZORVA_VERSION "\n");
+}
+
+// Other programs end the launcher with SIGTERM or SIGINT: quietly, and
+// within the window's 2000 ms even while a client holds the service.
+TEST_F(LauncherProgramTest, TerminationSignalsEndItQuicklyWithoutAQuestion) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        ChildProcess launcher(Launcher(), {}, Environment());
+        ASSERT_TRUE(launcher.started());
+        LoopbackPeer silent;
+        ASSERT_TRUE(silent.ConnectWhenListening(port_)) << launcher.Stderr();
+
+        // Exit code 0: the service thread ended within the window's wait.
+        const auto sent = std::chrono::steady_clock::now();
+        EXPECT_EQ(launcher.Stop(signal, 5s), 0) << launcher.Stderr();
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, 3s);
+        EXPECT_TRUE(silent.ClosedByPeerWithin(1s));
+        EXPECT_EQ(Prompts(), "");
+    }
+}
+
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::istringstream list(test::ReadFile(task.path().string() + "/children"));
+        for (pid_t child = 0; list >> child;)
+            children.push_back(child);
+    }
+    return children;
+}
+
+// Whether `pid` holds the socket that listens on `port`, found without
+// touching the port (a probe connection would occupy the launcher).
+bool ProcessListensOn(pid_t pid, std::uint16_t port) {
+    std::istringstream table(test::ReadFile("/proc/net/tcp"));
+    std::string line;
+    std::getline(table, line);  // column titles
+    std::vector<std::string> inodes;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
+            timeout >> inode;
+        const auto colon = local.find(':');
+        if (state == "0A" && colon != std::string::npos &&
+            std::stoul(local.substr(colon + 1), nullptr, 16) == port)
+            inodes.push_back("socket:[" + inode + "]");
+    }
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const auto target = fs::read_symlink(fd.path(), error);
+        if (!error && std::find(inodes.begin(), inodes.end(), target.string()) != inodes.end())
+            return true;
+    }
+    return false;
+}
+
+bool ProcessExists(pid_t pid) {
+    struct stat info {};
+    return ::stat(("/proc/" + std::to_string(pid)).c_str(), &info) == 0;
+}
+
+class HandOverTest : public LauncherProgramTest {
+protected:
+    void SetUp() override {
+        if (!fs::exists(test::BinDir() + "/zorva-player") ||
+            !fs::exists(test::BinDir() + "/plugins/gen_Zorva.so"))
+            GTEST_SKIP() << "needs build/bin/zorva-player and build/bin/plugins/gen_Zorva.so";
+        LauncherProgramTest::SetUp();
+    }
+
+    // The players of the tests must not outlive them.
+    void TearDown() override {
+        for (pid_t pid : strays_)
+            if (ProcessExists(pid))
+                ::kill(pid, SIGKILL);
+    }
+
+    // True when the plug-in greets a client on the port.
+    bool PluginGreets() {
+        LoopbackPeer client;
+        if (!client.Connect(port_))
+            return false;
+        const auto hello = client.Receive(HELLO_PACKET_SIZE, 2s);
+        return hello.size() == HELLO_PACKET_SIZE && hello[0] == 0x00 && hello[1] == 0x0B &&
+               hello[2] == 0x04 && hello[3] == 0x00;
+    }
+
+    std::vector<pid_t> strays_;
+};
+
+TEST_F(HandOverTest, AClientHasThePlayerStartedAndTheLauncherReturnsAfterIt) {
+    ChildProcess launcher(Launcher(), {}, Environment());
+    LoopbackPeer client;
+    ASSERT_TRUE(client.ConnectWhenListening(port_)) << launcher.Stderr();
+    ASSERT_TRUE(client.Send(Header(CMD_START_PLAYER, 0)));
+    EXPECT_TRUE(client.ClosedByPeerWithin(5s));
+
+    ASSERT_TRUE(WaitUntil([&] { return !ChildrenOf(launcher.pid()).empty(); }));
+    const pid_t player = ChildrenOf(launcher.pid()).front();
+    strays_.push_back(player);
+    EXPECT_TRUE(WaitUntil([&] { return ProcessListensOn(player, port_); }, 15s));
+    EXPECT_TRUE(PluginGreets());
+
+    ASSERT_EQ(::kill(player, SIGTERM), 0);
+    // Gone, and reaped by the launcher: no zombie stays.
+    EXPECT_TRUE(WaitUntil([&] { return !ProcessExists(player); }, 10s));
+    // Once the pause after the start is over, the launcher listens again.
+    LoopbackPeer next;
+    EXPECT_TRUE(next.ConnectWhenListening(port_, 20s));
+    EXPECT_TRUE(launcher.Running());
+}
+
+TEST_F(HandOverTest, APlayerStartedByHandTakesThePortFromTheLauncher) {
+    ChildProcess launcher(Launcher(), {}, Environment());
+    {
+        LoopbackPeer probe;
+        ASSERT_TRUE(probe.ConnectWhenListening(port_)) << launcher.Stderr();
+    }
+    ChildProcess player(test::BinDir() + "/zorva-player", {}, Environment());
+    ASSERT_TRUE(player.started());
+    strays_.push_back(player.pid());
+    EXPECT_TRUE(WaitUntil([&] { return ProcessListensOn(player.pid(), port_); }, 15s))
+        << "player: " << player.Stderr() << "\nlauncher: " << launcher.Stderr();
+    EXPECT_TRUE(PluginGreets());
+    // The plug-in got the port without a complaint.
+    EXPECT_EQ(Prompts().find("konnte nicht gestartet"), std::string::npos) << Prompts();
+    EXPECT_TRUE(launcher.Running());
+}
+
+}  // namespace
+}  // namespace zorva

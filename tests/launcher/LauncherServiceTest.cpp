@@ -1,0 +1,280 @@
+// The service loop on loopback, with the player and the peer check replaced
+// by switches and a temporary settings store for "ServerPort".
+
+#include "launcher/LauncherService.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "LoopbackPeer.h"
+#include "common/CSettingsKey.h"
+#include "protocol/MessageCodes.h"
+#include "tests/support/TestWorld.h"
+
+namespace zorva {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Header;
+using test::LoopbackPeer;
+using test::PortIsFree;
+using test::WaitUntil;
+
+constexpr int FAST_POLL_MS = 20;
+// Long enough that a test sees the port stay free, short enough to wait out.
+constexpr int SHORT_PAUSE_MS = 1500;
+// A pause no test waits out: if the service pauses, the test notices.
+constexpr int ENDLESS_PAUSE_MS = 600000;
+
+class LauncherServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetServerPort(test::FreeTcpPort()); }
+    void TearDown() override {
+        if (service_) {
+            EXPECT_TRUE(service_->Stop());
+        }
+    }
+
+    void SetServerPort(std::uint16_t port) {
+        port_ = port;
+        CSettingsKey key;
+        key.SetKeyPath("Software\\Oskavel\\Zorva");
+        key.WriteDword("ServerPort", port);
+    }
+
+    void StartService(int pauseMs, int pollMs = FAST_POLL_MS) {
+        ServiceHooks hooks = DefaultServiceHooks();  // the real "ServerPort" read
+        hooks.isPlayerRunning = [this] { return playerRunning_.load(); };
+        hooks.startPlayer = [this] { ++starts_; };
+        hooks.isPeerAdmitted = [this](std::uint32_t address) {
+            lastPeer_ = address;
+            return admitted_.load();
+        };
+        service_ = std::make_unique<LauncherService>(hooks, pollMs, pauseMs);
+        service_->Start();
+    }
+
+    // Sends a start until one is acted on. A connection can be reset while
+    // it waits in the listen queue, since the launcher closes its listener
+    // whenever serving ends.
+    bool StartThroughLauncher() {
+        const int before = starts_;
+        return WaitUntil([&] {
+            LoopbackPeer client;
+            return client.ConnectWhenListening(port_, 1s) &&
+                   client.Send(Header(CMD_START_PLAYER, 0)) && client.ClosedByPeerWithin(5s) &&
+                   starts_ > before;
+        });
+    }
+
+    test::IsolatedEnvironment env_;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> playerRunning_{false};
+    std::atomic<bool> admitted_{true};
+    std::atomic<int> starts_{0};
+    std::atomic<std::uint32_t> lastPeer_{0};
+    std::unique_ptr<LauncherService> service_;
+};
+
+TEST_F(LauncherServiceTest, StartPlayerStartsOnceClosesAndKeepsThePortFreeForThePause) {
+    StartService(SHORT_PAUSE_MS);
+    LoopbackPeer client;
+    ASSERT_TRUE(client.ConnectWhenListening(port_));
+    ASSERT_TRUE(client.Send(Header(CMD_START_PLAYER, 0)));
+
+    EXPECT_TRUE(client.ClosedByPeerWithin(5s));
+    EXPECT_EQ(starts_, 1);
+    EXPECT_EQ(ntohl(lastPeer_), INADDR_LOOPBACK);
+    // The plug-in of the player just started must be able to take the port,
+    // in less than the 500 ms it waits.
+    EXPECT_TRUE(WaitUntil([&] { return PortIsFree(port_); }, 400ms));
+
+    // After the pause, with no player, the launcher listens again.
+    LoopbackPeer next;
+    ASSERT_TRUE(next.ConnectWhenListening(port_));
+    EXPECT_EQ(starts_, 1);
+}
+
+TEST_F(LauncherServiceTest, ReleasePortFromThisMachineFreesThePortWithoutStarting) {
+    StartService(ENDLESS_PAUSE_MS);
+    LoopbackPeer plugin;
+    ASSERT_TRUE(plugin.ConnectWhenListening(port_));
+    ASSERT_TRUE(plugin.Send(Header(CMD_RELEASE_PORT, 0)));
+
+    EXPECT_TRUE(plugin.ClosedByPeerWithin(5s));
+    EXPECT_TRUE(WaitUntil([&] { return PortIsFree(port_); }, 400ms));
+    LoopbackPeer client;
+    EXPECT_FALSE(client.Connect(port_));
+    EXPECT_EQ(starts_, 0);
+}
+
+// A payload is read and dropped with the connection kept, so the command
+// after it is served on the same connection; an oversized one, a refused
+// peer's start and a half header end serving, and the launcher listens again
+// at once (no pause).
+TEST_F(LauncherServiceTest, PayloadsUnknownCodesAndRefusedStartsByTheRules) {
+    struct Case {
+        const char* what;
+        std::uint16_t code;
+        std::uint16_t length;
+        bool admitted;
+        bool connectionKept;
+    };
+    const Case cases[] = {
+        {"start with 4 payload bytes", CMD_START_PLAYER, 4, true, true},
+        {"unknown code with 512 bytes", 0x40F0, 512, true, true},
+        {"unknown code, no payload", 0x4242, 0, true, true},
+        {"release with 1 payload byte", CMD_RELEASE_PORT, 1, true, true},
+        {"start with 513 announced", CMD_START_PLAYER, 513, true, false},
+        {"start from a refused peer", CMD_START_PLAYER, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetServerPort(test::FreeTcpPort());
+        admitted_ = c.admitted;
+        starts_ = 0;
+        StartService(ENDLESS_PAUSE_MS);
+
+        LoopbackPeer client;
+        ASSERT_TRUE(client.ConnectWhenListening(port_));
+        std::vector<std::uint8_t> packet = Header(c.code, c.length);
+        if (c.length <= 512)
+            packet.resize(packet.size() + c.length, 0x7A);
+        ASSERT_TRUE(client.Send(packet));
+
+        if (c.connectionKept) {
+            EXPECT_FALSE(client.ClosedByPeerWithin(300ms));
+            admitted_ = true;
+            ASSERT_TRUE(client.Send(Header(CMD_START_PLAYER, 0)));
+            EXPECT_TRUE(client.ClosedByPeerWithin(5s));
+            EXPECT_EQ(starts_, 1);
+        } else {
+            EXPECT_TRUE(client.ClosedByPeerWithin(5s));
+            LoopbackPeer next;
+            ASSERT_TRUE(next.ConnectWhenListening(port_, 5s));
+            EXPECT_EQ(starts_, 0);
+        }
+        EXPECT_TRUE(service_->Stop());
+        service_.reset();
+    }
+}
+
+TEST_F(LauncherServiceTest, HalfAHeaderFromAPeerThatLeavesEndsServing) {
+    StartService(ENDLESS_PAUSE_MS);
+    LoopbackPeer quitter;
+    ASSERT_TRUE(quitter.ConnectWhenListening(port_));
+    ASSERT_TRUE(quitter.Send({0x00, 0x70}));
+    quitter.Close();
+
+    EXPECT_TRUE(StartThroughLauncher());
+    EXPECT_EQ(starts_, 1);
+}
+
+TEST_F(LauncherServiceTest, ASilentClientHoldsTheLauncherUntilItGoes) {
+    StartService(ENDLESS_PAUSE_MS);
+    LoopbackPeer silent;
+    ASSERT_TRUE(silent.ConnectWhenListening(port_));
+    // Sits in the listen queue behind the silent one and is never served.
+    LoopbackPeer waiting;
+    ASSERT_TRUE(waiting.Connect(port_));
+    ASSERT_TRUE(waiting.Send(Header(CMD_START_PLAYER, 0)));
+
+    EXPECT_FALSE(silent.ClosedByPeerWithin(300ms));
+    EXPECT_EQ(starts_, 0);
+    silent.Close();
+    // Serving ends, the listener closes, and the queued start goes with it.
+    EXPECT_TRUE(waiting.ClosedByPeerWithin(5s));
+    EXPECT_EQ(starts_, 0);
+
+    EXPECT_TRUE(StartThroughLauncher());
+}
+
+TEST_F(LauncherServiceTest, ListensOnlyWhileNoPlayerRunsAndOnThePortConfiguredThen) {
+    playerRunning_ = true;
+    StartService(ENDLESS_PAUSE_MS);
+    std::this_thread::sleep_for(200ms);
+    LoopbackPeer client;
+    EXPECT_FALSE(client.Connect(port_));
+
+    // Changed while the player runs: used at the next listen.
+    const std::uint16_t oldPort = port_;
+    SetServerPort(test::FreeTcpPort());
+    playerRunning_ = false;
+    ASSERT_TRUE(client.ConnectWhenListening(port_));
+    LoopbackPeer other;
+    EXPECT_FALSE(other.Connect(oldPort));
+}
+
+TEST_F(LauncherServiceTest, KeepsTryingWhileAnotherProgramHoldsThePort) {
+    CNetSocket holder;
+    ASSERT_TRUE(holder.Listen(port_));
+    StartService(ENDLESS_PAUSE_MS);
+    std::this_thread::sleep_for(300ms);
+    holder.Close();
+
+    LoopbackPeer client;
+    ASSERT_TRUE(client.ConnectWhenListening(port_));
+    ASSERT_TRUE(client.Send(Header(CMD_START_PLAYER, 0)));
+    EXPECT_TRUE(client.ClosedByPeerWithin(5s));
+    EXPECT_EQ(starts_, 1);
+}
+
+// Stop wakes the loop wherever it blocks, well within the window's
+// 2000 ms (Stop returns false past that).
+TEST_F(LauncherServiceTest, StopEndsTheLoopFromEveryPlaceItWaits) {
+    enum class Place { PlayerWait, Accept, SilentClient, ReleasePause };
+    for (Place place : {Place::PlayerWait, Place::Accept, Place::SilentClient,
+                        Place::ReleasePause}) {
+        SCOPED_TRACE(static_cast<int>(place));
+        SetServerPort(test::FreeTcpPort());
+        playerRunning_ = place == Place::PlayerWait;
+        StartService(ENDLESS_PAUSE_MS, PLAYER_POLL_MS);
+
+        LoopbackPeer client;
+        if (place == Place::PlayerWait) {
+            std::this_thread::sleep_for(100ms);
+        } else {
+            ASSERT_TRUE(client.ConnectWhenListening(port_));
+            if (place == Place::Accept) {
+                client.Close();  // served and gone: back to Accept
+                LoopbackPeer probe;
+                ASSERT_TRUE(probe.ConnectWhenListening(port_));
+                probe.Close();
+            } else if (place == Place::ReleasePause) {
+                ASSERT_TRUE(client.Send(Header(CMD_RELEASE_PORT, 0)));
+                ASSERT_TRUE(client.ClosedByPeerWithin(5s));
+            } else {
+                std::this_thread::sleep_for(100ms);
+            }
+        }
+        EXPECT_TRUE(service_->IsRunning());
+        EXPECT_TRUE(service_->Stop());
+        EXPECT_FALSE(service_->IsRunning());
+        if (place == Place::SilentClient) {
+            EXPECT_TRUE(client.ClosedByPeerWithin(1s));
+        }
+        service_.reset();
+    }
+}
+
+TEST(PeerAdmission, FollowsThePluginsSettings) {
+    test::IsolatedEnvironment env;
+    CSettingsKey key;
+    key.SetKeyPath("Software\\Oskavel\\Zorva");
+    const std::uint32_t loopback = htonl(INADDR_LOOPBACK);
+    const std::uint32_t other = htonl(0x7F000002);
+
+    key.WriteDword("ActiveSyncModeOff", 1);
+    key.WriteString("RemoteHost", "127.0.0.1");
+    EXPECT_TRUE(IsPeerAdmittedBySettings(loopback));
+    EXPECT_FALSE(IsPeerAdmittedBySettings(other));
+
+    key.WriteString("RemoteHost", "");
+    EXPECT_FALSE(IsPeerAdmittedBySettings(loopback));
+}
+
+}  // namespace
+}  // namespace zorva
