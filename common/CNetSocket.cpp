@@ -391,6 +391,11 @@ bool CNetSocket::Listen(std::uint16_t port) {
         return false;
     }
     const Lease lease = state_->Install(fd);
+    // Linux, unlike Windows, refuses the port while a closed connection of
+    // an earlier listener waits out TIME_WAIT; this option lifts only that.
+    // A port that another socket listens on is refused all the same.
+    const int reuse = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     const sockaddr_in address = Ipv4Address(htonl(INADDR_ANY), port);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(fd, SOMAXCONN) != 0) {
