@@ -10,6 +10,7 @@
 #include "client/ui/ClientUiConstants.h"
 #include "client/ui/PendingDeviceServices.h"
 #include "client/ui/SingleInstance.h"
+#include "client/ui/TerminationSignals.h"
 #include "platform/qt/QtPrompter.h"
 
 namespace zorva {
@@ -20,7 +21,8 @@ constexpr char USAGE[] =
     "Fernbedienung für Winamp: zeigt, was der Player spielt, und steuert ihn.\n"
     "Die Einstellungen (RemoteHost, RemotePort, AutoConnect, ...) stehen unter\n"
     "HKEY_CURRENT_USER\\Software\\Oskavel\\Zorva im Speicher des Handhelds\n"
-    "($ZORVA_REGISTRY, sonst $XDG_CONFIG_HOME/zorva/handheld.db).\n";
+    "($ZORVA_REGISTRY, sonst $XDG_CONFIG_HOME/zorva/handheld.db).\n"
+    "SIGTERM und SIGINT schließen Zorva wie die OK-Schaltfläche der Titelleiste.\n";
 
 }  // namespace
 
@@ -53,8 +55,13 @@ int CClientApp::Run(const QStringList& arguments) {
     CMainDialog dialog({*prompter, power, keys, settings, wakeOnLan});
     QObject::connect(&instance, &SingleInstance::RaiseRequested, &dialog,
                      &CMainDialog::RaiseWindow);
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::Requested, &dialog,
+                     [&dialog] { dialog.done(QDialog::Accepted); });
     dialog.OnInitDialog();
-    dialog.exec();
+    if (!dialog.isClosed()) {
+        dialog.exec();
+    }
     return 0;
 }
 

@@ -81,6 +81,8 @@ public:
     CNowPlayingView* nowPlayingView() const { return view_; }
     int seekPosition() const { return seekPosition_; }
     int muted() const { return muted_; }
+    // True once the closing steps have run.
+    bool isClosed() const { return closed_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

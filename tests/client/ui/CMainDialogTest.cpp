@@ -127,14 +127,16 @@ TEST_F(MainDialogTest, ConnectingIsShownWhileTheLauncherIsAskedAgainAndAgain) {
 TEST_F(MainDialogTest, ClockAdvancesOnlyWhilePlaying) {
     Start(true);
     auto* seek = Control<QSlider>(IDC_SEEK);
+    // The window's own clock runs too; count from wherever it stands.
+    const std::int32_t start = dialog->connection().status().position;
     dialog->OnTimer(TIMER_CLOCK);
     dialog->OnTimer(TIMER_CLOCK);
-    EXPECT_EQ(dialog->connection().status().position, 12);
+    EXPECT_EQ(dialog->connection().status().position, start + 2);
     EXPECT_EQ(seek->maximum(), 200);
-    EXPECT_EQ(seek->value(), 12);
-    EXPECT_EQ(dialog->seekPosition(), 12);
+    EXPECT_EQ(seek->value(), start + 2);
+    EXPECT_EQ(dialog->seekPosition(), start + 2);
     dialog->OnTimer(TIMER_DISPLAY);
-    EXPECT_EQ(dialog->nowPlayingView()->numbers().position, 12);
+    EXPECT_EQ(dialog->nowPlayingView()->numbers().position, start + 2);
 
     for (std::int32_t state : {PLAYSTATE_PAUSED, PLAYSTATE_STOPPED}) {
         StatusRecord record = PlayingRecord();
@@ -153,10 +155,13 @@ TEST_F(MainDialogTest, ClockAdvancesOnlyWhilePlaying) {
     StatusRecord nearEnd = PlayingRecord();
     nearEnd.position = 199;
     ASSERT_TRUE(server.SendStatus(nearEnd));
-    ASSERT_TRUE(WaitFor([&] { return dialog->connection().status().position == 199; }));
+    ASSERT_TRUE(WaitFor([&] { return dialog->connection().status().playState == 1; }));
+    const std::int32_t before = dialog->connection().status().position;
+    ASSERT_GE(before, 199);
     dialog->OnTimer(TIMER_CLOCK);
     dialog->OnTimer(TIMER_CLOCK);
-    EXPECT_EQ(dialog->connection().status().position, 201);
+    EXPECT_EQ(dialog->connection().status().position, before + 2);
+    EXPECT_GT(before + 2, 200);
     EXPECT_EQ(seek->value(), 200);
 }
 
@@ -180,12 +185,16 @@ TEST_F(MainDialogTest, TransportButtonsSendTheirCommands) {
 }
 
 TEST_F(MainDialogTest, SeekSendsMillisecondsOfTheThumbPosition) {
-    Start(true);
+    StatusRecord paused = PlayingRecord();
+    paused.playState = PLAYSTATE_PAUSED;
+    Start(true, paused);
     auto* seek = Control<QSlider>(IDC_SEEK);
-    // Before the clock has run while playing the range is 0 to 1.
+    // Until the clock has run while playing the range is 0 to 1.
     QTest::keyClick(seek, Qt::Key_End);
     EXPECT_EQ(CommandsAfter(0, 1), (std::vector<CommandPacket>{{CMD_SEEK, 1000}}));
 
+    ASSERT_TRUE(server.SendStatus(PlayingRecord()));
+    ASSERT_TRUE(WaitFor([&] { return dialog->connection().status().playState == 1; }));
     dialog->OnTimer(TIMER_CLOCK);
     ASSERT_EQ(seek->maximum(), 200);
     seek->setSliderPosition(95);  // a thumb movement, as a drag makes it
@@ -213,7 +222,8 @@ TEST_F(MainDialogTest, VolumeSliderSendsItsEndsAndDragEnd) {
 TEST_F(MainDialogTest, MuteSendsZeroThenTheCurrentVolume) {
     Start(true);
     auto* mute = Control<CImageButton>(IDC_MUTE);
-    ASSERT_EQ(Control<QSlider>(IDC_VOLUME)->value(), 120);
+    // The display timer brings the player's volume to the slider.
+    ASSERT_TRUE(WaitFor([&] { return Control<QSlider>(IDC_VOLUME)->value() == 120; }));
     QTest::mouseClick(mute, Qt::LeftButton);
     EXPECT_EQ(dialog->muted(), 1);
     EXPECT_EQ(Control<QSlider>(IDC_VOLUME)->value(), 120) << "muting leaves the slider";

@@ -1,0 +1,196 @@
+// The Zorva client as a program, on loopback with temporary stores.
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "ScriptedPlayerServer.h"
+#include "common/CSettingsKey.h"
+#include "common/RegistryStore.h"
+#include "tests/support/AudioFixtures.h"
+#include "tests/support/TestWorld.h"
+
+namespace zorva {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using test::ChildProcess;
+using test::WaitUntil;
+
+// True when process `pid` holds an established TCP connection to
+// 127.0.0.1:`port`.
+bool ConnectedTo(pid_t pid, std::uint16_t port) {
+    std::set<std::string> inodes;
+    std::error_code error;
+    for (const auto& entry :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string target = fs::read_symlink(entry.path(), error).string();
+        if (target.rfind("socket:[", 0) == 0) {
+            inodes.insert(target.substr(8, target.size() - 9));
+        }
+    }
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // column titles
+    char remote[32];
+    std::snprintf(remote, sizeof remote, "0100007F:%04X", port);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, peer, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> peer >> state >> queues >> timer >> retransmits >> uid >>
+            timeout >> inode;
+        if (peer == remote && state == "01" && inodes.count(inode) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class ClientEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(test::BinDir() + "/Zorva")) {
+            GTEST_SKIP() << "needs Zorva in build/bin";
+        }
+    }
+
+    void Configure(std::uint16_t port, bool autoConnect) {
+        test::ScopedEnv store("ZORVA_REGISTRY", env_.handheldRegistry());
+        CSettingsKey key(RootKey::HKEY_CURRENT_USER);
+        key.SetKeyPath(u"Software\\Oskavel\\Zorva");
+        key.WriteString(u"RemoteHost", u"127.0.0.1");
+        key.WriteDword(u"RemotePort", port);
+        key.WriteDword(u"AutoConnect", autoConnect ? 1 : 0);
+    }
+
+    std::unique_ptr<ChildProcess> StartClient() {
+        return std::make_unique<ChildProcess>(
+            test::BinDir() + "/Zorva", std::vector<std::string>{},
+            std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "offscreen"},
+                                               {"ZORVA_REGISTRY", env_.handheldRegistry()},
+                                               {"ZORVA_PROMPT_LOG", PromptLog()}});
+    }
+
+    std::string PromptLog() const { return env_.dir().File("client-prompts.log"); }
+    std::string Prompts() const {
+        return fs::exists(PromptLog()) ? test::ReadFile(PromptLog()) : std::string();
+    }
+    std::string ServerSocket() const { return env_.dir().path() + "/runtime/zorva-client"; }
+
+    test::IsolatedEnvironment env_;
+};
+
+TEST_F(ClientEndToEnd, HelpAndVersion) {
+    ChildProcess version(test::BinDir() + "/Zorva", {"--version"},
+                         {{"QT_QPA_PLATFORM", "offscreen"}});
+    EXPECT_EQ(version.Wait(20s), 0);
+    EXPECT_EQ(version.Stdout(), "Zorva " ZORVA_VERSION "\n");
+    ChildProcess help(test::BinDir() + "/Zorva", {"--help"}, {{"QT_QPA_PLATFORM", "offscreen"}});
+    EXPECT_EQ(help.Wait(20s), 0);
+    EXPECT_NE(help.Stdout().find("RemoteHost"), std::string::npos);
+    ChildProcess wrong(test::BinDir() + "/Zorva", {"--bogus"}, {{"QT_QPA_PLATFORM", "offscreen"}});
+    EXPECT_EQ(wrong.Wait(20s), 2);
+}
+
+TEST_F(ClientEndToEnd, AutoConnectReachesThePlayerAtOnceAndSignalClosesCleanly) {
+    test::ScriptedPlayerServer server;
+    Configure(server.port(), true);
+    auto client = StartClient();
+    ASSERT_TRUE(client->started());
+    ASSERT_TRUE(server.WaitForConnection()) << client->Stderr();
+    EXPECT_TRUE(WaitUntil([&] { return ConnectedTo(client->pid(), server.port()); }));
+    StatusRecord record;
+    record.playState = 1;
+    record.title = "Song";
+    ASSERT_TRUE(server.SendStatus(record));
+
+    // SIGTERM closes like the caption's OK: the connection goes, exit 0.
+    EXPECT_EQ(client->Stop(SIGTERM, 10s), 0) << client->Stderr();
+    EXPECT_TRUE(WaitUntil([&] { return !server.clientConnected(); }));
+    EXPECT_EQ(Prompts(), "");
+}
+
+TEST_F(ClientEndToEnd, SecondCopyEndsAtOnceAndTheFirstRunsOn) {
+    test::ScriptedPlayerServer server;
+    Configure(server.port(), false);
+    auto first = StartClient();
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(ServerSocket()); }, 20s)) << first->Stderr();
+
+    auto second = StartClient();
+    // Loose bound: the copy itself gives up after at most a second.
+    EXPECT_EQ(second->Wait(5s), 0) << second->Stderr();
+    EXPECT_TRUE(first->Running());
+    EXPECT_EQ(server.connectionCount(), 0) << "no copy connected on its own";
+    EXPECT_EQ(first->Stop(SIGTERM, 10s), 0);
+}
+
+// Against the real player host with the plug-in, playing generated music.
+TEST_F(ClientEndToEnd, ConnectsToTheRealPlayer) {
+    if (!fs::exists(test::BinDir() + "/zorva-player") ||
+        !fs::exists(test::BinDir() + "/plugins/gen_Zorva.so")) {
+        GTEST_SKIP() << "needs zorva-player and plugins/gen_Zorva.so in build/bin";
+    }
+    const std::uint16_t port = test::FreeTcpPort();
+    {
+        // The PC's store, as the plug-in reads it.
+        RegistryStore pc(env_.registry());
+        const auto dword = [&](const char* name, std::uint32_t value) {
+            std::vector<std::uint8_t> data(4);
+            for (int i = 0; i < 4; ++i) {
+                data[i] = static_cast<std::uint8_t>(value >> (8 * i));
+            }
+            pc.SetValue(RootKey::HKEY_CURRENT_USER, "Software\\Oskavel\\Zorva",
+                        {name, REG_DWORD, data});
+        };
+        dword("FirstRun", 0);
+        dword("ActiveSyncModeOff", 1);
+        dword("ServerPort", port);
+        pc.SetValue(RootKey::HKEY_CURRENT_USER, "Software\\Oskavel\\Zorva",
+                    {"RemoteHost", REG_SZ, EncodeSzData(pc.Encoding(), u"127.0.0.1")});
+    }
+    const std::string song = env_.dir().File("song.wav");
+    test::WavTags tags;
+    tags.title = "Eins";
+    tags.artist = "Testband";
+    ASSERT_TRUE(test::WriteTaggedWav(song, tags, {.milliseconds = 30000}));
+    ChildProcess player(test::BinDir() + "/zorva-player", {"--headless", song},
+                        {{"QT_QPA_PLATFORM", "offscreen"},
+                         {"ZORVA_PROMPT_LOG", env_.dir().File("player-prompts.log")}});
+    ASSERT_TRUE(player.started());
+
+    Configure(port, true);
+    // The plug-in listens a moment after the player starts; connect again
+    // until it does, as a user would from the menu.
+    std::unique_ptr<ChildProcess> client;
+    const bool connected = WaitUntil(
+        [&] {
+            if (client && ConnectedTo(client->pid(), port)) {
+                return true;
+            }
+            if (client) {
+                client->Stop(SIGTERM, 10s);
+            }
+            std::filesystem::remove(PromptLog());
+            client = StartClient();
+            return WaitUntil([&] { return ConnectedTo(client->pid(), port); }, 3s);
+        },
+        30s);
+    ASSERT_TRUE(connected) << player.Stderr() << client->Stderr();
+    // Accepted, not refused: the refusal would have been a message box.
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(ConnectedTo(client->pid(), port));
+    EXPECT_EQ(Prompts(), "");
+    EXPECT_EQ(client->Stop(SIGTERM, 10s), 0);
+    EXPECT_EQ(player.Stop(SIGTERM, 10s), 0) << player.Stderr();
+}
+
+}  // namespace
+}  // namespace zorva
