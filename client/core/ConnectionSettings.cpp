@@ -9,7 +9,7 @@ ConnectionSettings StoreConnectionSettings::Read() const {
     key.SetKeyPath(CLIENT_KEY_PATH);
     ConnectionSettings settings;
     settings.remoteHost = key.ReadString(u"RemoteHost", u"");
-    settings.remotePort = key.ReadDword(u"RemotePort", 4052);
+    settings.remotePort = key.ReadDword(u"RemotePort", DEFAULT_SERVER_PORT);
     settings.wakeOnLan = key.ReadDword(u"WakeOnLAN", 0);
     settings.startWinamp = key.ReadDword(u"StartWinamp", 0);
     return settings;
