@@ -1,6 +1,8 @@
 // The server thread against a real loopback client: access check, greeting,
 // framing, dispatch, the playlist stream and the status rules.
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "ServerFixture.h"
@@ -121,6 +123,47 @@ TEST_F(ServerLoopTest, StatusFallsDueAfter9000MsACommandOrATitleChangeButNotAGre
     EXPECT_TRUE(second.NothingWithin(1500ms)) << "the greeting made a status due";
     ASSERT_TRUE(second.SendCommand(CMD_STOP));
     EXPECT_TRUE(second.ReadUntil(PKT_STATUS, 5s));
+}
+
+TEST_F(ServerLoopTest, ACommandCarriedOutDuringAPollStillGetsAStatusOfItsOwn) {
+    ConfigureTcpIp("127.0.0.1");
+    Start();
+    LoopbackClient client;
+    ASSERT_TRUE(ConnectGreeted(client));
+    ASSERT_TRUE(client.ReadUntil(PKT_STATUS));  // the clock stands still from here
+
+    // Hold the status thread in the middle of its next poll.
+    std::mutex gateMutex;
+    std::condition_variable gateChanged;
+    bool held = false, released = false;
+    const auto volumeQuery = static_cast<std::uintptr_t>(std::intptr_t{VOLUME_QUERY});
+    window.OnCall([&](const WindowCall& call) {
+        if (call != Ipc(IPC_SETVOLUME, volumeQuery))
+            return;
+        std::unique_lock lock(gateMutex);
+        if (released)
+            return;
+        held = true;
+        gateChanged.notify_all();
+        gateChanged.wait_for(lock, 10s, [&] { return released; });
+    });
+    {
+        std::unique_lock lock(gateMutex);
+        ASSERT_TRUE(gateChanged.wait_for(lock, 10s, [&] { return held; }));
+    }
+    // Both commands are carried out while that poll's answers are stale.
+    ASSERT_TRUE(client.SendCommand(CMD_PLAY));
+    ASSERT_TRUE(client.SendCommand(CMD_STOP));
+    ASSERT_TRUE(WaitUntil([&] { return window.CountOf(Command(PLAYER_CMD_STOP)) == 1; }));
+    {
+        std::lock_guard lock(gateMutex);
+        released = true;
+    }
+    gateChanged.notify_all();
+
+    EXPECT_TRUE(client.ReadUntil(PKT_STATUS, 5s)) << "the held poll's record";
+    EXPECT_TRUE(client.ReadUntil(PKT_STATUS, 5s)) << "no record taken after the commands";
+    window.OnCall({});
 }
 
 TEST_F(ServerLoopTest, AFailedStatusSendStaysDue) {
