@@ -1,0 +1,32 @@
+#pragma once
+// Message boxes with Qt. Any thread may call Ask: the box runs on the GUI
+// thread and the caller blocks until it is answered. In a headless run the
+// box becomes the line "caption: text" on standard error and gets its
+// default answer, so nothing ever waits for a user who is not there.
+
+#include <memory>
+
+#include "platform/Prompter.h"
+
+namespace zorva {
+
+class QtPrompter : public Prompter {
+public:
+    enum class Presentation {
+        Automatic,  // boxes, or standard error when IsHeadless()
+        Boxes,      // always boxes (tests drive them on the offscreen platform)
+    };
+    explicit QtPrompter(Presentation presentation = Presentation::Automatic);
+
+    PromptAnswer Ask(std::string_view text, std::string_view caption, PromptButtons buttons,
+                     PromptIcon icon) override;
+
+private:
+    const Presentation presentation_;
+};
+
+// The scripted double when ZORVA_PROMPT_ANSWERS or ZORVA_PROMPT_LOG is set,
+// else a QtPrompter.
+std::unique_ptr<Prompter> MakePrompter();
+
+}  // namespace zorva
