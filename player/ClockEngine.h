@@ -1,0 +1,47 @@
+#pragma once
+// A silent engine: a track "plays" by a clock running through its length.
+// Not thread-safe (see PlaybackEngine); the clock function must be callable
+// from any thread that reads the position.
+
+#include <functional>
+
+#include "player/PlaybackEngine.h"
+
+namespace zorva {
+
+class ClockEngine : public PlaybackEngine {
+public:
+    // Monotonic milliseconds; tests pass a clock they move by hand.
+    using Clock = std::function<std::int64_t()>;
+    static std::int64_t SteadyMilliseconds();
+
+    explicit ClockEngine(Clock clock = &ClockEngine::SteadyMilliseconds);
+
+    void Load(const std::string& path, std::int64_t lengthMs) override;
+    void Play() override;
+    void Pause() override;
+    void Stop() override;
+    bool Seek(std::int64_t ms) override;
+    void SetVolume(int volume) override;
+
+    PlayState State() const override;
+    std::int64_t PositionMs() const override;
+    std::int64_t LengthMs() const override;
+
+    void SetEndOfTrackHandler(std::function<void()> handler) override;
+    void Poll() override;
+
+    int Volume() const { return volume_; }
+
+private:
+    Clock clock_;
+    std::function<void()> endOfTrack_;
+    std::string path_;
+    std::int64_t lengthMs_ = 0;
+    PlayState state_ = PlayState::Stopped;
+    std::int64_t zeroAt_ = 0;    // clock reading at position 0 while playing
+    std::int64_t pausedMs_ = 0;  // position while paused
+    int volume_ = 255;
+};
+
+}  // namespace zorva

@@ -1,0 +1,412 @@
+#include "player/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "player/Player.h"
+#include "player/TimeText.h"
+
+namespace zorva {
+namespace {
+
+constexpr int REFRESH_MS = 250;
+
+QString Text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+QString Duration(std::int64_t ms) {
+    return Text(FormatDuration(ms));
+}
+
+QString FormatLine(const PlayerStatus& status) {
+    if (status.count == 0 || status.sampleRateHz == 0)
+        return {};
+    const QString channels = status.channels == 1 ? QStringLiteral("Mono")
+                             : status.channels == 2
+                                 ? QStringLiteral("Stereo")
+                                 : QStringLiteral("%1 Kanäle").arg(status.channels);
+    return QStringLiteral("%1 kHz  ·  %2 kbps  ·  %3")
+        .arg(QString::number(status.sampleRateHz / 1000.0, 'g', 3))
+        .arg(status.bitrateKbps)
+        .arg(channels);
+}
+
+QToolButton* TransportButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIconSize(QSize(22, 22));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QToolButton* ToggleButton(QWidget* parent, const QString& text, const QString& tip) {
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setCheckable(true);
+    button->setObjectName(QStringLiteral("toggle"));
+    return button;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Player& player, QWidget* parent) : QMainWindow(parent), player_(player) {
+    setWindowTitle(QStringLiteral("Zorva-Player"));
+    setAcceptDrops(true);
+    resize(560, 600);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(14, 12, 14, 8);
+    layout->setSpacing(10);
+    layout->addWidget(BuildNowPlaying());
+    layout->addWidget(BuildControls());
+
+    playlist_ = new QTreeWidget(central);
+    playlist_->setObjectName(QStringLiteral("playlist"));
+    playlist_->setColumnCount(3);
+    playlist_->setHeaderLabels(
+        {QStringLiteral("#"), QStringLiteral("Titel"), QStringLiteral("Länge")});
+    playlist_->setRootIsDecorated(false);
+    playlist_->setUniformRowHeights(true);
+    playlist_->setAlternatingRowColors(true);
+    playlist_->setSelectionMode(QAbstractItemView::SingleSelection);
+    playlist_->header()->setStretchLastSection(false);
+    playlist_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    playlist_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    playlist_->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    connect(playlist_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item, int) {
+        player_.PlayIndex(playlist_->indexOfTopLevelItem(item));
+        Refresh();
+    });
+    layout->addWidget(playlist_, 1);
+    setCentralWidget(central);
+
+    summary_ = new QLabel(this);
+    statusBar()->addPermanentWidget(summary_);
+    statusBar()->setSizeGripEnabled(false);
+
+    BuildMenus();
+
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &MainWindow::Refresh);
+    timer->start(REFRESH_MS);
+    Refresh();
+}
+
+QWidget* MainWindow::BuildNowPlaying() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("nowPlaying"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(2);
+
+    title_ = new QLabel(panel);
+    title_->setObjectName(QStringLiteral("title"));
+    title_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    artist_ = new QLabel(panel);
+    artist_->setObjectName(QStringLiteral("artist"));
+    format_ = new QLabel(panel);
+    format_->setObjectName(QStringLiteral("format"));
+
+    position_ = new QSlider(Qt::Horizontal, panel);
+    position_->setObjectName(QStringLiteral("position"));
+    connect(position_, &QSlider::sliderReleased, this, [this] {
+        player_.Seek(position_->value());
+        Refresh();
+    });
+    time_ = new QLabel(panel);
+    time_->setObjectName(QStringLiteral("time"));
+    time_->setMinimumWidth(110);
+    time_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    auto* timeRow = new QHBoxLayout;
+    timeRow->addWidget(position_, 1);
+    timeRow->addWidget(time_);
+
+    layout->addWidget(title_);
+    layout->addWidget(artist_);
+    layout->addSpacing(8);
+    layout->addLayout(timeRow);
+    layout->addWidget(format_);
+    return panel;
+}
+
+QWidget* MainWindow::BuildControls() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+
+    auto* previous =
+        TransportButton(row, QStyle::SP_MediaSkipBackward, QStringLiteral("Vorheriger Titel (Z)"));
+    playPause_ = TransportButton(row, QStyle::SP_MediaPlay, QStringLiteral("Abspielen (X)"));
+    auto* pause = TransportButton(row, QStyle::SP_MediaPause, QStringLiteral("Pause (C)"));
+    auto* stop = TransportButton(row, QStyle::SP_MediaStop, QStringLiteral("Stopp (V)"));
+    auto* next =
+        TransportButton(row, QStyle::SP_MediaSkipForward, QStringLiteral("Nächster Titel (B)"));
+    connect(previous, &QToolButton::clicked, this, [this] {
+        player_.Previous();
+        Refresh();
+    });
+    connect(playPause_, &QToolButton::clicked, this, [this] {
+        player_.Play();
+        Refresh();
+    });
+    connect(pause, &QToolButton::clicked, this, [this] {
+        player_.TogglePause();
+        Refresh();
+    });
+    connect(stop, &QToolButton::clicked, this, [this] {
+        player_.Stop();
+        Refresh();
+    });
+    connect(next, &QToolButton::clicked, this, [this] {
+        player_.Next();
+        Refresh();
+    });
+    for (auto* button : {previous, playPause_, pause, stop, next})
+        layout->addWidget(button);
+    layout->addSpacing(12);
+
+    shuffle_ =
+        ToggleButton(row, QStringLiteral("Zufall"), QStringLiteral("Zufällige Reihenfolge (S)"));
+    repeat_ =
+        ToggleButton(row, QStringLiteral("Wiederholen"), QStringLiteral("Liste wiederholen (R)"));
+    connect(shuffle_, &QToolButton::toggled, this, [this](bool on) { player_.SetShuffle(on); });
+    connect(repeat_, &QToolButton::toggled, this, [this](bool on) { player_.SetRepeat(on); });
+    layout->addWidget(shuffle_);
+    layout->addWidget(repeat_);
+    layout->addStretch(1);
+
+    auto* speaker = new QLabel(row);
+    speaker->setPixmap(style()->standardIcon(QStyle::SP_MediaVolume).pixmap(18, 18));
+    volume_ = new QSlider(Qt::Horizontal, row);
+    volume_->setObjectName(QStringLiteral("volume"));
+    volume_->setRange(0, 255);
+    volume_->setFixedWidth(110);
+    volume_->setToolTip(QStringLiteral("Lautstärke"));
+    connect(volume_, &QSlider::valueChanged, this, [this](int value) { player_.SetVolume(value); });
+    layout->addWidget(speaker);
+    layout->addWidget(volume_);
+    return row;
+}
+
+void MainWindow::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Datei"));
+    file->addAction(QStringLiteral("Dateien &hinzufügen…"), QKeySequence::Open, this,
+                    &MainWindow::AddFiles);
+    file->addAction(QStringLiteral("&Ordner hinzufügen…"), this, &MainWindow::AddFolder);
+    file->addAction(QStringLiteral("Wiedergabeliste &leeren"), this, [this] {
+        player_.SetPlaylist({});
+        Refresh();
+    });
+    file->addSeparator();
+    file->addAction(QStringLiteral("&Beenden"), QKeySequence::Quit, this, [this] { close(); });
+
+    QMenu* playback = menuBar()->addMenu(QStringLiteral("&Wiedergabe"));
+    auto add = [&](const QString& text, const QKeySequence& key, auto slot) {
+        playback->addAction(text, key, this, [this, slot] {
+            slot(player_);
+            Refresh();
+        });
+    };
+    add(QStringLiteral("&Vorheriger Titel"), QKeySequence(Qt::Key_Z),
+        [](Player& p) { p.Previous(); });
+    add(QStringLiteral("&Abspielen"), QKeySequence(Qt::Key_X), [](Player& p) { p.Play(); });
+    add(QStringLiteral("&Pause"), QKeySequence(Qt::Key_C), [](Player& p) { p.TogglePause(); });
+    add(QStringLiteral("&Stopp"), QKeySequence(Qt::Key_V), [](Player& p) { p.Stop(); });
+    add(QStringLiteral("&Nächster Titel"), QKeySequence(Qt::Key_B), [](Player& p) { p.Next(); });
+    playback->addSeparator();
+    add(QStringLiteral("&Zufall ein/aus"), QKeySequence(Qt::Key_S),
+        [](Player& p) { p.SetShuffle(!p.Status().shuffle); });
+    add(QStringLiteral("&Wiederholen ein/aus"), QKeySequence(Qt::Key_R),
+        [](Player& p) { p.SetRepeat(!p.Status().repeat); });
+
+    pluginsMenu_ = menuBar()->addMenu(QStringLiteral("&Plug-ins"));
+    SetPlugins({}, {});
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
+    help->addAction(QStringLiteral("Ü&ber Zorva-Player"), this, [this] {
+        QMessageBox::about(this, QStringLiteral("Über Zorva-Player"),
+                           QStringLiteral("<b>Zorva-Player</b> %1<br>Ein kleiner Musikspieler, "
+                                          "der Zorva-Plug-ins lädt.")
+                               .arg(QStringLiteral(ZORVA_VERSION)));
+    });
+}
+
+void MainWindow::SetPlugins(const std::vector<std::string>& descriptions,
+                            std::function<void(std::size_t)> configure) {
+    configure_ = std::move(configure);
+    pluginsMenu_->clear();
+    if (descriptions.empty()) {
+        pluginsMenu_->addAction(QStringLiteral("Keine Plug-ins geladen"))->setEnabled(false);
+        return;
+    }
+    for (std::size_t i = 0; i < descriptions.size(); ++i) {
+        pluginsMenu_->addAction(Text(descriptions[i]) + QStringLiteral("…"), this, [this, i] {
+            if (configure_)
+                configure_(i);
+        });
+    }
+}
+
+void MainWindow::SetCloseHandler(std::function<void()> handler) {
+    closeHandler_ = std::move(handler);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!closeHandler_) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    closeHandler_();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    std::vector<std::string> sources;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            sources.push_back(url.toLocalFile().toStdString());
+    }
+    AddSources(sources);
+    event->acceptProposedAction();
+}
+
+void MainWindow::AddSources(const std::vector<std::string>& sources) {
+    const ExpandedSources expanded = ExpandSources(sources);
+    player_.AddEntries(MakeEntries(expanded.files));
+    if (!expanded.problems.empty()) {
+        QStringList lines;
+        for (const auto& problem : expanded.problems)
+            lines << Text(problem);
+        statusBar()->showMessage(lines.join(QStringLiteral("; ")), 8000);
+    }
+    Refresh();
+}
+
+void MainWindow::AddFiles() {
+    const QStringList files = QFileDialog::getOpenFileNames(
+        this, QStringLiteral("Dateien hinzufügen"), QString(),
+        QStringLiteral(
+            "Audio und Wiedergabelisten (*.mp3 *.ogg *.oga *.opus *.flac *.wav *.m4a "
+            "*.aac *.wma *.wv *.ape *.mpc *.aif *.aiff *.m3u *.m3u8);;Alle Dateien (*)"));
+    std::vector<std::string> sources;
+    for (const QString& file : files)
+        sources.push_back(file.toStdString());
+    AddSources(sources);
+}
+
+void MainWindow::AddFolder() {
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("Ordner hinzufügen"));
+    if (!folder.isEmpty())
+        AddSources({folder.toStdString()});
+}
+
+void MainWindow::RebuildPlaylist() {
+    playlist_->clear();
+    const auto entries = player_.Entries();
+    QList<QTreeWidgetItem*> items;
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, QString::number(i + 1));
+        item->setText(1, Text(entries[i].title));
+        item->setToolTip(1, Text(entries[i].path));
+        item->setText(2, Duration(entries[i].info.lengthMs));
+        item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        items << item;
+        total += entries[i].info.lengthMs;
+    }
+    playlist_->addTopLevelItems(items);
+    summary_->setText(
+        entries.empty()
+            ? QStringLiteral("Wiedergabeliste leer")
+            : QStringLiteral("%1 Titel  ·  %2").arg(entries.size()).arg(Duration(total)));
+    shownPlaying_ = -2;
+}
+
+void MainWindow::Refresh() {
+    const PlayerStatus status = player_.Status();
+    if (status.playlistVersion != shownVersion_) {
+        RebuildPlaylist();
+        shownVersion_ = status.playlistVersion;
+    }
+
+    const int marked = status.playingIndex >= 0 ? status.playingIndex : status.index;
+    if (marked != shownPlaying_) {
+        for (int i = 0; i < playlist_->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = playlist_->topLevelItem(i);
+            QFont font = item->font(1);
+            font.setBold(i == marked);
+            for (int column = 0; column < 3; ++column)
+                item->setFont(column, font);
+        }
+        if (QTreeWidgetItem* item = playlist_->topLevelItem(marked)) {
+            playlist_->setCurrentItem(item);
+            playlist_->scrollToItem(item);
+        }
+        shownPlaying_ = marked;
+    }
+
+    if (status.count == 0) {
+        title_->setText(QStringLiteral("Nichts in der Wiedergabeliste"));
+        artist_->setText(QStringLiteral("Dateien oder Ordner hierher ziehen"));
+    } else {
+        title_->setText(Text(status.title));
+        artist_->setText(status.artist.empty() ? QStringLiteral(" ") : Text(status.artist));
+    }
+    format_->setText(FormatLine(status));
+    const char* state = status.state == PlayState::Playing  ? "▶"
+                        : status.state == PlayState::Paused ? "❚❚"
+                                                            : "■";
+    time_->setText(
+        QStringLiteral("%1  %2 / %3")
+            .arg(QString::fromUtf8(state), Duration(status.positionMs), Duration(status.lengthMs)));
+    if (!position_->isSliderDown()) {
+        const QSignalBlocker block(position_);
+        position_->setRange(0,
+                            static_cast<int>(std::min<std::int64_t>(status.lengthMs, INT32_MAX)));
+        position_->setValue(static_cast<int>(status.positionMs));
+        position_->setEnabled(status.state != PlayState::Stopped);
+    }
+    if (!volume_->isSliderDown()) {
+        const QSignalBlocker block(volume_);
+        volume_->setValue(status.volume);
+    }
+    {
+        const QSignalBlocker blockShuffle(shuffle_);
+        const QSignalBlocker blockRepeat(repeat_);
+        shuffle_->setChecked(status.shuffle);
+        repeat_->setChecked(status.repeat);
+    }
+}
+
+}  // namespace zorva

@@ -1,0 +1,69 @@
+#pragma once
+// The player's own window: what is playing, transport, volume, shuffle and
+// repeat, the playlist, and the Plug-ins menu. User-interface thread only.
+
+#include <QMainWindow>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QMenu;
+class QSlider;
+class QToolButton;
+class QTreeWidget;
+
+namespace zorva {
+
+class Player;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(Player& player, QWidget* parent = nullptr);
+
+    // Fills the Plug-ins menu: one entry per description; choosing one calls
+    // `configure` with its index.
+    void SetPlugins(const std::vector<std::string>& descriptions,
+                    std::function<void(std::size_t)> configure);
+    // Called instead of closing when the user closes the window.
+    void SetCloseHandler(std::function<void()> handler);
+    // Brings the view up to date with the player now (a timer does it too).
+    void Refresh();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QWidget* BuildNowPlaying();
+    QWidget* BuildControls();
+    void BuildMenus();
+    void RebuildPlaylist();
+    void AddSources(const std::vector<std::string>& sources);
+    void AddFiles();
+    void AddFolder();
+
+    Player& player_;
+    std::function<void()> closeHandler_;
+    std::function<void(std::size_t)> configure_;
+    std::uint64_t shownVersion_ = ~std::uint64_t{0};
+    int shownPlaying_ = -2;
+
+    QLabel* title_ = nullptr;
+    QLabel* artist_ = nullptr;
+    QLabel* format_ = nullptr;
+    QLabel* time_ = nullptr;
+    QSlider* position_ = nullptr;
+    QToolButton* playPause_ = nullptr;
+    QToolButton* shuffle_ = nullptr;
+    QToolButton* repeat_ = nullptr;
+    QSlider* volume_ = nullptr;
+    QTreeWidget* playlist_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QMenu* pluginsMenu_ = nullptr;
+};
+
+}  // namespace zorva

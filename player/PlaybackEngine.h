@@ -1,0 +1,43 @@
+#pragma once
+// What plays the sound. The clock engine plays silently in real time; a
+// real audio engine can stand in behind the same interface.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace zorva {
+
+// Values as IPC_ISPLAYING reports them.
+enum class PlayState { Stopped = 0, Playing = 1, Paused = 3 };
+
+// Not thread-safe: the owner serialises every call (Player holds its lock).
+class PlaybackEngine {
+public:
+    virtual ~PlaybackEngine() = default;
+
+    // Stops whatever played and takes `path` as the current track, stopped at
+    // 0. `lengthMs` is what the tags say; an engine may know better.
+    virtual void Load(const std::string& path, std::int64_t lengthMs) = 0;
+    // Stopped: starts the track from 0. Paused: resumes. Playing: nothing.
+    virtual void Play() = 0;
+    // Playing: pauses. Otherwise nothing.
+    virtual void Pause() = 0;
+    virtual void Stop() = 0;
+    // Playing or paused: moves to `ms`, clamped to the track. False when
+    // stopped.
+    virtual bool Seek(std::int64_t ms) = 0;
+    virtual void SetVolume(int volume) = 0;  // 0-255
+
+    virtual PlayState State() const = 0;
+    virtual std::int64_t PositionMs() const = 0;  // 0 when stopped
+    virtual std::int64_t LengthMs() const = 0;
+
+    // Called from Poll, once, when the loaded track has played to its end;
+    // the engine is stopped by then.
+    virtual void SetEndOfTrackHandler(std::function<void()> handler) = 0;
+    // The owner's heartbeat, a few times a second.
+    virtual void Poll() = 0;
+};
+
+}  // namespace zorva

@@ -1,0 +1,314 @@
+#include "player/Player.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace zorva {
+
+Player::Player(std::unique_ptr<PlaybackEngine> engine, std::uint32_t shuffleSeed)
+    : engine_(std::move(engine)), random_(shuffleSeed) {
+    // Poll runs under mutex_, so the handler only leaves a mark for it.
+    engine_->SetEndOfTrackHandler([this] { ended_ = true; });
+    engine_->SetVolume(volume_);
+}
+
+Player::~Player() = default;
+
+void Player::SetChangeHandler(std::function<void()> handler) {
+    changed_ = std::move(handler);
+}
+
+void Player::Notify() {
+    if (changed_)
+        changed_();
+}
+
+void Player::SetPlaylist(std::vector<PlaylistEntry> entries) {
+    {
+        std::lock_guard lock(mutex_);
+        engine_->Stop();
+        entries_ = std::move(entries);
+        index_ = 0;
+        loadedIndex_ = -1;
+        ++playlistVersion_;
+        NewOrderLocked(0);
+    }
+    Notify();
+}
+
+void Player::AddEntries(std::vector<PlaylistEntry> entries) {
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& entry : entries)
+            entries_.push_back(std::move(entry));
+        ++playlistVersion_;
+        NewOrderLocked(index_);
+    }
+    Notify();
+}
+
+void Player::Restore(int index, std::int64_t positionMs) {
+    {
+        std::lock_guard lock(mutex_);
+        if (index < 0 || index >= static_cast<int>(entries_.size()))
+            return;
+        index_ = index;
+        NewOrderLocked(index);
+        if (positionMs > 0 && positionMs < entries_[index].info.lengthMs) {
+            StartLocked(index);
+            engine_->Pause();
+            engine_->Seek(positionMs);
+        }
+    }
+    Notify();
+}
+
+void Player::Select(int index) {
+    {
+        std::lock_guard lock(mutex_);
+        if (index < 0 || index >= static_cast<int>(entries_.size()))
+            return;
+        index_ = index;
+        NewOrderLocked(index);
+    }
+    Notify();
+}
+
+void Player::Play() {
+    {
+        std::lock_guard lock(mutex_);
+        if (entries_.empty())
+            return;
+        if (engine_->State() == PlayState::Paused && loadedIndex_ == index_)
+            engine_->Play();
+        else
+            StartLocked(index_);
+    }
+    Notify();
+}
+
+void Player::PlayIndex(int index) {
+    {
+        std::lock_guard lock(mutex_);
+        if (index < 0 || index >= static_cast<int>(entries_.size()))
+            return;
+        NewOrderLocked(index);
+        StartLocked(index);
+    }
+    Notify();
+}
+
+void Player::TogglePause() {
+    {
+        std::lock_guard lock(mutex_);
+        const PlayState state = engine_->State();
+        if (state == PlayState::Playing)
+            engine_->Pause();
+        else if (state == PlayState::Paused)
+            engine_->Play();
+        else
+            return;
+    }
+    Notify();
+}
+
+void Player::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        engine_->Stop();
+        loadedIndex_ = -1;
+    }
+    Notify();
+}
+
+void Player::Next() {
+    {
+        std::lock_guard lock(mutex_);
+        if (entries_.empty())
+            return;
+        const bool stopped = engine_->State() == PlayState::Stopped;
+        const int next = NextIndexLocked(true);
+        if (stopped)
+            index_ = next;
+        else
+            StartLocked(next);
+    }
+    Notify();
+}
+
+void Player::Previous() {
+    {
+        std::lock_guard lock(mutex_);
+        if (entries_.empty())
+            return;
+        const bool stopped = engine_->State() == PlayState::Stopped;
+        const int previous = PreviousIndexLocked();
+        if (stopped)
+            index_ = previous;
+        else
+            StartLocked(previous);
+    }
+    Notify();
+}
+
+int Player::Seek(std::int64_t ms) {
+    int result = -1;
+    {
+        std::lock_guard lock(mutex_);
+        if (engine_->State() == PlayState::Stopped)
+            return -1;
+        result = ms >= engine_->LengthMs() ? 1 : 0;
+        engine_->Seek(ms);
+    }
+    Notify();
+    return result;
+}
+
+void Player::SetVolume(int volume) {
+    {
+        std::lock_guard lock(mutex_);
+        volume_ = std::clamp(volume, 0, 255);
+        engine_->SetVolume(volume_);
+    }
+    Notify();
+}
+
+void Player::SetShuffle(bool on) {
+    {
+        std::lock_guard lock(mutex_);
+        if (shuffle_ == on)
+            return;
+        shuffle_ = on;
+        NewOrderLocked(index_);
+    }
+    Notify();
+}
+
+void Player::SetRepeat(bool on) {
+    {
+        std::lock_guard lock(mutex_);
+        if (repeat_ == on)
+            return;
+        repeat_ = on;
+    }
+    Notify();
+}
+
+void Player::Poll() {
+    {
+        std::lock_guard lock(mutex_);
+        engine_->Poll();
+        if (!ended_)
+            return;
+        ended_ = false;
+        const int next = NextIndexLocked(false);
+        if (next >= 0)
+            StartLocked(next);
+        else
+            loadedIndex_ = -1;  // the end of the list: stay on the last entry, stopped
+    }
+    Notify();
+}
+
+PlayerStatus Player::Status() const {
+    std::lock_guard lock(mutex_);
+    PlayerStatus status;
+    status.state = engine_->State();
+    status.positionMs = engine_->PositionMs();
+    status.index = index_;
+    status.count = static_cast<int>(entries_.size());
+    status.volume = volume_;
+    status.shuffle = shuffle_;
+    status.repeat = repeat_;
+    status.playlistVersion = playlistVersion_;
+    const bool loaded = status.state != PlayState::Stopped && loadedIndex_ >= 0;
+    status.playingIndex = loaded ? loadedIndex_ : -1;
+    if (entries_.empty())
+        return status;
+    const PlaylistEntry& entry = entries_[static_cast<std::size_t>(loaded ? loadedIndex_ : index_)];
+    status.lengthMs = loaded ? engine_->LengthMs() : entry.info.lengthMs;
+    status.title = entry.info.title.empty() ? entry.title : entry.info.title;
+    status.artist = entry.info.artist;
+    status.sampleRateHz = entry.info.sampleRateHz;
+    status.bitrateKbps = entry.info.bitrateKbps;
+    status.channels = entry.info.channels;
+    return status;
+}
+
+int Player::Count() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(entries_.size());
+}
+
+std::optional<std::string> Player::EntryPath(int index) const {
+    std::lock_guard lock(mutex_);
+    if (index < 0 || index >= static_cast<int>(entries_.size()))
+        return std::nullopt;
+    return entries_[static_cast<std::size_t>(index)].path;
+}
+
+std::optional<std::string> Player::EntryTitleAt(int index) const {
+    std::lock_guard lock(mutex_);
+    if (index < 0 || index >= static_cast<int>(entries_.size()))
+        return std::nullopt;
+    return entries_[static_cast<std::size_t>(index)].title;
+}
+
+std::vector<PlaylistEntry> Player::Entries() const {
+    std::lock_guard lock(mutex_);
+    return entries_;
+}
+
+void Player::StartLocked(int index) {
+    const PlaylistEntry& entry = entries_[static_cast<std::size_t>(index)];
+    index_ = index;
+    loadedIndex_ = index;
+    engine_->Load(entry.path, entry.info.lengthMs);
+    engine_->Play();
+}
+
+int Player::NextIndexLocked(bool wrap) {
+    const int count = static_cast<int>(entries_.size());
+    if (shuffle_) {
+        if (orderPos_ + 1 < order_.size())
+            return order_[++orderPos_];
+        if (!wrap && !repeat_)
+            return -1;
+        // A new round; it does not begin with the entry that just ended.
+        NewOrderLocked(-1);
+        if (order_.size() > 1 && order_.front() == index_)
+            std::swap(order_[0], order_[1]);
+        return order_.front();
+    }
+    if (index_ + 1 < count)
+        return index_ + 1;
+    return wrap || repeat_ ? 0 : -1;
+}
+
+int Player::PreviousIndexLocked() {
+    if (shuffle_ && !order_.empty()) {
+        orderPos_ = orderPos_ > 0 ? orderPos_ - 1 : order_.size() - 1;
+        return order_[orderPos_];
+    }
+    const int count = static_cast<int>(entries_.size());
+    return index_ > 0 ? index_ - 1 : count - 1;
+}
+
+// A fresh random order of all entries with `first` (when >= 0) in front.
+void Player::NewOrderLocked(int first) {
+    orderPos_ = 0;
+    if (!shuffle_) {
+        order_.clear();
+        return;
+    }
+    order_.resize(entries_.size());
+    std::iota(order_.begin(), order_.end(), 0);
+    std::shuffle(order_.begin(), order_.end(), random_);
+    if (first >= 0) {
+        const auto it = std::find(order_.begin(), order_.end(), first);
+        if (it != order_.end())
+            std::iter_swap(order_.begin(), it);
+    }
+}
+
+}  // namespace zorva

@@ -1,0 +1,112 @@
+#pragma once
+// The player's model: the playlist, the selected entry, the engine, volume,
+// shuffle and repeat, and how one track leads to the next.
+//
+// Thread rule: the mutators run on the user-interface thread only; the
+// readers may be called from any thread. Every call takes mutex_, which
+// guards all fields below it, so a plug-in's worker can read a consistent
+// state while the user-interface thread changes it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "player/PlaybackEngine.h"
+#include "player/Playlist.h"
+
+namespace zorva {
+
+inline constexpr int DEFAULT_VOLUME = 200;
+
+struct PlayerStatus {
+    PlayState state = PlayState::Stopped;
+    std::int64_t positionMs = 0;
+    std::int64_t lengthMs = 0;  // of the loaded track, or of the selection when stopped
+    int index = 0;              // the selected entry
+    int playingIndex = -1;      // the entry the engine plays or pauses, -1 when stopped
+    int count = 0;
+    int volume = DEFAULT_VOLUME;
+    bool shuffle = false;
+    bool repeat = false;
+    // Of the playing entry, else of the selection; empty for an empty list.
+    std::string title;
+    std::string artist;
+    int sampleRateHz = 0;
+    int bitrateKbps = 0;
+    int channels = 0;
+    std::uint64_t playlistVersion = 0;  // changes whenever the entries do
+};
+
+class Player {
+public:
+    explicit Player(std::unique_ptr<PlaybackEngine> engine,
+                    std::uint32_t shuffleSeed = std::random_device{}());
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // Called after every change, on the thread that made it, with no lock
+    // held. Set it before the first change.
+    void SetChangeHandler(std::function<void()> handler);
+
+    // User-interface thread only.
+    void SetPlaylist(std::vector<PlaylistEntry> entries);  // stops; selects entry 0
+    void AddEntries(std::vector<PlaylistEntry> entries);
+    // Selects `index` and, with a position inside the track, leaves it
+    // paused there so that Play goes on where the last run ended.
+    void Restore(int index, std::int64_t positionMs);
+    void Select(int index);  // does not start it; out of range is ignored
+    // Resumes a paused selection; otherwise starts the selection from 0.
+    void Play();
+    void PlayIndex(int index);
+    void TogglePause();
+    void Stop();
+    // Manual steps wrap around the list; while stopped they only select.
+    void Next();
+    void Previous();
+    // 0 done, 1 past the end (the track ends), -1 nothing playing.
+    int Seek(std::int64_t ms);
+    void SetVolume(int volume);  // clamped to 0-255
+    void SetShuffle(bool on);
+    void SetRepeat(bool on);
+    // Heartbeat: lets the engine notice a track's end and moves on.
+    void Poll();
+
+    // Any thread.
+    PlayerStatus Status() const;
+    int Count() const;
+    std::optional<std::string> EntryPath(int index) const;
+    std::optional<std::string> EntryTitleAt(int index) const;
+    std::vector<PlaylistEntry> Entries() const;
+
+private:
+    void StartLocked(int index);
+    int NextIndexLocked(bool wrap);
+    int PreviousIndexLocked();
+    void NewOrderLocked(int first);
+    void Notify();
+
+    std::function<void()> changed_;  // set before use, then read-only
+
+    mutable std::mutex mutex_;
+    std::unique_ptr<PlaybackEngine> engine_;  // guarded by mutex_
+    std::vector<PlaylistEntry> entries_;      // guarded by mutex_
+    int index_ = 0;                           // guarded by mutex_
+    int loadedIndex_ = -1;                    // guarded by mutex_
+    int volume_ = DEFAULT_VOLUME;             // guarded by mutex_
+    bool shuffle_ = false;                    // guarded by mutex_
+    bool repeat_ = false;                     // guarded by mutex_
+    bool ended_ = false;                      // guarded by mutex_
+    std::uint64_t playlistVersion_ = 0;       // guarded by mutex_
+    // Shuffle: the round's order of entries and where in it we are.
+    std::vector<int> order_;    // guarded by mutex_
+    std::size_t orderPos_ = 0;  // guarded by mutex_
+    std::mt19937 random_;       // guarded by mutex_
+};
+
+}  // namespace zorva

@@ -1,0 +1,26 @@
+#pragma once
+// One run of the player: lock, settings, playlist, windows, plug-ins, the
+// event loop, and the orderly way out. User-interface thread; needs the
+// QApplication to exist.
+
+#include <string>
+
+#include "player/Options.h"
+
+namespace zorva {
+
+struct PlayerRunResult {
+    int exitCode = 0;
+    bool restart = false;  // IPC_RESTARTWINAMP asked for a fresh start
+};
+
+PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& executablePath);
+
+// --headless, or neither DISPLAY nor WAYLAND_DISPLAY is set.
+bool ShouldRunHeadless(const PlayerOptions& options);
+
+// Writes `folder` as the default value of HKCU\Software\Winamp, where the
+// launcher looks for the player.
+bool RememberInstallFolder(const std::string& folder);
+
+}  // namespace zorva

@@ -1,0 +1,77 @@
+#pragma once
+// The player's main window as plug-ins see it: the target of their
+// SendMessage calls, registered for FindWindow under PLAYER_WINDOW_CLASS.
+//
+// Lives on the user-interface thread; Send may be called from any thread:
+//  - queries that only read are answered on the caller's thread under the
+//    player's lock;
+//  - everything that changes the player runs on the user-interface thread,
+//    and a caller on another thread blocks until it has run;
+//  - once BeginTeardown has been called every call answers 0 at once, so a
+//    plug-in's quit can join workers that are inside Send.
+// Texts are answered in windows-1252 ('?' for what it cannot hold). The
+// address that IPC_GETPLAYLISTFILE or IPC_GETPLAYLISTTITLE returns points
+// into a buffer of the calling thread, one per IPC number: it stays valid
+// until the same thread asks the same IPC number again, so the file name
+// can go straight into an IPC_GET_EXTENDED_FILE_INFO request.
+
+#include <QObject>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/PlayerWindowApi.h"
+#include "player/Player.h"
+
+namespace zorva {
+
+// What IPC_GETVERSION answers: this host passes for a 5.x player.
+inline constexpr std::intptr_t HOST_VERSION_WORD = 0x5012;
+
+class PlayerWindow : public QObject {
+    Q_OBJECT
+
+public:
+    // The parts of the program that the window messages reach beyond the
+    // player itself; each runs on the user-interface thread.
+    struct Actions {
+        std::function<void()> close;             // WM_CLOSE
+        std::function<void()> restart;           // IPC_RESTARTWINAMP
+        std::function<bool(bool visible)> show;  // WM_SHOWWINDOW; was it visible?
+    };
+
+    PlayerWindow(Player& player, Actions actions, QObject* parent = nullptr);
+    ~PlayerWindow() override;
+    PlayerWindow(const PlayerWindow&) = delete;
+    PlayerWindow& operator=(const PlayerWindow&) = delete;
+
+    HWND Handle() { return &handle_; }
+    std::intptr_t Send(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+
+    // Any thread. Wakes every caller blocked in Send (they get 0) and makes
+    // all later calls answer 0; FindWindow no longer finds the window.
+    void BeginTeardown();
+    bool TearingDown() const { return tearingDown_; }
+
+private:
+    struct PendingCall;
+
+    static std::intptr_t SendThunk(PlayerWindowHandle* self, std::uint32_t message,
+                                   std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t Query(std::intptr_t ipc, std::uintptr_t wParam) const;
+    std::intptr_t FileInfo(const FileInfoRequest* request) const;
+    std::intptr_t Execute(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+    void RunPending(const std::shared_ptr<PendingCall>& call);
+
+    Player& player_;
+    const Actions actions_;
+    PlayerWindowHandle handle_{};
+    std::atomic<bool> tearingDown_{false};
+    std::mutex callsMutex_;                 // guards the done/result of every PendingCall
+    std::condition_variable callsChanged_;  // a call finished, or teardown began
+};
+
+}  // namespace zorva

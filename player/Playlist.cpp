@@ -1,0 +1,234 @@
+#include "player/Playlist.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "protocol/AnsiText.h"
+
+namespace fs = std::filesystem;
+
+namespace zorva {
+namespace {
+
+constexpr int MAX_LIST_DEPTH = 8;
+
+constexpr std::array<std::string_view, 18> AUDIO_EXTENSIONS = {
+    ".mp3", ".mp2", ".ogg", ".oga", ".opus", ".flac", ".wav", ".wv",   ".ape",
+    ".mpc", ".m4a", ".m4b", ".mp4", ".aac",  ".wma",  ".aif", ".aiff", ".spx"};
+
+std::string LowerExtension(const std::string& path) {
+    std::string extension = fs::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        if (lead < 0x80)
+            extra = 0;
+        else if (lead >= 0xC2 && lead <= 0xDF)
+            extra = 1;
+        else if ((lead & 0xF0) == 0xE0)
+            extra = 2;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            extra = 3;
+        else
+            return false;
+        if (i + extra >= text.size() && extra > 0)
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string PercentDecode(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+            HexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& content) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    content = buffer.str();
+    return true;
+}
+
+std::string Absolute(const std::string& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    return (error ? fs::path(path) : absolute).lexically_normal().string();
+}
+
+// Every audio file below `folder`, sorted by path component by component.
+std::vector<std::string> FolderFiles(const std::string& folder) {
+    std::vector<fs::path> found;
+    std::error_code error;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
+                                        error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError) && IsAudioFile(it->path().string()))
+            found.push_back(it->path().lexically_normal());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> files;
+    for (const auto& path : found)
+        files.push_back(path.string());
+    return files;
+}
+
+void Expand(const std::string& source, int depth, ExpandedSources& out) {
+    const std::string path = Absolute(source);
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
+        for (auto& file : FolderFiles(path))
+            out.files.push_back(std::move(file));
+        return;
+    }
+    if (!fs::exists(path, error)) {
+        out.problems.push_back("Datei nicht gefunden: " + path);
+        return;
+    }
+    if (!IsPlaylistFile(path)) {
+        out.files.push_back(path);
+        return;
+    }
+    if (depth >= MAX_LIST_DEPTH) {
+        out.problems.push_back("Wiedergabelisten zu tief verschachtelt: " + path);
+        return;
+    }
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        out.problems.push_back("Wiedergabeliste nicht lesbar: " + path);
+        return;
+    }
+    const std::string text = DecodePlaylistText(bytes, LowerExtension(path) == ".m3u8");
+    for (const auto& item : ParseM3u(text, fs::path(path).parent_path().string()))
+        Expand(item, depth + 1, out);
+}
+
+}  // namespace
+
+std::string EntryTitle(const MediaInfo& info, const std::string& path) {
+    if (!info.artist.empty() && !info.title.empty())
+        return info.artist + " - " + info.title;
+    return fs::path(path).stem().string();
+}
+
+bool IsAudioFile(const std::string& path) {
+    const std::string extension = LowerExtension(path);
+    return std::find(AUDIO_EXTENSIONS.begin(), AUDIO_EXTENSIONS.end(), extension) !=
+           AUDIO_EXTENSIONS.end();
+}
+
+bool IsPlaylistFile(const std::string& path) {
+    const std::string extension = LowerExtension(path);
+    return extension == ".m3u" || extension == ".m3u8";
+}
+
+std::string DecodePlaylistText(std::string_view bytes, bool declaredUtf8) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    if (declaredUtf8 || IsValidUtf8(bytes))
+        return std::string(bytes);
+    return AnsiToUtf8(bytes);
+}
+
+std::vector<std::string> ParseM3u(std::string_view content, const std::string& baseFolder) {
+    std::vector<std::string> paths;
+    std::size_t start = 0;
+    while (start <= content.size()) {
+        std::size_t end = content.find('\n', start);
+        if (end == std::string_view::npos)
+            end = content.size();
+        const std::string_view line = Trim(content.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line.front() == '#')
+            continue;
+        std::string item;
+        if (line.substr(0, 7) == "file://") {
+            // file:///music/a.mp3 or file://localhost/music/a.mp3
+            std::string_view rest = line.substr(7);
+            const std::size_t slash = rest.find('/');
+            if (slash == std::string_view::npos)
+                continue;
+            item = PercentDecode(rest.substr(slash));
+        } else if (line.find("://") != std::string_view::npos) {
+            continue;  // streams are not for this player
+        } else {
+            item = std::string(line);
+            // Lists written on Windows separate folders with '\'.
+            if (item.find('/') == std::string::npos && item.find('\\') != std::string::npos)
+                std::replace(item.begin(), item.end(), '\\', '/');
+        }
+        const fs::path path(item);
+        paths.push_back(
+            (path.is_absolute() ? path : fs::path(baseFolder) / path).lexically_normal().string());
+    }
+    return paths;
+}
+
+ExpandedSources ExpandSources(const std::vector<std::string>& sources) {
+    ExpandedSources out;
+    for (const auto& source : sources)
+        Expand(source, 0, out);
+    return out;
+}
+
+std::vector<PlaylistEntry> MakeEntries(const std::vector<std::string>& files) {
+    std::vector<PlaylistEntry> entries;
+    entries.reserve(files.size());
+    for (const auto& file : files) {
+        PlaylistEntry entry;
+        entry.path = file;
+        entry.info = ReadMediaInfo(file);
+        entry.title = EntryTitle(entry.info, file);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+}  // namespace zorva

@@ -1,0 +1,50 @@
+#pragma once
+// Turning command-line sources (audio files, folders, .m3u/.m3u8 lists)
+// into playlist entries. Free functions; any thread.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "player/MediaInfo.h"
+
+namespace zorva {
+
+struct PlaylistEntry {
+    std::string path;   // UTF-8, absolute
+    std::string title;  // the title the playlist shows
+    MediaInfo info;
+};
+
+// "Artist - Title" when both tags exist, else the file name without its
+// extension.
+std::string EntryTitle(const MediaInfo& info, const std::string& path);
+
+// By extension, without regard to case.
+bool IsAudioFile(const std::string& path);
+bool IsPlaylistFile(const std::string& path);
+
+// The paths an M3U list names, in order: comments and blank lines skipped,
+// relative paths taken from `baseFolder`, file:// URLs decoded, other URLs
+// dropped. `content` is UTF-8.
+std::vector<std::string> ParseM3u(std::string_view content, const std::string& baseFolder);
+
+// An .m3u8 is UTF-8; an .m3u is UTF-8 when it decodes as such, else
+// windows-1252. A UTF-8 byte-order mark is dropped. Returns UTF-8.
+std::string DecodePlaylistText(std::string_view bytes, bool declaredUtf8);
+
+struct ExpandedSources {
+    std::vector<std::string> files;     // absolute, in playlist order
+    std::vector<std::string> problems;  // one line each, for standard error
+};
+
+// Files as given, folders recursively with their audio files sorted by path,
+// lists with what they name (lists inside lists too, up to a small depth).
+// Relative sources are taken from the working folder. Missing files are
+// left out and reported.
+ExpandedSources ExpandSources(const std::vector<std::string>& sources);
+
+// Reads each file's tags and properties.
+std::vector<PlaylistEntry> MakeEntries(const std::vector<std::string>& files);
+
+}  // namespace zorva

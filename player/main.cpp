@@ -1,0 +1,76 @@
+// zorva-player: a small music player that hosts gen_*.so plug-ins.
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/PlayerWindowApi.h"
+#include "player/Options.h"
+#include "player/PlayerApp.h"
+#include "player/Theme.h"
+#include "player/WindowRegistry.h"
+
+// For plug-ins: FindWindow inside the player's process.
+extern "C" __attribute__((visibility("default"))) HWND zorva_FindWindow(const char* className) {
+    return zorva::FindWindowByClass(className);
+}
+
+namespace {
+
+std::string ExecutablePath(const char* argv0) {
+    std::vector<char> buffer(4096);
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    return length > 0 ? std::string(buffer.data(), static_cast<std::size_t>(length))
+                      : std::string(argv0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> originalArguments(argv, argv + argc);
+    const zorva::PlayerOptions options = zorva::ParsePlayerOptions(
+        std::vector<std::string>(originalArguments.begin() + 1, originalArguments.end()));
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "zorva-player: %s\n(zorva-player --help zeigt die Optionen)\n",
+                     options.error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(zorva::PlayerUsage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("zorva-player %s\n", ZORVA_VERSION);
+        return 0;
+    }
+    if (options.headless) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    } else if (zorva::ShouldRunHeadless(options)) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    }
+
+    zorva::PlayerRunResult result;
+    {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("zorva-player"));
+        QApplication::setApplicationVersion(QStringLiteral(ZORVA_VERSION));
+        QApplication::setQuitOnLastWindowClosed(false);
+        zorva::ApplyTheme(app);
+        result = zorva::RunPlayer(options, ExecutablePath(argv[0]));
+    }
+    if (!result.restart)
+        return result.exitCode;
+
+    // A fresh start with the same arguments; our descriptors are close-on-exec.
+    std::vector<char*> arguments;
+    for (const auto& argument : originalArguments)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+    execv("/proc/self/exe", arguments.data());
+    std::perror("zorva-player: Neustart fehlgeschlagen");
+    return 1;
+}

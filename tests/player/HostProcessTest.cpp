@@ -1,0 +1,273 @@
+// The real zorva-player with the probe plug-in, as separate processes.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "common/CSettingsKey.h"
+#include "platform/PlayerWindowApi.h"
+#include "platform/WindowClassLock.h"
+#include "protocol/AnsiText.h"
+#include "tests/support/AudioFixtures.h"
+#include "tests/support/TestWorld.h"
+
+namespace zorva {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::ChildProcess;
+
+class HostProcessTest : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(music);
+        fs::create_directories(plugins);
+        ASSERT_TRUE(
+            test::WriteTaggedWav(music + "/01 Grüße.wav",
+                                 {"Grüße aus Köln", "Die Ωmega-Band", {}, test::WavTagKind::Id3v2},
+                                 {2500, 22050, 2, 440}));
+        ASSERT_TRUE(test::WriteWav(music + "/02 plain.wav", {2000, 8000, 1, 330}));
+        fs::create_directories(music + "/sub");
+        ASSERT_TRUE(test::WriteTaggedWav(music + "/sub/03 Drei.wav",
+                                         {"Drei", "Band", {}, test::WavTagKind::Info},
+                                         {3000, 8000, 1, 550}));
+        fs::create_symlink(std::string(PROBE_PLUGIN_DIR) + "/gen_probe.so",
+                           plugins + "/gen_probe.so");
+    }
+
+    std::unique_ptr<ChildProcess> Start(std::vector<std::string> arguments,
+                                        const std::string& action) {
+        arguments.insert(arguments.begin(), {"--plugin-dir", plugins});
+        return std::make_unique<ChildProcess>(
+            test::BinDir() + "/zorva-player", arguments,
+            std::map<std::string, std::string>{{"ZORVA_PROBE_LOG", log},
+                                               {"ZORVA_PROBE_ACTION", action}});
+    }
+
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(test::ReadFile(log));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    std::map<std::string, std::string> Values() const {
+        std::map<std::string, std::string> values;
+        for (const auto& line : Lines()) {
+            const auto equals = line.find('=');
+            if (equals != std::string::npos && line.rfind("init ", 0) != 0)
+                values[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+        return values;
+    }
+
+    bool LogHas(const std::string& text) const {
+        return test::ReadFile(log).find(text) != std::string::npos;
+    }
+
+    std::size_t Position(const std::string& line) const {
+        const auto lines = Lines();
+        const auto it = std::find(lines.begin(), lines.end(), line);
+        return it == lines.end() ? std::string::npos : static_cast<std::size_t>(it - lines.begin());
+    }
+
+    // quit ran, then the library went away; nothing of the probe after.
+    void ExpectQuitBeforeUnload() const {
+        const auto lines = Lines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], "quit");
+        EXPECT_EQ(lines.back(), "unload");
+    }
+
+    test::IsolatedEnvironment env;
+    const std::string music = env.dir().File("music");
+    const std::string plugins = env.dir().File("plugins");
+    const std::string log = env.dir().File("probe.log");
+};
+
+TEST_F(HostProcessTest, ThePluginSeesTheWindowAndEveryQueryAnswersAsTheTableSays) {
+    auto player = Start({"--headless", music}, "query");
+    ASSERT_TRUE(test::WaitUntil([&] { return LogHas("query=done"); })) << player->Stderr();
+    const auto lines = Lines();
+    EXPECT_EQ(lines.front().rfind("init window=set module=set find=same", 0), 0u) << lines.front();
+
+    auto values = Values();
+    const std::string first = Utf8ToAnsi(fs::path(music + "/01 Grüße.wav").string());
+    const std::map<std::string, std::string> expected = {
+        {"version", std::to_string(0x5012)},
+        {"playing", "1"},
+        {"lengths", "2"},
+        {"khz", "22"},
+        {"kbps", "706"},
+        {"channels", "2"},
+        {"volume", "200"},
+        {"shuffle", "0"},
+        {"repeat", "0"},
+        {"video", "0"},
+        {"unknown", "0"},
+        {"count", "3"},
+        {"pos", "0"},
+        {"file0", first},
+        {"title0",
+         "Die ?mega-Band - Gr\xFC\xDF"
+         "e aus K\xF6ln"},
+        {"tagtitle0",
+         "Gr\xFC\xDF"
+         "e aus K\xF6ln"},
+        {"tagartist0", "Die ?mega-Band"},
+        {"title1", "02 plain"},
+        {"tagtitle1", "<fail>"},
+        {"tagartist1", "<fail>"},
+        {"title2", "Band - Drei"},
+        {"file2", music + "/sub/03 Drei.wav"},
+        {"file3", "<null>"},
+        {"title3", "<null>"},
+        {"shuffleset", "1"},
+        {"repeatset", "1"},
+        {"volumeset", "77"},
+    };
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(values[key], value) << key;
+    const int outputMs = std::stoi(values["outputms"]);
+    EXPECT_GE(outputMs, 0);
+    EXPECT_LE(outputMs, 2500);
+
+    EXPECT_EQ(player->Stop(SIGTERM, 10s), 0) << player->Stderr();
+    ExpectQuitBeforeUnload();
+}
+
+TEST_F(HostProcessTest, CommandsAndCloseFromAWorkerReachThePlayer) {
+    auto player = Start({"--headless", music}, "commands");
+    EXPECT_EQ(player->Wait(15s), 0) << "WM_CLOSE ends the player\n" << player->Stderr();
+    auto values = Values();
+    const std::map<std::string, std::string> expected = {
+        {"afterstop", "0"}, {"afterplay", "1"},     {"afterpause", "3"},  {"afterresume", "1"},
+        {"afternext", "1"}, {"afterprevious", "0"}, {"afterselect", "2"}, {"seek", "0"},
+        {"hide", "1"},      {"show", "0"},          {"close", "0"},
+    };
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(values[key], value) << key;
+    EXPECT_GE(std::stoi(values["afterseek"]), 700);
+    ExpectQuitBeforeUnload();
+}
+
+TEST_F(HostProcessTest, WorkersInsideSendMessageDoNotHoldUpTheExit) {
+    auto player = Start({"--headless", music}, "hammer");
+    ASSERT_TRUE(test::WaitUntil([&] { return LogHas("init "); })) << player->Stderr();
+    std::this_thread::sleep_for(300ms);  // let the worker get going
+    EXPECT_EQ(player->Stop(SIGTERM, 10s), 0) << player->Stderr();
+    EXPECT_GT(std::stol(Values()["hammercalls"]), 0);
+    ExpectQuitBeforeUnload();
+}
+
+TEST_F(HostProcessTest, RestartRunsTheProgramAgainInTheSameProcess) {
+    auto player = Start({"--headless", music}, "restart");
+    ASSERT_TRUE(test::WaitUntil([&] {
+        const auto lines = Lines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const auto& line) { return line.rfind("init ", 0) == 0; }) == 2;
+    })) << player->Stderr();
+    std::vector<std::size_t> inits;
+    const auto lines = Lines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind("init ", 0) == 0)
+            inits.push_back(i);
+    }
+    ASSERT_EQ(inits.size(), 2u);
+    EXPECT_EQ(lines[inits[0]], lines[inits[1]]) << "same window state, same process id";
+    EXPECT_NE(lines[inits[0]].find("pid=" + std::to_string(player->pid())), std::string::npos);
+    const std::size_t quit = Position("quit");
+    EXPECT_GT(quit, Position("restart=sent"));
+    EXPECT_LT(quit, inits[1]) << "the plug-in quit before the program ran again";
+    EXPECT_TRUE(WindowClassLock::IsHeld(PLAYER_WINDOW_CLASS));
+    EXPECT_EQ(player->Stop(SIGTERM, 10s), 0) << player->Stderr();
+}
+
+TEST_F(HostProcessTest, WithoutArgumentsTheLastPlaylistAndSettingsComeBack) {
+    {
+        auto player = Start({"--headless", music}, "query");
+        ASSERT_TRUE(test::WaitUntil([&] { return LogHas("query=done"); })) << player->Stderr();
+        ASSERT_EQ(player->Stop(SIGTERM, 10s), 0) << player->Stderr();
+    }
+    EXPECT_TRUE(fs::exists(env.dir().File("state/zorva/player-state.json")));
+    fs::remove(log);
+
+    // No display at all: the player goes headless by itself.
+    test::ScopedEnv noDisplay("DISPLAY", std::nullopt);
+    test::ScopedEnv noWayland("WAYLAND_DISPLAY", std::nullopt);
+    test::ScopedEnv noPlatform("QT_QPA_PLATFORM", std::nullopt);
+    auto player = Start({}, "query");
+    ASSERT_TRUE(test::WaitUntil([&] { return LogHas("query=done"); })) << player->Stderr();
+    auto values = Values();
+    EXPECT_EQ(values["count"], "3");
+    EXPECT_EQ(values["title0"],
+              "Die ?mega-Band - Gr\xFC\xDF"
+              "e aus K\xF6ln");
+    EXPECT_EQ(values["title2"], "Band - Drei");
+    EXPECT_EQ(values["volume"], "77") << "the first run's probe set it";
+    EXPECT_EQ(values["repeat"], "1");
+    EXPECT_NE(values["playing"], "1") << "a restored list waits for play";
+    EXPECT_EQ(player->Stop(SIGTERM, 10s), 0) << player->Stderr();
+}
+
+TEST_F(HostProcessTest, AnotherProcessSeesTheRunningPlayerAndItsFolder) {
+    EXPECT_FALSE(WindowClassLock::IsHeld(PLAYER_WINDOW_CLASS));
+    auto player = Start({"--headless", music}, "");
+    ASSERT_TRUE(test::WaitUntil([] { return WindowClassLock::IsHeld(PLAYER_WINDOW_CLASS); }))
+        << player->Stderr();
+
+    CSettingsKey winamp;
+    winamp.SetKeyPath("Software\\Winamp");
+    ASSERT_TRUE(test::WaitUntil([&] { return !winamp.ReadString("", "").empty(); }));
+    EXPECT_EQ(fs::canonical(winamp.ReadString("", "")), fs::canonical(test::BinDir()))
+        << "the launcher starts the player from there";
+
+    auto second = Start({"--headless"}, "");
+    EXPECT_EQ(second->Wait(10s), 1);
+    EXPECT_NE(second->Stderr().find("Der Zorva-Player läuft bereits."), std::string::npos)
+        << second->Stderr();
+    EXPECT_TRUE(player->Running());
+
+    ASSERT_EQ(player->Stop(SIGKILL, 10s), 128 + SIGKILL);
+    EXPECT_TRUE(test::WaitUntil([] { return !WindowClassLock::IsHeld(PLAYER_WINDOW_CLASS); }, 1s));
+}
+
+TEST_F(HostProcessTest, BrokenPluginsAreReportedAndSkipped) {
+    test::WriteFile(plugins + "/gen_junk.so", "no library");
+    for (const char* name : {"gen_noentry.so", "gen_nullrecord.so", "gen_badversion.so"})
+        fs::create_symlink(std::string(PROBE_PLUGIN_DIR) + "/" + name, plugins + "/" + name);
+    auto player = Start({"--headless", music}, "");
+    ASSERT_TRUE(test::WaitUntil([&] { return LogHas("init "); })) << player->Stderr();
+    EXPECT_EQ(player->Stop(SIGTERM, 10s), 0);
+    const std::string errors = player->Stderr();
+    for (const char* name :
+         {"gen_junk.so", "gen_noentry.so", "gen_nullrecord.so", "gen_badversion.so"})
+        EXPECT_NE(errors.find(std::string("Plug-in ") + name + " übersprungen"), std::string::npos)
+            << name << "\n"
+            << errors;
+    ExpectQuitBeforeUnload();
+}
+
+TEST_F(HostProcessTest, HeadlessCancelsModalDialogsAndAnswersBoxesOnStandardError) {
+    auto player = Start({"--headless", music}, "dialog");
+    ASSERT_TRUE(test::WaitUntil([&] { return LogHas("shownwasvisible="); })) << player->Stderr();
+    auto values = Values();
+    EXPECT_EQ(values["hiddenwasvisible"], "1");
+    EXPECT_EQ(values["dialog"], "0") << "rejected";
+    EXPECT_EQ(values["prompt"], "yes");
+    EXPECT_EQ(values["shownwasvisible"], "0");
+    EXPECT_EQ(player->Stop(SIGTERM, 10s), 0);
+    const std::string errors = player->Stderr();
+    EXPECT_NE(errors.find("Probe: Probe fragt\n"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("\"Probe-Dialog\""), std::string::npos) << errors;
+}
+
+}  // namespace
+}  // namespace zorva

@@ -1,0 +1,109 @@
+#include "player/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSlider>
+#include <QTreeWidget>
+#include <cstdlib>
+
+#include "PlayerTestSupport.h"
+#include "player/Player.h"
+
+namespace zorva {
+namespace {
+
+class MainWindowTest : public testing::Test {
+protected:
+    MainWindowTest() : player(std::make_unique<ClockEngine>(clock.Function())) {
+        auto entries = test::FakeEntries({185'000, 242'000, 61'000});
+        entries[0].title = "Das Käsebrot-Quartett - Die Zorva-Ouvertüre";
+        entries[0].info.title = "Die Zorva-Ouvertüre";
+        entries[0].info.artist = "Das Käsebrot-Quartett";
+        entries[0].info.sampleRateHz = 44100;
+        entries[0].info.bitrateKbps = 1411;
+        entries[0].info.channels = 2;
+        player.SetPlaylist(entries);
+    }
+
+    QMenu* PluginsMenu(MainWindow& window) {
+        for (QAction* action : window.menuBar()->actions()) {
+            if (action->text() == QStringLiteral("&Plug-ins"))
+                return action->menu();
+        }
+        return nullptr;
+    }
+
+    test::ManualClock clock;
+    Player player;
+};
+
+TEST_F(MainWindowTest, ShowsWhatPlaysAndThePlaylist) {
+    MainWindow window(player);
+    player.PlayIndex(0);
+    clock.Advance(83'000);
+    player.SetVolume(99);
+    window.Refresh();
+
+    auto* playlist = window.findChild<QTreeWidget*>(QStringLiteral("playlist"));
+    ASSERT_NE(playlist, nullptr);
+    ASSERT_EQ(playlist->topLevelItemCount(), 3);
+    EXPECT_EQ(playlist->topLevelItem(1)->text(1), QStringLiteral("Track 1"));
+    EXPECT_EQ(playlist->topLevelItem(1)->text(2), QStringLiteral("4:02"));
+    EXPECT_TRUE(playlist->topLevelItem(0)->font(1).bold());
+    EXPECT_FALSE(playlist->topLevelItem(1)->font(1).bold());
+
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("title"))->text(),
+              QStringLiteral("Die Zorva-Ouvertüre"));
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("artist"))->text(),
+              QStringLiteral("Das Käsebrot-Quartett"));
+    EXPECT_TRUE(window.findChild<QLabel*>(QStringLiteral("time"))
+                    ->text()
+                    .endsWith(QStringLiteral("1:23 / 3:05")));
+    EXPECT_EQ(window.findChild<QSlider*>(QStringLiteral("volume"))->value(), 99);
+
+    // Activating a row plays it.
+    emit playlist->itemActivated(playlist->topLevelItem(2), 1);
+    EXPECT_EQ(player.Status().playingIndex, 2);
+    EXPECT_TRUE(playlist->topLevelItem(2)->font(1).bold());
+
+    if (const char* folder = std::getenv("ZORVA_SCREENSHOT_DIR")) {
+        player.PlayIndex(0);
+        clock.Advance(83'000);
+        window.Refresh();
+        window.show();
+        window.grab().save(QString::fromUtf8(folder) + QStringLiteral("/zorva-player.png"));
+    }
+}
+
+TEST_F(MainWindowTest, PluginsMenuListsEachPluginAndOpensItsSettings) {
+    MainWindow window(player);
+    QMenu* menu = PluginsMenu(window);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_FALSE(menu->actions()[0]->isEnabled()) << "no plug-ins: one disabled line";
+
+    std::vector<std::size_t> configured;
+    window.SetPlugins({"Zorva Server v1.0", "Zorva Probe v1"},
+                      [&](std::size_t index) { configured.push_back(index); });
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_TRUE(menu->actions()[0]->text().startsWith(QStringLiteral("Zorva Server v1.0")));
+    menu->actions()[1]->trigger();
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(configured, (std::vector<std::size_t>{1, 0}));
+}
+
+TEST_F(MainWindowTest, ClosingAsksTheProgramInsteadOfClosing) {
+    MainWindow window(player);
+    window.show();
+    int asked = 0;
+    window.SetCloseHandler([&] { ++asked; });
+    window.close();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(window.isVisible());
+}
+
+}  // namespace
+}  // namespace zorva

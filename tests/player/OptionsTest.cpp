@@ -1,0 +1,57 @@
+#include "player/Options.h"
+
+#include <gtest/gtest.h>
+
+#include "player/TimeText.h"
+
+namespace zorva {
+namespace {
+
+TEST(PlayerOptions, CommandLinesParse) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool headless;
+        std::string pluginDir;
+        std::string statePath;
+        std::vector<std::string> sources;
+    };
+    const Case cases[] = {
+        {{}, false, "", "", {}},
+        {{"--headless", "/music"}, true, "", "", {"/music"}},
+        {{"--plugin-dir", "/p", "a.mp3", "--state=/s.json", "b"},
+         false,
+         "/p",
+         "/s.json",
+         {"a.mp3", "b"}},
+        {{"--plugin-dir=/p"}, false, "/p", "", {}},
+        {{"--", "--headless", "-"}, false, "", "", {"--headless", "-"}},
+    };
+    for (const Case& c : cases) {
+        const PlayerOptions options = ParsePlayerOptions(c.arguments);
+        EXPECT_TRUE(options.error.empty()) << options.error;
+        EXPECT_EQ(options.headless, c.headless);
+        EXPECT_EQ(options.pluginDir, c.pluginDir);
+        EXPECT_EQ(options.statePath, c.statePath);
+        EXPECT_EQ(options.sources, c.sources);
+    }
+    EXPECT_TRUE(ParsePlayerOptions({"--help"}).help);
+    EXPECT_TRUE(ParsePlayerOptions({"--version"}).version);
+}
+
+TEST(PlayerOptions, MistakesAreNamed) {
+    EXPECT_NE(ParsePlayerOptions({"--plugin-dir"}).error.find("--plugin-dir"), std::string::npos);
+    EXPECT_NE(ParsePlayerOptions({"--volume", "3"}).error.find("--volume"), std::string::npos);
+    EXPECT_NE(ParsePlayerOptions({"a.mp3", "--state"}).error, "");
+}
+
+TEST(TimeText, DurationsReadAsAPlayerShowsThem) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "0:00"},          {999, "0:00"},          {61'000, "1:01"},         {-5, "0:00"},
+        {3'599'999, "59:59"}, {3'600'000, "1:00:00"}, {36'061'000, "10:01:01"},
+    };
+    for (const auto& [ms, text] : cases)
+        EXPECT_EQ(FormatDuration(ms), text) << ms;
+}
+
+}  // namespace
+}  // namespace zorva

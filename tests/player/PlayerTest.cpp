@@ -1,0 +1,220 @@
+#include "player/Player.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "PlayerTestSupport.h"
+
+namespace zorva {
+namespace {
+
+using test::FakeEntries;
+using test::ManualClock;
+
+class PlayerTest : public testing::Test {
+protected:
+    PlayerTest() : player(std::make_unique<ClockEngine>(clock.Function()), 1234) {
+        player.SetChangeHandler([this] { ++changes; });
+    }
+
+    // Lets the playing track run to its end and the player move on.
+    void FinishTrack() {
+        clock.Advance(player.Status().lengthMs - player.Status().positionMs);
+        player.Poll();
+    }
+
+    ManualClock clock;
+    Player player;
+    int changes = 0;
+};
+
+TEST_F(PlayerTest, PlaysThroughTheListAndStopsAtItsEndWithoutRepeat) {
+    player.SetPlaylist(FakeEntries({1000, 2000, 3000}));
+    player.Play();
+    EXPECT_EQ(player.Status().playingIndex, 0);
+    FinishTrack();
+    EXPECT_EQ(player.Status().playingIndex, 1);
+    EXPECT_EQ(player.Status().positionMs, 0);
+    FinishTrack();
+    EXPECT_EQ(player.Status().index, 2);
+    FinishTrack();
+
+    const PlayerStatus end = player.Status();
+    EXPECT_EQ(end.state, PlayState::Stopped);
+    EXPECT_EQ(end.index, 2) << "the last entry stays selected";
+    EXPECT_EQ(end.lengthMs, 3000);
+}
+
+TEST_F(PlayerTest, RepeatStartsTheListAgain) {
+    player.SetPlaylist(FakeEntries({1000, 1000}));
+    player.SetRepeat(true);
+    player.Play();
+    FinishTrack();
+    FinishTrack();
+    EXPECT_EQ(player.Status().state, PlayState::Playing);
+    EXPECT_EQ(player.Status().playingIndex, 0);
+}
+
+TEST_F(PlayerTest, PlayResumesAPauseButStartsAnotherSelectionFromTheBeginning) {
+    player.SetPlaylist(FakeEntries({10'000, 10'000, 10'000}));
+    player.Play();
+    clock.Advance(4000);
+    player.TogglePause();
+    EXPECT_EQ(player.Status().state, PlayState::Paused);
+    player.Play();
+    EXPECT_EQ(player.Status().state, PlayState::Playing);
+    EXPECT_EQ(player.Status().positionMs, 4000);
+
+    player.Play();
+    EXPECT_EQ(player.Status().positionMs, 0) << "play while playing starts the track again";
+
+    clock.Advance(3000);
+    player.Select(2);
+    const PlayerStatus selected = player.Status();
+    EXPECT_EQ(selected.index, 2);
+    EXPECT_EQ(selected.playingIndex, 0) << "selecting does not start the entry";
+    EXPECT_EQ(selected.positionMs, 3000);
+    player.Play();
+    EXPECT_EQ(player.Status().playingIndex, 2);
+    EXPECT_EQ(player.Status().positionMs, 0);
+}
+
+TEST_F(PlayerTest, ManualStepsWrapAndOnlySelectWhileStopped) {
+    player.SetPlaylist(FakeEntries({1000, 1000, 1000}));
+    player.Previous();
+    EXPECT_EQ(player.Status().index, 2);
+    EXPECT_EQ(player.Status().state, PlayState::Stopped);
+    player.Next();
+    EXPECT_EQ(player.Status().index, 0);
+
+    player.PlayIndex(2);
+    player.Next();
+    EXPECT_EQ(player.Status().playingIndex, 0) << "next wraps even without repeat";
+    player.Previous();
+    EXPECT_EQ(player.Status().playingIndex, 2);
+}
+
+TEST_F(PlayerTest, ShuffleRoundPlaysEveryEntryOnceAndRepeatBeginsANewRound) {
+    constexpr int COUNT = 7;
+    player.SetPlaylist(FakeEntries(std::vector<std::int64_t>(COUNT, 1000)));
+    player.SetShuffle(true);
+    player.PlayIndex(3);
+
+    std::vector<int> round{player.Status().playingIndex};
+    for (int i = 1; i < COUNT; ++i) {
+        FinishTrack();
+        round.push_back(player.Status().playingIndex);
+    }
+    EXPECT_EQ(round.front(), 3);
+    EXPECT_EQ(std::set<int>(round.begin(), round.end()).size(), std::size_t{COUNT}) << "no repeats";
+    EXPECT_NE(round, std::vector<int>({3, 4, 5, 6, 0, 1, 2})) << "shuffled, not in list order";
+
+    player.Previous();
+    EXPECT_EQ(player.Status().playingIndex, round[COUNT - 2]) << "previous walks back the round";
+    player.Next();
+    EXPECT_EQ(player.Status().playingIndex, round[COUNT - 1]);
+
+    player.SetRepeat(true);
+    FinishTrack();
+    const int firstOfNextRound = player.Status().playingIndex;
+    EXPECT_EQ(player.Status().state, PlayState::Playing);
+    EXPECT_NE(firstOfNextRound, round.back()) << "a new round does not repeat the last entry";
+    std::set<int> second{firstOfNextRound};
+    for (int i = 1; i < COUNT; ++i) {
+        FinishTrack();
+        second.insert(player.Status().playingIndex);
+    }
+    EXPECT_EQ(second.size(), std::size_t{COUNT});
+
+    player.SetRepeat(false);
+    FinishTrack();
+    EXPECT_EQ(player.Status().state, PlayState::Stopped) << "without repeat the round ends";
+}
+
+TEST_F(PlayerTest, SeekAnswersAsTheJumpToTimeMessage) {
+    player.SetPlaylist(FakeEntries({5000, 5000}));
+    EXPECT_EQ(player.Seek(1000), -1) << "stopped";
+    player.Play();
+    EXPECT_EQ(player.Seek(1000), 0);
+    EXPECT_EQ(player.Status().positionMs, 1000);
+    EXPECT_EQ(player.Seek(9000), 1) << "past the end";
+    player.Poll();
+    EXPECT_EQ(player.Status().playingIndex, 1) << "the track ended and the next one began";
+}
+
+TEST_F(PlayerTest, RestoreLeavesThePlayerPausedAtTheSavedPosition) {
+    player.SetPlaylist(FakeEntries({5000, 8000, 5000}));
+    player.Restore(1, 3500);
+    PlayerStatus status = player.Status();
+    EXPECT_EQ(status.state, PlayState::Paused);
+    EXPECT_EQ(status.index, 1);
+    EXPECT_EQ(status.positionMs, 3500);
+    player.Play();
+    clock.Advance(100);
+    EXPECT_EQ(player.Status().positionMs, 3600);
+
+    player.Restore(2, 0);
+    status = player.Status();
+    EXPECT_EQ(status.index, 2);
+
+    player.Stop();
+    player.Restore(0, 99'000);
+    EXPECT_EQ(player.Status().state, PlayState::Stopped) << "a position past the track is dropped";
+    player.Restore(7, 0);
+    EXPECT_EQ(player.Status().index, 0) << "an index out of range is ignored";
+}
+
+TEST_F(PlayerTest, EmptyListAndOutOfRangeRequestsChangeNothing) {
+    player.Play();
+    player.Next();
+    player.Previous();
+    player.TogglePause();
+    PlayerStatus status = player.Status();
+    EXPECT_EQ(status.state, PlayState::Stopped);
+    EXPECT_EQ(status.count, 0);
+    EXPECT_EQ(status.lengthMs, 0);
+    EXPECT_FALSE(player.EntryPath(0));
+
+    player.SetPlaylist(FakeEntries({1000}));
+    player.Select(5);
+    player.Select(-1);
+    player.PlayIndex(1);
+    EXPECT_EQ(player.Status().index, 0);
+    EXPECT_EQ(player.Status().state, PlayState::Stopped);
+    EXPECT_FALSE(player.EntryTitleAt(1));
+    EXPECT_EQ(player.EntryTitleAt(0), "Track 0");
+}
+
+TEST_F(PlayerTest, VolumeIsClampedAndChangesAreAnnounced) {
+    const int before = changes;
+    player.SetVolume(300);
+    EXPECT_EQ(player.Status().volume, 255);
+    player.SetVolume(-5);
+    EXPECT_EQ(player.Status().volume, 0);
+    player.SetShuffle(true);
+    player.SetShuffle(true);
+    EXPECT_EQ(changes, before + 3) << "setting a flag to its own value is no change";
+}
+
+TEST_F(PlayerTest, StatusDescribesThePlayingEntryRatherThanTheSelection) {
+    auto entries = FakeEntries({4000, 6000});
+    entries[0].info.title = "Erstes";
+    entries[0].info.sampleRateHz = 44100;
+    entries[1].info.title = "Zweites";
+    entries[1].info.sampleRateHz = 22050;
+    player.SetPlaylist(entries);
+    player.Play();
+    player.Select(1);
+    PlayerStatus status = player.Status();
+    EXPECT_EQ(status.title, "Erstes");
+    EXPECT_EQ(status.sampleRateHz, 44100);
+    EXPECT_EQ(status.lengthMs, 4000);
+    player.Stop();
+    status = player.Status();
+    EXPECT_EQ(status.title, "Zweites") << "stopped: the selection";
+    EXPECT_EQ(status.lengthMs, 6000);
+}
+
+}  // namespace
+}  // namespace zorva

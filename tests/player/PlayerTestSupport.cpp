@@ -1,0 +1,33 @@
+#include "PlayerTestSupport.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <thread>
+
+namespace zorva::test {
+
+std::vector<PlaylistEntry> FakeEntries(const std::vector<std::int64_t>& lengthsMs) {
+    std::vector<PlaylistEntry> entries;
+    for (std::size_t i = 0; i < lengthsMs.size(); ++i) {
+        PlaylistEntry entry;
+        entry.path = "/music/" + std::to_string(i) + ".wav";
+        entry.title = "Track " + std::to_string(i);
+        entry.info.readable = true;
+        entry.info.lengthMs = lengthsMs[i];
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+bool ProcessEventsUntil(const std::function<bool()>& condition, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+}  // namespace zorva::test

@@ -1,0 +1,34 @@
+#pragma once
+// Shared pieces of the player host's tests. Test thread only.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "player/ClockEngine.h"
+#include "player/Playlist.h"
+
+namespace zorva::test {
+
+// A clock the test moves by hand; ClockEngine reads it from any thread.
+class ManualClock {
+public:
+    ClockEngine::Clock Function() {
+        return [this] { return now_.load(); };
+    }
+    void Advance(std::int64_t ms) { now_ += ms; }
+
+private:
+    std::atomic<std::int64_t> now_{1'000'000};
+};
+
+// Entries without files: "/music/<i>.wav" with the given lengths.
+std::vector<PlaylistEntry> FakeEntries(const std::vector<std::int64_t>& lengthsMs);
+
+// Polls `condition`, letting the Qt event loop run, until it holds or
+// `timeoutMs` passes.
+bool ProcessEventsUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+
+}  // namespace zorva::test
