@@ -68,11 +68,16 @@ int CLauncherApp::Run(int argc, char** argv) {
     QtNotifyArea notifyArea;
     const std::unique_ptr<Prompter> prompter = MakePrompter();
     {
-        CLauncherDialog dialog(notifyArea, *prompter, std::make_unique<LauncherService>());
-        TerminationSignals terminationSignals([&dialog](int) {
+        // Signals are caught from before the service starts; they wait in
+        // the pipe until the event loop runs, and the window exists by then.
+        CLauncherDialog* window = nullptr;
+        TerminationSignals terminationSignals([&window](int) {
             // Other programs end the launcher quietly.
-            dialog.WindowProc(WM_LAUNCHER_EXIT, 1, 0);
+            if (window)
+                window->WindowProc(WM_LAUNCHER_EXIT, 1, 0);
         });
+        CLauncherDialog dialog(notifyArea, *prompter, std::make_unique<LauncherService>());
+        window = &dialog;
         QObject::connect(&dialog, &QDialog::finished, &application, &QApplication::quit);
         dialog.show();
         application.exec();
