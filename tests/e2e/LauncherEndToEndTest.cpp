@@ -31,15 +31,21 @@ std::string Launcher() {
 class LauncherProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        port_ = test::FreeTcpPort();
+        SetServerPort(test::FreeTcpPort());
         CSettingsKey key;
         key.SetKeyPath("Software\\Oskavel\\Zorva");
-        key.WriteDword("ServerPort", port_);
         key.WriteDword("FirstRun", 0);
         key.WriteDword("ActiveSyncModeOff", 1);
         key.WriteString("RemoteHost", "127.0.0.1");
         key.SetKeyPath("Software\\Winamp");
         key.WriteString("", test::BinDir());
+    }
+
+    void SetServerPort(std::uint16_t port) {
+        port_ = port;
+        CSettingsKey key;
+        key.SetKeyPath("Software\\Oskavel\\Zorva");
+        key.WriteDword("ServerPort", port_);
     }
 
     std::map<std::string, std::string> Environment() const {
@@ -68,6 +74,7 @@ TEST_F(LauncherProgramTest, HelpAndVersionAnswerWithoutAWindow) {
 TEST_F(LauncherProgramTest, TerminationSignalsEndItQuicklyWithoutAQuestion) {
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
+        SetServerPort(test::FreeTcpPort());
         ChildProcess launcher(Launcher(), {}, Environment());
         ASSERT_TRUE(launcher.started());
         LoopbackPeer silent;
