@@ -14,7 +14,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -22,6 +21,7 @@
 
 #include "player/Player.h"
 #include "player/TimeText.h"
+#include "player/TransportIcons.h"
 
 namespace zorva {
 namespace {
@@ -49,10 +49,10 @@ QString FormatLine(const PlayerStatus& status) {
         .arg(channels);
 }
 
-QToolButton* TransportButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip) {
+QToolButton* TransportButton(QWidget* parent, TransportSymbol symbol, const QString& tip) {
     auto* button = new QToolButton(parent);
-    button->setIcon(parent->style()->standardIcon(icon));
-    button->setIconSize(QSize(22, 22));
+    button->setIcon(TransportIcon(symbol, parent->palette().color(QPalette::ButtonText)));
+    button->setIconSize(QSize(20, 20));
     button->setToolTip(tip);
     button->setAutoRaise(true);
     return button;
@@ -158,12 +158,11 @@ QWidget* MainWindow::BuildControls() {
     layout->setSpacing(4);
 
     auto* previous =
-        TransportButton(row, QStyle::SP_MediaSkipBackward, QStringLiteral("Vorheriger Titel (Z)"));
-    playPause_ = TransportButton(row, QStyle::SP_MediaPlay, QStringLiteral("Abspielen (X)"));
-    auto* pause = TransportButton(row, QStyle::SP_MediaPause, QStringLiteral("Pause (C)"));
-    auto* stop = TransportButton(row, QStyle::SP_MediaStop, QStringLiteral("Stopp (V)"));
-    auto* next =
-        TransportButton(row, QStyle::SP_MediaSkipForward, QStringLiteral("Nächster Titel (B)"));
+        TransportButton(row, TransportSymbol::Previous, QStringLiteral("Vorheriger Titel (Z)"));
+    playPause_ = TransportButton(row, TransportSymbol::Play, QStringLiteral("Abspielen (X)"));
+    auto* pause = TransportButton(row, TransportSymbol::Pause, QStringLiteral("Pause (C)"));
+    auto* stop = TransportButton(row, TransportSymbol::Stop, QStringLiteral("Stopp (V)"));
+    auto* next = TransportButton(row, TransportSymbol::Next, QStringLiteral("Nächster Titel (B)"));
     connect(previous, &QToolButton::clicked, this, [this] {
         player_.Previous();
         Refresh();
@@ -199,7 +198,8 @@ QWidget* MainWindow::BuildControls() {
     layout->addStretch(1);
 
     auto* speaker = new QLabel(row);
-    speaker->setPixmap(style()->standardIcon(QStyle::SP_MediaVolume).pixmap(18, 18));
+    speaker->setPixmap(TransportIcon(TransportSymbol::Volume, palette().color(QPalette::WindowText))
+                           .pixmap(18, 18));
     volume_ = new QSlider(Qt::Horizontal, row);
     volume_->setObjectName(QStringLiteral("volume"));
     volume_->setRange(0, 255);

@@ -156,8 +156,11 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
 
     const int code = QApplication::exec();
 
+    // Nothing runs this thread's event loop from here on: release every
+    // worker that waits for it before the plug-ins join their threads.
     poll.stop();
     playerWindow.BeginTeardown();
+    QtPrompter::CloseCrossThreadBoxes(true);
     plugins.UnloadAll();
     saveTimer.stop();
     save();

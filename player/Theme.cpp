@@ -43,6 +43,7 @@ void ApplyTheme(QApplication& app) {
         QToolButton#toggle { padding: 3px 9px; border: 1px solid #3a3f46; border-radius: 4px; }
         QToolButton#toggle:checked { background: #ffbb2d; color: #1b1d21; border-color: #ffbb2d; }
         QTreeWidget#playlist { border: 1px solid #30343a; border-radius: 4px; }
+        QTreeWidget#playlist::item { padding: 3px 0px; }
         QHeaderView::section { background: #2b2f35; color: #8c929a; border: none;
                                padding: 4px 6px; }
     )"));

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QThread>
+#include <condition_variable>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/ScriptedPrompter.h"
@@ -48,17 +51,43 @@ PromptAnswer ShowBox(const QString& text, const QString& caption, PromptButtons 
     }
 }
 
+// Boxes that other threads wait for.
+struct CrossThreadBoxes {
+    std::mutex mutex;
+    std::condition_variable changed;  // a box was answered, or closed changed
+    bool closed = false;              // guarded by mutex
+};
+
+CrossThreadBoxes& Waiting() {
+    static CrossThreadBoxes boxes;
+    return boxes;
+}
+
+struct PendingBox {
+    PromptAnswer answer;  // guarded by CrossThreadBoxes::mutex
+    bool done = false;    // guarded by CrossThreadBoxes::mutex
+};
+
 }  // namespace
+
+void QtPrompter::CloseCrossThreadBoxes(bool closed) {
+    CrossThreadBoxes& boxes = Waiting();
+    {
+        std::lock_guard lock(boxes.mutex);
+        boxes.closed = closed;
+    }
+    boxes.changed.notify_all();
+}
 
 QtPrompter::QtPrompter(Presentation presentation) : presentation_(presentation) {}
 
 PromptAnswer QtPrompter::Ask(std::string_view text, std::string_view caption, PromptButtons buttons,
                              PromptIcon icon) {
     QCoreApplication* app = QCoreApplication::instance();
-    const bool boxes = presentation_ == Presentation::Boxes
-                           ? qobject_cast<QApplication*>(app) != nullptr
-                           : !IsHeadless();
-    if (!boxes) {
+    const bool showBoxes = presentation_ == Presentation::Boxes
+                               ? qobject_cast<QApplication*>(app) != nullptr
+                               : !IsHeadless();
+    if (!showBoxes) {
         // One write, so lines of two threads do not interleave.
         const std::string line = std::string(caption) + ": " + std::string(text) + "\n";
         std::fwrite(line.data(), 1, line.size(), stderr);
@@ -68,13 +97,38 @@ PromptAnswer QtPrompter::Ask(std::string_view text, std::string_view caption, Pr
     const QString qtText = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const QString qtCaption =
         QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
-    PromptAnswer answer = DefaultAnswer(buttons);
-    auto show = [&] { answer = ShowBox(qtText, qtCaption, buttons, icon); };
     if (QThread::currentThread() == app->thread())
-        show();
-    else
-        QMetaObject::invokeMethod(app, show, Qt::BlockingQueuedConnection);
-    return answer;
+        return ShowBox(qtText, qtCaption, buttons, icon);
+
+    // Like a blocking queued call, but one that shutting down can release.
+    CrossThreadBoxes& boxes = Waiting();
+    auto pending = std::make_shared<PendingBox>();
+    pending->answer = DefaultAnswer(buttons);
+    {
+        std::lock_guard lock(boxes.mutex);
+        if (boxes.closed)
+            return pending->answer;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [pending, qtText, qtCaption, buttons, icon, &boxes] {
+            {
+                std::lock_guard lock(boxes.mutex);
+                if (boxes.closed)
+                    return;
+            }
+            const PromptAnswer answer = ShowBox(qtText, qtCaption, buttons, icon);
+            {
+                std::lock_guard lock(boxes.mutex);
+                pending->answer = answer;
+                pending->done = true;
+            }
+            boxes.changed.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(boxes.mutex);
+    boxes.changed.wait(lock, [&] { return pending->done || boxes.closed; });
+    return pending->done ? pending->answer : DefaultAnswer(buttons);
 }
 
 std::unique_ptr<Prompter> MakePrompter() {

@@ -3,6 +3,11 @@
 // thread and the caller blocks until it is answered. In a headless run the
 // box becomes the line "caption: text" on standard error and gets its
 // default answer, so nothing ever waits for a user who is not there.
+//
+// Once the program is on its way out (CloseCrossThreadBoxes), a box asked
+// from another thread gets its default answer at once, and callers still
+// waiting are released with it: the GUI thread may be joining them and
+// will never run their boxes.
 
 #include <memory>
 
@@ -20,6 +25,9 @@ public:
 
     PromptAnswer Ask(std::string_view text, std::string_view caption, PromptButtons buttons,
                      PromptIcon icon) override;
+
+    // Process-wide; any thread. true when the event loop has ended for good.
+    static void CloseCrossThreadBoxes(bool closed);
 
 private:
     const Presentation presentation_;

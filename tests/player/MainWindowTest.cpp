@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,6 +12,7 @@
 
 #include "PlayerTestSupport.h"
 #include "player/Player.h"
+#include "player/Theme.h"
 
 namespace zorva {
 namespace {
@@ -41,6 +43,10 @@ protected:
 };
 
 TEST_F(MainWindowTest, ShowsWhatPlaysAndThePlaylist) {
+    // A picture of the window for whoever works on its looks.
+    const char* screenshotFolder = std::getenv("ZORVA_SCREENSHOT_DIR");
+    if (screenshotFolder)
+        ApplyTheme(*qApp);
     MainWindow window(player);
     player.PlayIndex(0);
     clock.Advance(83'000);
@@ -69,12 +75,13 @@ TEST_F(MainWindowTest, ShowsWhatPlaysAndThePlaylist) {
     EXPECT_EQ(player.Status().playingIndex, 2);
     EXPECT_TRUE(playlist->topLevelItem(2)->font(1).bold());
 
-    if (const char* folder = std::getenv("ZORVA_SCREENSHOT_DIR")) {
+    if (screenshotFolder) {
         player.PlayIndex(0);
         clock.Advance(83'000);
         window.Refresh();
         window.show();
-        window.grab().save(QString::fromUtf8(folder) + QStringLiteral("/zorva-player.png"));
+        window.grab().save(QString::fromUtf8(screenshotFolder) +
+                           QStringLiteral("/zorva-player.png"));
     }
 }
 

@@ -126,6 +126,33 @@ TEST(QtPrompter, TheGuiThreadGetsItsBoxDirectlyWithTheIconItAskedFor) {
     }
 }
 
+TEST(QtPrompter, ClosingReleasesAWaitingWorkerWithTheDefaultAndShowsNothingLater) {
+    QtPrompter prompter(QtPrompter::Presentation::Boxes);
+    std::atomic<bool> answered{false};
+    PromptAnswer answer = PromptAnswer::Cancel;
+    std::thread worker([&] {
+        answer = prompter.Ask("Frage", "Zorva", PromptButtons::YesNo, PromptIcon::Question);
+        answered = true;
+    });
+    // The GUI thread is busy elsewhere (no events) when the program closes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(answered);
+    QtPrompter::CloseCrossThreadBoxes(true);
+    EXPECT_TRUE(test::WaitUntil([&] { return answered.load(); }, std::chrono::seconds(5)));
+    worker.join();
+    EXPECT_EQ(answer, PromptAnswer::Yes);
+
+    std::thread([&] {
+        answer = prompter.Ask("Noch eine", "Zorva", PromptButtons::Ok, PromptIcon::Error);
+    }).join();
+    EXPECT_EQ(answer, PromptAnswer::Ok) << "later boxes from other threads are answered at once";
+
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(OpenBox(), nullptr) << "the box nobody waits for any more is never shown";
+    QtPrompter::CloseCrossThreadBoxes(false);
+}
+
 TEST(MakePrompter, TheScriptedDoubleWhenTheEnvironmentAsksForIt) {
     test::TempDir dir;
     {

@@ -1,0 +1,89 @@
+#include "player/TransportIcons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace zorva {
+namespace {
+
+constexpr int SIZE = 64;
+
+QPainterPath Triangle(qreal left, qreal right, qreal top, qreal bottom, bool pointsRight) {
+    QPainterPath path;
+    const qreal middle = (top + bottom) / 2;
+    if (pointsRight) {
+        path.moveTo(left, top);
+        path.lineTo(right, middle);
+        path.lineTo(left, bottom);
+    } else {
+        path.moveTo(right, top);
+        path.lineTo(left, middle);
+        path.lineTo(right, bottom);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+void Draw(QPainter& painter, TransportSymbol symbol, const QColor& color) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    switch (symbol) {
+        case TransportSymbol::Play:
+            painter.drawPath(Triangle(18, 52, 12, 52, true));
+            break;
+        case TransportSymbol::Pause:
+            painter.drawRoundedRect(QRectF(16, 12, 11, 40), 2, 2);
+            painter.drawRoundedRect(QRectF(37, 12, 11, 40), 2, 2);
+            break;
+        case TransportSymbol::Stop:
+            painter.drawRoundedRect(QRectF(14, 14, 36, 36), 3, 3);
+            break;
+        case TransportSymbol::Previous:
+            painter.drawRect(QRectF(12, 14, 7, 36));
+            painter.drawPath(Triangle(19, 52, 14, 50, false));
+            break;
+        case TransportSymbol::Next:
+            painter.drawPath(Triangle(12, 45, 14, 50, true));
+            painter.drawRect(QRectF(45, 14, 7, 36));
+            break;
+        case TransportSymbol::Volume: {
+            QPainterPath speaker;
+            speaker.moveTo(8, 24);
+            speaker.lineTo(20, 24);
+            speaker.lineTo(34, 10);
+            speaker.lineTo(34, 54);
+            speaker.lineTo(20, 40);
+            speaker.lineTo(8, 40);
+            speaker.closeSubpath();
+            painter.drawPath(speaker);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(color, 4, Qt::SolidLine, Qt::RoundCap));
+            painter.drawArc(QRectF(30, 20, 14, 24), -50 * 16, 100 * 16);
+            painter.drawArc(QRectF(30, 12, 24, 40), -50 * 16, 100 * 16);
+            break;
+        }
+    }
+}
+
+QPixmap Render(TransportSymbol symbol, const QColor& color) {
+    QPixmap pixmap(SIZE, SIZE);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Draw(painter, symbol, color);
+    return pixmap;
+}
+
+}  // namespace
+
+QIcon TransportIcon(TransportSymbol symbol, const QColor& color) {
+    QIcon icon;
+    icon.addPixmap(Render(symbol, color), QIcon::Normal);
+    QColor dim = color;
+    dim.setAlphaF(0.35f);
+    icon.addPixmap(Render(symbol, dim), QIcon::Disabled);
+    return icon;
+}
+
+}  // namespace zorva
