@@ -21,9 +21,10 @@ QRect DialogUnits(int x, int y, int width, int height) {
 }
 
 QString NoticeText() {
-    return QStringLiteral("ZorvaLauncher Version %1\n\n"
-                          "Startet den Player auf Anfrage des Zorva Clients.\n\n"
-                          "Copyright (C) Oskavel\nAlle Rechte vorbehalten.")
+    return QStringLiteral(
+               "ZorvaLauncher Version %1\n\n"
+               "Startet den Player auf Anfrage des Zorva Clients.\n\n"
+               "Copyright (C) Oskavel\nAlle Rechte vorbehalten.")
         .arg(QStringLiteral(ZORVA_VERSION));
 }
 
@@ -92,35 +93,34 @@ void CLauncherDialog::OnInitDialog() {
 std::intptr_t CLauncherDialog::WindowProc(std::uint32_t message, std::uintptr_t wParam,
                                           std::intptr_t lParam) {
     switch (message) {
-    case WM_TIMER_MESSAGE:
-        if (wParam == static_cast<std::uintptr_t>(TIMER_HIDE)) {
-            hide();
-            hideTimer_.stop();
-        }
-        return 0;
-    case WM_COMMAND_MESSAGE:
-        if ((wParam & 0xFFFF) == static_cast<std::uintptr_t>(ID_TRAY_ABOUT))
-            show();
-        else if ((wParam & 0xFFFF) == static_cast<std::uintptr_t>(ID_TRAY_EXIT))
-            OnCancel();
-        return 0;
-    case WM_LAUNCHER_EXIT:
-        if (wParam == 1) {
-            quietExit_ = true;
-            OnCancel();
-        }
-        return 0;
-    default:
-        return CTrayDialog::WindowProc(message, wParam, lParam);
+        case WM_TIMER_MESSAGE:
+            if (wParam == static_cast<std::uintptr_t>(TIMER_HIDE)) {
+                hide();
+                hideTimer_.stop();
+            }
+            return 0;
+        case WM_COMMAND_MESSAGE:
+            if ((wParam & 0xFFFF) == static_cast<std::uintptr_t>(ID_TRAY_ABOUT))
+                show();
+            else if ((wParam & 0xFFFF) == static_cast<std::uintptr_t>(ID_TRAY_EXIT))
+                OnCancel();
+            return 0;
+        case WM_LAUNCHER_EXIT:
+            if (wParam == 1) {
+                quietExit_ = true;
+                OnCancel();
+            }
+            return 0;
+        default:
+            return CTrayDialog::WindowProc(message, wParam, lParam);
     }
 }
 
 void CLauncherDialog::OnCancel() {
     if (ending_)
         return;
-    if (!quietExit_ &&
-        prompter_.Ask(EXIT_QUESTION, LAUNCHER_CAPTION, PromptButtons::YesNo,
-                      PromptIcon::Question) != PromptAnswer::Yes)
+    if (!quietExit_ && prompter_.Ask(EXIT_QUESTION, LAUNCHER_CAPTION, PromptButtons::YesNo,
+                                     PromptIcon::Question) != PromptAnswer::Yes)
         return;
     // A quiet exit may have come in while the question was open.
     if (ending_)

@@ -40,8 +40,7 @@ void CTrayDialog::SetTrayMenu(int menuId) {
         // its default item before the command runs.
         connect(
             action, &QAction::triggered, this,
-            [this, command] { WindowProc(WM_COMMAND_MESSAGE, command, 0); },
-            Qt::QueuedConnection);
+            [this, command] { WindowProc(WM_COMMAND_MESSAGE, command, 0); }, Qt::QueuedConnection);
     }
 }
 
@@ -75,17 +74,17 @@ QMenu* CTrayDialog::TrayPopup() const {
 std::intptr_t CTrayDialog::WindowProc(std::uint32_t message, std::uintptr_t wParam,
                                       std::intptr_t lParam) {
     switch (message) {
-    case WM_TRAY_NOTIFY:
-        OnTrayNotify(wParam, lParam);
-        return 0;
-    case WM_SYSCOMMAND_MESSAGE:
-        OnSysCommand(wParam);
-        return 0;
-    case WM_DESTROY_MESSAGE:
-        OnDestroy();
-        return 0;
-    default:
-        return 0;
+        case WM_TRAY_NOTIFY:
+            OnTrayNotify(wParam, lParam);
+            return 0;
+        case WM_SYSCOMMAND_MESSAGE:
+            OnSysCommand(wParam);
+            return 0;
+        case WM_DESTROY_MESSAGE:
+            OnDestroy();
+            return 0;
+        default:
+            return 0;
     }
 }
 
@@ -94,13 +93,24 @@ void CTrayDialog::OnTrayNotify(std::uintptr_t id, std::intptr_t mouseMessage) {
         return;
     const QPoint cursor = QCursor::pos();
     switch (mouseMessage) {
-    case WM_MOUSEMOVE_MESSAGE: OnTrayMouseMove(cursor); break;
-    case WM_LBUTTONDOWN_MESSAGE: OnTrayLButtonDown(cursor); break;
-    case WM_LBUTTONDBLCLK_MESSAGE: OnTrayLButtonDblClk(cursor); break;
-    case WM_RBUTTONDOWN_MESSAGE:
-    case WM_CONTEXTMENU_MESSAGE: OnTrayRButtonDown(cursor); break;
-    case WM_RBUTTONDBLCLK_MESSAGE: OnTrayRButtonDblClk(cursor); break;
-    default: break;
+        case WM_MOUSEMOVE_MESSAGE:
+            OnTrayMouseMove(cursor);
+            break;
+        case WM_LBUTTONDOWN_MESSAGE:
+            OnTrayLButtonDown(cursor);
+            break;
+        case WM_LBUTTONDBLCLK_MESSAGE:
+            OnTrayLButtonDblClk(cursor);
+            break;
+        case WM_RBUTTONDOWN_MESSAGE:
+        case WM_CONTEXTMENU_MESSAGE:
+            OnTrayRButtonDown(cursor);
+            break;
+        case WM_RBUTTONDBLCLK_MESSAGE:
+            OnTrayRButtonDblClk(cursor);
+            break;
+        default:
+            break;
     }
 }
 

@@ -38,22 +38,23 @@ ServeResult Serve(ServiceState& state, PeerRights rights) {
         }
         const PacketHeader header = DecodeHeader(buffer.data());
         switch (DecideHeaderAction(header, rights)) {
-        case HeaderAction::ReadAndDrop:
-            state.connection.ReceiveExact(buffer.data(), header.length, RECEIVE_TIMEOUT_SECONDS);
-            break;
-        case HeaderAction::Close:
-            state.connection.Close();
-            return ServeResult::Ended;
-        case HeaderAction::StartPlayer:
-            state.hooks.startPlayer();
-            [[fallthrough]];
-        case HeaderAction::ReleasePort:
-            state.listener.Close();
-            state.connection.Close();
-            state.wakeup.SleepFor(state.releasePauseMs);
-            return ServeResult::CommandDone;
-        case HeaderAction::Ignore:
-            break;
+            case HeaderAction::ReadAndDrop:
+                state.connection.ReceiveExact(buffer.data(), header.length,
+                                              RECEIVE_TIMEOUT_SECONDS);
+                break;
+            case HeaderAction::Close:
+                state.connection.Close();
+                return ServeResult::Ended;
+            case HeaderAction::StartPlayer:
+                state.hooks.startPlayer();
+                [[fallthrough]];
+            case HeaderAction::ReleasePort:
+                state.listener.Close();
+                state.connection.Close();
+                state.wakeup.SleepFor(state.releasePauseMs);
+                return ServeResult::CommandDone;
+            case HeaderAction::Ignore:
+                break;
         }
     }
     return ServeResult::Ended;

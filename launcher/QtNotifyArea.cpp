@@ -4,11 +4,16 @@ namespace zorva {
 
 std::intptr_t QtNotifyArea::MouseMessageFor(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
-    case QSystemTrayIcon::Context: return WM_RBUTTONDOWN_MESSAGE;
-    case QSystemTrayIcon::DoubleClick: return WM_LBUTTONDBLCLK_MESSAGE;
-    case QSystemTrayIcon::Trigger: return WM_LBUTTONDOWN_MESSAGE;
-    case QSystemTrayIcon::MiddleClick: return WM_MBUTTONDOWN_MESSAGE;
-    case QSystemTrayIcon::Unknown: break;
+        case QSystemTrayIcon::Context:
+            return WM_RBUTTONDOWN_MESSAGE;
+        case QSystemTrayIcon::DoubleClick:
+            return WM_LBUTTONDBLCLK_MESSAGE;
+        case QSystemTrayIcon::Trigger:
+            return WM_LBUTTONDOWN_MESSAGE;
+        case QSystemTrayIcon::MiddleClick:
+            return WM_MBUTTONDOWN_MESSAGE;
+        case QSystemTrayIcon::Unknown:
+            break;
     }
     return 0;
 }

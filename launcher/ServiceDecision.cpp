@@ -18,12 +18,12 @@ HeaderAction DecideHeaderAction(PacketHeader header, PeerRights rights) {
     if (header.length != 0)
         return HeaderAction::ReadAndDrop;
     switch (header.code) {
-    case CMD_START_PLAYER:
-        return rights.mayStartPlayer ? HeaderAction::StartPlayer : HeaderAction::Close;
-    case CMD_RELEASE_PORT:
-        return rights.mayReleasePort ? HeaderAction::ReleasePort : HeaderAction::Ignore;
-    default:
-        return HeaderAction::Ignore;
+        case CMD_START_PLAYER:
+            return rights.mayStartPlayer ? HeaderAction::StartPlayer : HeaderAction::Close;
+        case CMD_RELEASE_PORT:
+            return rights.mayReleasePort ? HeaderAction::ReleasePort : HeaderAction::Ignore;
+        default:
+            return HeaderAction::Ignore;
     }
 }
 

@@ -27,8 +27,8 @@ std::string ConfigHome() {
 
 // The value name becomes a file name: nothing that leaves the folder.
 bool IsUsableFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
 }
 
 }  // namespace
@@ -46,11 +46,10 @@ bool WriteStartEntry(const std::string& valueName, const std::string& programPat
         return false;
 
     RegistryStore store(DefaultRegistryPath(false));
-    const bool stored =
-        store.IsOpen() &&
-        store.SetValue(RootKey::HKEY_CURRENT_USER, RUN_KEY_PATH,
-                       {valueName, REG_SZ,
-                        EncodeSzData(store.Encoding(), Utf8ToUtf16(programPath))});
+    const bool stored = store.IsOpen() &&
+                        store.SetValue(RootKey::HKEY_CURRENT_USER, RUN_KEY_PATH,
+                                       {valueName, REG_SZ,
+                                        EncodeSzData(store.Encoding(), Utf8ToUtf16(programPath))});
 
     std::error_code error;
     const std::filesystem::path target(desktopFile);

@@ -18,9 +18,9 @@ QDBusMessage CallManager(const QString& method, const QVariantList& arguments) {
     if (!bus.isConnected())
         return QDBusMessage::createError(QStringLiteral("org.freedesktop.DBus.Error.NoServer"),
                                          QStringLiteral("no system bus"));
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QString::fromLatin1(LOGIN_SERVICE), QString::fromLatin1(LOGIN_PATH),
-        QString::fromLatin1(LOGIN_MANAGER), method);
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(LOGIN_SERVICE),
+                                                       QString::fromLatin1(LOGIN_PATH),
+                                                       QString::fromLatin1(LOGIN_MANAGER), method);
     call.setArguments(arguments);
     return bus.call(call, QDBus::Block, CALL_TIMEOUT_MS);
 }
@@ -39,10 +39,10 @@ bool LogindSystemPower::Schedule(bool restart, int delaySeconds, const std::stri
                 {QString::fromStdString(notice), QVariant::fromValue(true)});
     const qint64 whenUsec =
         (QDateTime::currentMSecsSinceEpoch() + qint64(delaySeconds) * 1000) * 1000;
-    const QDBusMessage reply = CallManager(
-        QStringLiteral("ScheduleShutdown"),
-        {restart ? QStringLiteral("reboot") : QStringLiteral("poweroff"),
-         QVariant::fromValue(static_cast<qulonglong>(whenUsec))});
+    const QDBusMessage reply =
+        CallManager(QStringLiteral("ScheduleShutdown"),
+                    {restart ? QStringLiteral("reboot") : QStringLiteral("poweroff"),
+                     QVariant::fromValue(static_cast<qulonglong>(whenUsec))});
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 

@@ -92,7 +92,8 @@ TEST_F(LauncherProgramTest, TerminationSignalsEndItQuicklyWithoutAQuestion) {
 std::vector<pid_t> ChildrenOf(pid_t pid) {
     std::vector<pid_t> children;
     std::error_code error;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
         std::istringstream list(test::ReadFile(task.path().string() + "/children"));
         for (pid_t child = 0; list >> child;)
             children.push_back(child);

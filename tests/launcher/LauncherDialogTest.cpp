@@ -151,14 +151,16 @@ TEST_F(LauncherDialogTest, OtherMouseMessagesAndOtherIconsDoNothing) {
         std::intptr_t mouse;
     };
     const Case cases[] = {
-        {TRAY_ICON_ID, WM_MOUSEMOVE_MESSAGE},    {TRAY_ICON_ID, WM_LBUTTONDOWN_MESSAGE},
-        {TRAY_ICON_ID, WM_LBUTTONUP_MESSAGE},    {TRAY_ICON_ID, WM_RBUTTONUP_MESSAGE},
-        {TRAY_ICON_ID, WM_RBUTTONDBLCLK_MESSAGE}, {TRAY_ICON_ID, WM_MBUTTONDOWN_MESSAGE},
+        {TRAY_ICON_ID, WM_MOUSEMOVE_MESSAGE},       {TRAY_ICON_ID, WM_LBUTTONDOWN_MESSAGE},
+        {TRAY_ICON_ID, WM_LBUTTONUP_MESSAGE},       {TRAY_ICON_ID, WM_RBUTTONUP_MESSAGE},
+        {TRAY_ICON_ID, WM_RBUTTONDBLCLK_MESSAGE},   {TRAY_ICON_ID, WM_MBUTTONDOWN_MESSAGE},
         {TRAY_ICON_ID + 1, WM_RBUTTONDOWN_MESSAGE}, {TRAY_ICON_ID + 1, WM_LBUTTONDBLCLK_MESSAGE},
     };
     for (const auto& c : cases) {
-        const auto popups =
-            PopupsDuring([&] { dialog->WindowProc(WM_TRAY_NOTIFY, c.id, c.mouse); Settle(); });
+        const auto popups = PopupsDuring([&] {
+            dialog->WindowProc(WM_TRAY_NOTIFY, c.id, c.mouse);
+            Settle();
+        });
         EXPECT_TRUE(popups.empty()) << c.id << " " << c.mouse;
         EXPECT_FALSE(dialog->isVisible()) << c.id << " " << c.mouse;
     }

@@ -226,8 +226,8 @@ TEST_F(LauncherServiceTest, KeepsTryingWhileAnotherProgramHoldsThePort) {
 // 2000 ms (Stop returns false past that).
 TEST_F(LauncherServiceTest, StopEndsTheLoopFromEveryPlaceItWaits) {
     enum class Place { PlayerWait, Accept, SilentClient, ReleasePause };
-    for (Place place : {Place::PlayerWait, Place::Accept, Place::SilentClient,
-                        Place::ReleasePause}) {
+    for (Place place :
+         {Place::PlayerWait, Place::Accept, Place::SilentClient, Place::ReleasePause}) {
         SCOPED_TRACE(static_cast<int>(place));
         SetServerPort(test::FreeTcpPort());
         playerRunning_ = place == Place::PlayerWait;

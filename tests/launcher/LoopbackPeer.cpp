@@ -39,9 +39,8 @@ bool LoopbackPeer::ConnectWhenListening(std::uint16_t port, std::chrono::millise
 }
 
 bool LoopbackPeer::Send(const std::vector<std::uint8_t>& bytes) {
-    return fd_ >= 0 &&
-           ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
-               static_cast<ssize_t>(bytes.size());
+    return fd_ >= 0 && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+                           static_cast<ssize_t>(bytes.size());
 }
 
 std::vector<std::uint8_t> LoopbackPeer::Receive(std::size_t count,
@@ -92,9 +91,9 @@ bool PortIsFree(std::uint16_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
-    const bool free =
-        fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::listen(fd, 1) == 0;
+    const bool free = fd >= 0 &&
+                      ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                      ::listen(fd, 1) == 0;
     if (fd >= 0)
         ::close(fd);
     return free;

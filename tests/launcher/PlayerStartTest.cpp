@@ -23,16 +23,19 @@ void WriteReportingProgram(const std::string& path, const std::string& report) {
     fs::create_directories(fs::path(path).parent_path());
     test::WriteFile(path,
                     "#!/bin/sh\n"
-                    "exec > \"" + report + ".part\"\n"
-                    "echo \"pid=$$\"\n"
-                    "echo \"args=$#\"\n"
-                    "echo \"cwd=$(pwd)\"\n"
-                    "echo \"mark=$ZORVA_START_MARK\"\n"
-                    "for fd in /proc/$$/fd/*; do\n"
-                    "  n=${fd##*/}\n"
-                    "  if [ \"$n\" -gt 2 ]; then echo \"fd$n=$(readlink \"$fd\")\"; fi\n"
-                    "done\n"
-                    "mv \"" + report + ".part\" \"" + report + "\"\n");
+                    "exec > \"" +
+                        report +
+                        ".part\"\n"
+                        "echo \"pid=$$\"\n"
+                        "echo \"args=$#\"\n"
+                        "echo \"cwd=$(pwd)\"\n"
+                        "echo \"mark=$ZORVA_START_MARK\"\n"
+                        "for fd in /proc/$$/fd/*; do\n"
+                        "  n=${fd##*/}\n"
+                        "  if [ \"$n\" -gt 2 ]; then echo \"fd$n=$(readlink \"$fd\")\"; fi\n"
+                        "done\n"
+                        "mv \"" +
+                        report + ".part\" \"" + report + "\"\n");
     fs::permissions(path, fs::perms::owner_all);
 }
 
@@ -96,9 +99,9 @@ TEST(PlayerStart, StartsNothingWithoutAUsableFolder) {
     const std::string folder = env.dir().File("player");
     WriteReportingProgram(folder + "/zorva-player", env.dir().File("report"));
     RegistryStore store(env.registry());
-    ASSERT_TRUE(store.SetValue(RootKey::HKEY_CURRENT_USER, PLAYER_KEY_PATH,
-                               {"", REG_EXPAND_SZ,
-                                EncodeSzData(TextEncoding::Windows1252, Utf8ToUtf16(folder))}));
+    ASSERT_TRUE(store.SetValue(
+        RootKey::HKEY_CURRENT_USER, PLAYER_KEY_PATH,
+        {"", REG_EXPAND_SZ, EncodeSzData(TextEncoding::Windows1252, Utf8ToUtf16(folder))}));
     EXPECT_FALSE(StartPlayer());
 
     // A folder without the player in it.

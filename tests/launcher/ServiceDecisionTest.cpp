@@ -18,11 +18,11 @@ TEST(ServiceDecision, OnlyLoopbackPeersMayReleaseAndOnlyAdmittedOnesStart) {
         bool served;
     };
     const Case cases[] = {
-        {0x7F000001, false, true, true},   // 127.0.0.1: the plug-in
-        {0x7FFFFFFE, false, true, true},   // 127.255.255.254
-        {0xC0A80007, true, false, true},   // 192.168.0.7, the allowed handheld
-        {0xC0A80008, false, false, false}, // anyone else is closed at once
-        {0x80000001, false, false, false}, // 128.0.0.1 is no loopback
+        {0x7F000001, false, true, true},    // 127.0.0.1: the plug-in
+        {0x7FFFFFFE, false, true, true},    // 127.255.255.254
+        {0xC0A80007, true, false, true},    // 192.168.0.7, the allowed handheld
+        {0xC0A80008, false, false, false},  // anyone else is closed at once
+        {0x80000001, false, false, false},  // 128.0.0.1 is no loopback
         {0x00000000, false, false, false},
     };
     for (const auto& c : cases) {
