@@ -3,20 +3,31 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/CSettingsKey.h"
+#include "common/RegistryStore.h"
 #include "platform/RecordingSystemPower.h"
 #include "platform/qt/LogindSystemPower.h"
 
 namespace zorva {
+namespace {
+
+// Read straight from the PC's store: this library is linked into the handheld
+// client too, which must not pull in the PC build of CSettingsKey.
+bool DoubleChosenInSettings() {
+    RegistryStore store(DefaultRegistryPath(false), StoreOpen::ExistingOnly);
+    const auto value =
+        store.GetValue(RootKey::HKEY_CURRENT_USER, "Software\\Oskavel\\Zorva", "SystemPowerDouble");
+    if (!value || value->type != REG_DWORD || value->data.size() != 4)
+        return false;
+    return value->data[0] || value->data[1] || value->data[2] || value->data[3];
+}
+
+}  // namespace
 
 std::unique_ptr<SystemPower> MakeSystemPower() {
     const char* mode = std::getenv("ZORVA_SYSTEM_POWER");
     bool useDouble = mode && std::string(mode) == "record";
-    if (!useDouble) {
-        CSettingsKey key;
-        key.SetKeyPath("Software\\Oskavel\\Zorva");
-        useDouble = key.ReadDword("SystemPowerDouble", 0) != 0;
-    }
+    if (!useDouble)
+        useDouble = DoubleChosenInSettings();
     if (useDouble) {
         const char* log = std::getenv("ZORVA_SYSTEM_POWER_LOG");
         return std::make_unique<RecordingSystemPower>(true, log ? std::string(log) : std::string());
