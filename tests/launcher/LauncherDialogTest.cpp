@@ -74,6 +74,14 @@ protected:
         return std::make_unique<CLauncherDialog>(area_, prompter_, std::move(service));
     }
 
+    // The window hides itself 100 ms after start. Tests that show it wait
+    // for that first, so a slow machine cannot hide it under them.
+    std::unique_ptr<CLauncherDialog> MakeStartedDialog() {
+        auto dialog = MakeDialog();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->HideTimerActive(); }, 5000));
+        return dialog;
+    }
+
     // Runs the queued work of the window thread (menu commands are queued).
     static void Settle() {
         for (int i = 0; i < 5; ++i)
@@ -168,7 +176,7 @@ TEST_F(LauncherDialogTest, OtherMouseMessagesAndOtherIconsDoNothing) {
 }
 
 TEST_F(LauncherDialogTest, DoubleClickAndAboutShowTheWindow) {
-    auto dialog = MakeDialog();
+    auto dialog = MakeStartedDialog();
     dialog->hide();
     dialog->WindowProc(WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_LBUTTONDBLCLK_MESSAGE);
     EXPECT_TRUE(dialog->isVisible());
@@ -183,7 +191,7 @@ TEST_F(LauncherDialogTest, DoubleClickAndAboutShowTheWindow) {
 
 TEST_F(LauncherDialogTest, MinimiseHidesIntoTheTrayAndNeverLosesTheWindow) {
     area_.available = false;  // no notification area yet
-    auto dialog = MakeDialog();
+    auto dialog = MakeStartedDialog();
     EXPECT_FALSE(dialog->IconAdded());
     dialog->show();
 
@@ -230,7 +238,7 @@ TEST_F(LauncherDialogTest, LauncherExitOneEndsQuietlyAndOtherValuesDoNothing) {
 }
 
 TEST_F(LauncherDialogTest, EveryWayOutAsksAndNoKeepsEverythingRunning) {
-    auto dialog = MakeDialog();
+    auto dialog = MakeStartedDialog();
     QSignalSpy finished(dialog.get(), &QDialog::finished);
     dialog->show();
 
