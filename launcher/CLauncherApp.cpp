@@ -9,8 +9,8 @@
 #include "launcher/CLauncherDialog.h"
 #include "launcher/PlayerStart.h"
 #include "launcher/QtNotifyArea.h"
-#include "launcher/TerminationSignals.h"
 #include "platform/qt/QtPrompter.h"
+#include "platform/qt/TerminationSignals.h"
 
 namespace zorva {
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/WindowClassLock.h"
 #include "platform/qt/Headless.h"
 #include "platform/qt/QtPrompter.h"
+#include "platform/qt/TerminationSignals.h"
 #include "player/ClockEngine.h"
 #include "player/HeadlessDialogs.h"
 #include "player/MainWindow.h"
@@ -17,7 +18,6 @@
 #include "player/PlayerState.h"
 #include "player/PlayerWindow.h"
 #include "player/PluginHost.h"
-#include "player/TerminationSignals.h"
 #include "protocol/AnsiText.h"
 
 namespace zorva {
@@ -125,8 +125,9 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
                                            window.setVisible(visible);
                                            return was;
                                        }});
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, quit);
+    TerminationSignals termination([&playerWindow](int) {
+        SendMessage(playerWindow.Handle(), WM_CLOSE, 0, 0);
+    });
     std::unique_ptr<ModalDialogCanceller> canceller;
     if (IsHeadless())
         canceller = std::make_unique<ModalDialogCanceller>();

@@ -10,8 +10,8 @@
 #include "client/ui/ClientUiConstants.h"
 #include "client/ui/PendingDeviceServices.h"
 #include "client/ui/SingleInstance.h"
-#include "client/ui/TerminationSignals.h"
 #include "platform/qt/QtPrompter.h"
+#include "platform/qt/TerminationSignals.h"
 
 namespace zorva {
 namespace {
@@ -55,9 +55,7 @@ int CClientApp::Run(const QStringList& arguments) {
     CMainDialog dialog({*prompter, power, keys, settings, wakeOnLan});
     QObject::connect(&instance, &SingleInstance::RaiseRequested, &dialog,
                      &CMainDialog::RaiseWindow);
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::Requested, &dialog,
-                     [&dialog] { dialog.done(QDialog::Accepted); });
+    TerminationSignals termination([&dialog](int) { dialog.done(QDialog::Accepted); });
     dialog.OnInitDialog();
     if (!dialog.isClosed()) {
         dialog.exec();

@@ -1,4 +1,4 @@
-#include "launcher/TerminationSignals.h"
+#include "platform/qt/TerminationSignals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 namespace zorva {
 namespace {
 
-// Written by the handler, read by the window thread; set before the
+// Written by the handler, read by the user-interface thread; set before the
 // handlers are installed and cleared after they are restored.
 volatile sig_atomic_t writeEnd = -1;
 struct sigaction previousTerm {};
@@ -36,7 +36,8 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal)
     readEnd_ = ends[0];
     writeEnd = ends[1];
     notifier_ = std::make_unique<QSocketNotifier>(readEnd_, QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { Drain(); });
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
+                     [this] { Drain(); });
 
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;

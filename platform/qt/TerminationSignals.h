@@ -1,0 +1,36 @@
+#pragma once
+// SIGTERM and SIGINT delivered as a call on the user-interface thread: the
+// handler only writes the signal's number to a pipe that a socket notifier
+// watches, so a signal caught before the event loop runs waits there.
+// One active object per process; create, use and destroy it on the
+// user-interface thread.
+
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace zorva {
+
+class TerminationSignals {
+public:
+    explicit TerminationSignals(std::function<void(int signal)> onSignal);
+    // Restores the handlers that were there before.
+    ~TerminationSignals();
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+    // False when the pipe or the handlers could not be set up, or another
+    // object already catches the signals.
+    bool IsActive() const { return active_; }
+
+private:
+    void Drain();
+
+    std::function<void(int)> onSignal_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    int readEnd_ = -1;
+    bool active_ = false;
+};
+
+}  // namespace zorva
