@@ -16,6 +16,7 @@ namespace zorva {
 namespace {
 
 constexpr int RETRY_READ_MS = 20;
+constexpr int RETRY_CLOSE_MS = 20;
 
 std::uint32_t ReadU32(const std::uint8_t* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
@@ -76,6 +77,15 @@ void ClientConnection::CloseConnection() {
         serverSocket_.Close();
         receiveDone_.Wait(DISCONNECT_WAIT_MS);
     }
+    // A connect without a time-out (a dotted address, the start request)
+    // ends only when its socket is closed. A close that comes before the
+    // connect has made its socket does nothing, so it is repeated until the
+    // attempt is over.
+    while (attemptRunning_) {
+        serverSocket_.Close();
+        launcherSocket_.Close();
+        std::this_thread::sleep_for(std::chrono::milliseconds(RETRY_CLOSE_MS));
+    }
     if (connectThread.joinable()) {
         connectThread.join();
     }
@@ -110,13 +120,13 @@ bool ClientConnection::SendCommand(std::uint16_t code, std::uint32_t argument) {
 }
 
 bool ClientConnection::RequestPlayerStart() {
-    return RequestPlayerStartUntil(closing_);
+    CNetSocket launcher;
+    return RequestPlayerStartOn(launcher, closing_);
 }
 
-bool ClientConnection::RequestPlayerStartUntil(const StopToken& stop) {
+bool ClientConnection::RequestPlayerStartOn(CNetSocket& launcher, const StopToken& stop) {
     const ConnectionSettings settings = settings_.Read();
     const std::string host = Utf16ToAnsi(settings.remoteHost);
-    CNetSocket launcher;
     if (!launcher.Connect(host.c_str(), static_cast<std::uint16_t>(settings.remotePort), 0,
                           IPPROTO_TCP_NUMBER)) {
         return false;
@@ -184,7 +194,7 @@ void ClientConnection::ConnectThread() {
         wakeOnLan_.SendWakeOnLan();
     }
     if (options.startWinamp != 0) {
-        while (!RequestPlayerStartUntil(attemptStop_)) {
+        while (!RequestPlayerStartOn(launcherSocket_, attemptStop_)) {
             if (!attemptStop_.SleepFor(START_PLAYER_RETRY_MS)) {
                 break;
             }
@@ -204,6 +214,9 @@ void ClientConnection::ConnectThread() {
                               CLIENT_TIMEOUT_SECONDS, IPPROTO_TCP_NUMBER);
     if (!ok) {
         SetDisplayState(DISPLAY_NO_CONNECTION);
+        if (closing_.StopRequested()) {
+            return;  // the close cut the connect short
+        }
         Say(MSG_CONNECT_FAILED_PREFIX + Utf16ToUtf8(serverSocket_.ErrorText()) +
             MSG_CONNECT_FAILED_SUFFIX);
         return;

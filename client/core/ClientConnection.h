@@ -89,7 +89,7 @@ class ClientConnection {
   private:
     void ConnectThread();
     void ReceiveThread();
-    bool RequestPlayerStartUntil(const StopToken& stop);
+    bool RequestPlayerStartOn(CNetSocket& launcher, const StopToken& stop);
     void ResetStatus();
     void SetDisplayState(int state);
     void JoinReceiveThread();
@@ -101,6 +101,7 @@ class ClientConnection {
     WakeOnLanSender& wakeOnLan_;
 
     CNetSocket serverSocket_;  // thread-safe itself; reused for every connection
+    CNetSocket launcherSocket_;  // the connect thread's start requests; closed to stop one
     std::mutex sendMutex_;     // keeps the 6-byte commands of two threads apart
     std::atomic<bool> connected_{false};
     std::atomic<int> displayState_{DISPLAY_NO_CONNECTION};

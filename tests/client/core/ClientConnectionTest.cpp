@@ -1,5 +1,14 @@
 #include "client/core/ClientConnection.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "client/core/ClientMessages.h"
@@ -291,6 +300,74 @@ TEST_F(ClientConnectionTest, CloseEndsTheReceiveThreadWithoutResettingTheStatus)
     EXPECT_FALSE(connection->connected());
     EXPECT_EQ(connection->status().title, u"Caf\u00e9 del Mar");
     EXPECT_TRUE(server.ClientClosed());
+}
+
+// A listener whose accept queue is full: the system drops further SYNs, so a
+// connect to it blocks as one to a switched-off PC does.
+class SilentListener {
+public:
+    SilentListener() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+        ::listen(listener_, 0);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        for (int& filler : fillers_) {
+            filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), size);
+        }
+    }
+    ~SilentListener() { Close(); }
+    std::uint16_t port() const { return port_; }
+    // Pending connects then fail at once.
+    void Close() {
+        for (int& fd : fillers_) {
+            if (fd >= 0) {
+                ::close(fd);
+                fd = -1;
+            }
+        }
+        if (listener_ >= 0) {
+            ::close(listener_);
+            listener_ = -1;
+        }
+    }
+
+private:
+    int listener_ = -1;
+    int fillers_[3] = {-1, -1, -1};
+    std::uint16_t port_ = 0;
+};
+
+// Closing during an attempt whose connect has no time-out (a dotted address;
+// the start request) cuts the connect short and shows nothing.
+TEST_F(ClientConnectionTest, CloseDuringABlockedConnectReturnsPromptly) {
+    for (const std::uint32_t startWinamp : {0u, 1u}) {
+        SCOPED_TRACE(startWinamp);
+        SilentListener silent;
+        ConnectionSettings blocked = settings.Read();
+        blocked.remotePort = silent.port();
+        blocked.startWinamp = startWinamp;
+        settings.Set(blocked);
+        ClientConnection attempt(prompter, observer, settings, wakeOnLan);
+        attempt.StartConnect();
+        ASSERT_TRUE(WaitUntil([&] { return attempt.displayState() == DISPLAY_CONNECTING; }));
+        // Give the attempt time to reach its connect (closing before it is
+        // covered as well, only less telling).
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+        auto closed = std::async(std::launch::async, [&] { attempt.CloseConnection(); });
+        const bool prompt = closed.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        silent.Close();  // lets a hung close finish so the test can end
+        closed.wait();
+        EXPECT_TRUE(prompt) << "CloseConnection waited for the blocked connect";
+        EXPECT_FALSE(attempt.connected());
+        EXPECT_TRUE(Texts().empty());
+    }
 }
 
 TEST(StoreConnectionSettings, ReadsTheHandheldKeyWithDefaults) {
