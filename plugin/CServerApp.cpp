@@ -63,10 +63,7 @@ void CServerApp::Config() {
 }
 
 void CServerApp::Quit() {
-    StopServer();
-    // The socket layer's clean-up closes whatever is still open.
-    listener.Close();
-    client.Close();
+    StopServer();  // closes the listener and the client connection
     WSACleanup();
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "platform/SystemPower.h"
 #include "plugin/CommandDispatch.h"
 #include "plugin/PlayerLink.h"
+#include "plugin/SendPlaylist.h"
 #include "plugin/SettingsUi.h"
 
 namespace zorva {
@@ -47,7 +49,7 @@ struct ServerEnvironment {
     std::string programPath;                      // the player's executable
 };
 
-class CServerApp final : private CommandTarget {
+class CServerApp final : private CommandTarget, private PacketSink {
 public:
     explicit CServerApp(ServerEnvironment environment);
     ~CServerApp() override;  // stops the threads if Quit was not called
@@ -77,11 +79,12 @@ private:
     void ServeConnection(SocketHandle connection);
     void CommandLoop();
     void StatusLoop();
-    bool SendOnClient(const void* data, int length);
     void MarkStatusDue();
 
     void ShutdownPc(bool restart, bool startPlayerAfterRestart) override;
     void SendPlaylist() override;
+    // A whole packet to the current client, under sendMutex.
+    bool SendPacket(std::span<const std::uint8_t> packet) override;
 
     HWND FindPlayerWindow() const;
     std::uint32_t Tick() const;

@@ -2,6 +2,7 @@
 // zorva_plugin_core.
 
 #include "platform/PlayerWindowApi.h"
+#include "plugin/CServerApp.h"
 #include "plugin/PluginShell.h"
 
 namespace {
@@ -12,7 +13,7 @@ void PluginQuit();
 
 PluginRecord pluginRecord = {
     PLUGIN_RECORD_VERSION,
-    "Zorva Server v1.0",
+    zorva::PLUGIN_DESCRIPTION,
     PluginInit,
     PluginConfig,
     PluginQuit,

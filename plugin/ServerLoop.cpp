@@ -20,17 +20,6 @@ constexpr int ACCEPT_RETRY_PAUSE_MS = 1000;
 const char* const NO_WINDOW_TEXT = "Konnte Winamp Fenster nicht finden :-(";
 const char* const LISTEN_FAILED_TEXT = "Der Zorva-Server konnte nicht gestartet werden: ";
 
-class ClientSink final : public PacketSink {
-public:
-    explicit ClientSink(std::function<bool(const void*, int)> send) : send_(std::move(send)) {}
-    bool SendPacket(std::span<const std::uint8_t> packet) override {
-        return send_(packet.data(), static_cast<int>(packet.size()));
-    }
-
-private:
-    std::function<bool(const void*, int)> send_;
-};
-
 }  // namespace
 
 void CServerApp::ServerLoop() {
@@ -132,9 +121,10 @@ void CServerApp::CommandLoop() {
     }
 }
 
-bool CServerApp::SendOnClient(const void* data, int length) {
+bool CServerApp::SendPacket(std::span<const std::uint8_t> packet) {
+    const auto length = static_cast<int>(packet.size());
     std::lock_guard lock(sendMutex);
-    return client.SendExact(data, length, SEND_TIMEOUT_S) == length;
+    return client.SendExact(packet.data(), length, SEND_TIMEOUT_S) == length;
 }
 
 void CServerApp::MarkStatusDue() {
@@ -144,8 +134,7 @@ void CServerApp::MarkStatusDue() {
 }
 
 void CServerApp::SendPlaylist() {
-    ClientSink sink([this](const void* data, int length) { return SendOnClient(data, length); });
-    ::zorva::SendPlaylist(playerWindow, sink, playlistBusy);
+    ::zorva::SendPlaylist(playerWindow, *this, playlistBusy);
 }
 
 }  // namespace zorva
