@@ -216,26 +216,25 @@ bool SegmentsBefore(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::string ConfigHomePath() {
+    // Relative values are to be ignored, as the base-directory rules say.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.config";
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir)
+        return std::string(found->pw_dir) + "/.config";
+    return {};
+}
+
 std::string DefaultRegistryPath(bool handheld) {
     if (const char* file = std::getenv("ZORVA_REGISTRY"); file && *file)
         return file;
-    std::string config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
-        config = xdg;
-    } else {
-        std::string home;
-        if (const char* env = std::getenv("HOME"); env && *env) {
-            home = env;
-        } else {
-            passwd entry{};
-            passwd* found = nullptr;
-            std::vector<char> buffer(16384);
-            if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-                home = found->pw_dir;
-        }
-        config = home + "/.config";
-    }
-    return config + "/zorva/" + (handheld ? "handheld.db" : "registry.db");
+    return ConfigHomePath() + "/zorva/" + (handheld ? "handheld.db" : "registry.db");
 }
 
 struct RegistryStore::Impl {

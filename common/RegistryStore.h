@@ -48,6 +48,10 @@ struct RegistryValue {
 
 std::string DefaultRegistryPath(bool handheld);
 
+// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config (HOME, else
+// the user's entry in the password database); "" when no home is known.
+std::string ConfigHomePath();
+
 enum class StoreOpen {
     ExistingOnly,     // a missing file stays missing (for reads)
     CreateIfMissing,  // the folder, the file and its tables are made when needed

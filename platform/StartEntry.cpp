@@ -1,9 +1,5 @@
 #include "platform/StartEntry.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -14,17 +10,6 @@
 namespace zorva {
 namespace {
 
-std::string ConfigHome() {
-    // Relative values are to be ignored, as the base-directory rules say.
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
-        return config;
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.config";
-    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir)
-        return std::string(user->pw_dir) + "/.config";
-    return {};
-}
-
 // The value name becomes a file name: nothing that leaves the folder.
 bool IsUsableFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -34,7 +19,7 @@ bool IsUsableFileName(const std::string& name) {
 }  // namespace
 
 std::string StartEntryDesktopFile(const std::string& valueName) {
-    const std::string config = ConfigHome();
+    const std::string config = ConfigHomePath();
     if (config.empty() || !IsUsableFileName(valueName))
         return {};
     return config + "/autostart/" + valueName + ".desktop";
