@@ -2,7 +2,7 @@
 
 namespace zorva {
 
-std::string EscapeDesktopString(const std::string& text) {
+std::string EscapeDesktopString(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
@@ -20,6 +20,19 @@ std::string EscapeDesktopString(const std::string& text) {
                 break;
             default:
                 out += c;
+        }
+    }
+    return out;
+}
+
+std::string UnescapeDesktopString(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char next = text[++i];
+            out += next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
+        } else {
+            out += text[i];
         }
     }
     return out;

@@ -4,36 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/DesktopEntry.h"
+
 namespace zorva {
 namespace {
-
-std::string Escape(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\t')
-            out += "\\t";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string Unescape(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-            const char next = text[++i];
-            out += next == 'n' ? '\n' : next == 't' ? '\t' : next;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 bool ParseAnswer(std::string_view word, PromptAnswer& answer) {
     for (auto candidate :
@@ -103,8 +77,8 @@ PromptAnswer ScriptedPrompter::Ask(std::string_view text, std::string_view capti
     if (!logFile_.empty()) {
         std::ofstream log(logFile_, std::ios::app);
         log << PromptAnswerName(answer) << '\t' << PromptIconName(icon) << '\t'
-            << PromptButtonsName(buttons) << '\t' << Escape(caption) << '\t' << Escape(text)
-            << '\n';
+            << PromptButtonsName(buttons) << '\t' << EscapeDesktopString(caption) << '\t'
+            << EscapeDesktopString(text) << '\n';
     }
     return answer;
 }
@@ -147,8 +121,8 @@ bool ScriptedPrompter::ParseLogLine(const std::string& line, Prompt& prompt) {
             prompt.icon = icon;
     }
     prompt.buttons = fields[2] == "yesno" ? PromptButtons::YesNo : PromptButtons::Ok;
-    prompt.caption = Unescape(fields[3]);
-    prompt.text = Unescape(fields[4]);
+    prompt.caption = UnescapeDesktopString(fields[3]);
+    prompt.text = UnescapeDesktopString(fields[4]);
     return true;
 }
 

@@ -9,7 +9,8 @@
 //                         default answer
 //   ZORVA_PROMPT_LOG      file to which each prompt is appended as one line:
 //                         answer<TAB>icon<TAB>buttons<TAB>caption<TAB>text
-//                         (text with "\n" for line feeds and "\\" for "\")
+//                         (caption and text escaped as desktop entry
+//                         strings: "\n", "\t", "\r", "\\")
 
 #include <deque>
 #include <memory>

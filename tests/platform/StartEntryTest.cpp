@@ -85,5 +85,27 @@ TEST(DesktopEntry, ExecValueRunsThePathAloneWhateverItHolds) {
         EXPECT_EQ(DesktopExecValue(c.path), c.exec) << c.path;
 }
 
+// The record logs of the doubles keep one record per line and one field
+// between tabs, and read every text back as it was.
+TEST(DesktopEntry, StringEscapesKeepTheValueOnOneLineAndComeBack) {
+    struct Case {
+        std::string text;
+        std::string escaped;
+    };
+    const Case cases[] = {
+        {"Zorva", "Zorva"},
+        {"a\nb\tc\rd", R"(a\nb\tc\rd)"},
+        {R"(C:\n)", R"(C:\\n)"},
+        {"end\\", R"(end\\)"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EscapeDesktopString(c.text), c.escaped) << c.text;
+        EXPECT_EQ(UnescapeDesktopString(c.escaped), c.text) << c.escaped;
+    }
+    // A lone trailing backslash, which no escaping writes, stays as it is.
+    EXPECT_EQ(UnescapeDesktopString("a\\"), "a\\");
+}
+
 }  // namespace
 }  // namespace zorva
