@@ -2,22 +2,13 @@
 
 #include <charconv>
 
+#include "common/HexDigit.h"
 #include "common/RegistryNames.h"
 #include "common/RegistryStore.h"
 #include "protocol/AnsiText.h"
 
 namespace zorva {
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 EncodedData Failure(std::string message) {
     EncodedData result;
@@ -50,7 +41,7 @@ std::optional<std::uint32_t> ParseDword(std::string_view text) {
         text.remove_prefix(2);
         base = 16;
     }
-    if (text.empty() || HexDigit(text[0]) < 0)  // from_chars would take a sign
+    if (text.empty() || HexDigitValue(text[0]) < 0)  // from_chars would take a sign
         return std::nullopt;
     std::uint32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
@@ -68,7 +59,7 @@ std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::string_view text) {
                 return std::nullopt;  // a lone digit
             continue;
         }
-        const int digit = HexDigit(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0)
             return std::nullopt;
         if (high < 0) {
