@@ -157,7 +157,11 @@ private:
         return EXIT_DONE;
     }
 
-    int Get(const std::string& keyText, const std::string& name) {
+    // Runs `use` on a value of the store as it is; when there is none, the
+    // exit status says why.
+    int WithValue(const std::string& keyText, const std::string& name,
+                  const std::function<int(RegistryStore&, const KeyName&, const RegistryValue&)>&
+                      use) {
         int status = EXIT_DONE;
         const auto key = Key(keyText, status);
         if (!key)
@@ -168,8 +172,15 @@ private:
         const auto value = store->GetValue(key->root, key->path, name);
         if (!value)
             return Fail(NoValue(*key, name));
-        out_ << GetData(*value, store->Encoding());
-        return EXIT_DONE;
+        return use(*store, *key, *value);
+    }
+
+    int Get(const std::string& keyText, const std::string& name) {
+        return WithValue(keyText, name,
+                         [this](RegistryStore& store, const KeyName&, const RegistryValue& value) {
+                             out_ << GetData(value, store.Encoding());
+                             return EXIT_DONE;
+                         });
     }
 
     int Set(const std::string& keyText, const std::string& name, const std::string& typeText,
@@ -200,18 +211,13 @@ private:
     }
 
     int Delete(const std::string& keyText, const std::string& name) {
-        int status = EXIT_DONE;
-        const auto key = Key(keyText, status);
-        if (!key)
-            return status;
-        std::optional<RegistryStore> store;
-        if (auto failed = OpenExisting(store))
-            return *failed;
-        if (!store->GetValue(key->root, key->path, name))
-            return Fail(NoValue(*key, name));
-        if (!store->DeleteValue(key->root, key->path, name))
-            return Fail("cannot write to the settings store " + file_);
-        return EXIT_DONE;
+        return WithValue(keyText, name,
+                         [this, &name](RegistryStore& store, const KeyName& key,
+                                       const RegistryValue&) {
+                             if (!store.DeleteValue(key.root, key.path, name))
+                                 return Fail("cannot write to the settings store " + file_);
+                             return EXIT_DONE;
+                         });
     }
 
     int Export() {
