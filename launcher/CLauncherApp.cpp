@@ -9,22 +9,11 @@
 #include "launcher/CLauncherDialog.h"
 #include "launcher/PlayerStart.h"
 #include "launcher/QtNotifyArea.h"
+#include "platform/qt/Headless.h"
 #include "platform/qt/QtPrompter.h"
 #include "platform/qt/TerminationSignals.h"
 
 namespace zorva {
-namespace {
-
-bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(name);
-        if (value && *value)
-            return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 const char* LauncherUsage() {
     return "Usage: ZorvaLauncher [--help] [--version]\n"
@@ -51,9 +40,10 @@ int CLauncherApp::Run(int argc, char** argv) {
             return 0;
         }
     }
-    // Without a display the window and the icon live offscreen.
-    if (!HasDisplay())
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Without a display the window and the icon live offscreen, unless a
+    // platform was chosen.
+    if (!HasDisplayServer())
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
     // The player is started and never waited for.
     ReapChildrenAutomatically();

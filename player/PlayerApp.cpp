@@ -66,11 +66,7 @@ void Fill(Player& player, const PlayerOptions& options, const std::optional<Save
 }  // namespace
 
 bool ShouldRunHeadless(const PlayerOptions& options) {
-    if (options.headless)
-        return true;
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return !(display && *display) && !(wayland && *wayland);
+    return options.headless || !HasDisplayServer();
 }
 
 bool RememberInstallFolder(const std::string& folder) {

@@ -6,4 +6,8 @@ namespace zorva {
 // on the "offscreen" or "minimal" platform. Any thread.
 bool IsHeadless();
 
+// True when DISPLAY or WAYLAND_DISPLAY names a display to open windows on.
+// Any thread.
+bool HasDisplayServer();
+
 }  // namespace zorva
