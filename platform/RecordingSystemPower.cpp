@@ -2,28 +2,9 @@
 
 #include <fstream>
 
+#include "platform/DesktopEntry.h"
+
 namespace zorva {
-namespace {
-
-// One request per line, so tabs and line feeds inside the notice are escaped.
-std::string EscapeField(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\t')
-            out += "\\t";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out;
-}
-
-}  // namespace
 
 bool RecordingSystemPower::IsAllowed(bool /*restart*/) {
     return allowed_;
@@ -34,8 +15,10 @@ bool RecordingSystemPower::Schedule(bool restart, int delaySeconds, const std::s
     requests_.push_back({restart, delaySeconds, notice});
     if (!logFile_.empty()) {
         std::ofstream log(logFile_, std::ios::app | std::ios::binary);
+        // One request per line: the notice's tabs and line feeds are escaped
+        // as in a desktop entry's strings.
         log << (restart ? "reboot" : "poweroff") << '\t' << delaySeconds << '\t'
-            << EscapeField(notice) << '\n';
+            << EscapeDesktopString(notice) << '\n';
     }
     return allowed_;
 }
