@@ -36,7 +36,7 @@ std::array<std::size_t, 3> FitTexts(std::array<std::size_t, 3> lengths, std::siz
 
 std::uint16_t BuildStatusPacket(const StatusRecord& record, std::span<std::uint8_t> buffer) {
     std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
-    const std::size_t fixed = HEADER_SIZE + 48 + 3 + 1;
+    const std::size_t fixed = STATUS_FIXED_BYTES;
     if (buffer.size() < fixed)
         return 0;
     const auto lengths = FitTexts({record.title.size(), record.artist.size(), record.fileName.size()},

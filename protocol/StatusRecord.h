@@ -14,10 +14,10 @@ inline constexpr std::string_view STATUS_FORMAT = "DDDDDDDDDDDDSSS";
 inline constexpr int STATUS_FIELD_COUNT = 15;
 // Twelve integers and three empty texts with their zeros.
 inline constexpr int MIN_STATUS_PAYLOAD = 51;
-// Room for the three texts (without their zeros) in a 2048-byte buffer:
-// 2048 - header 4 - integers 48 - three zeros - one unsent zero.
-inline constexpr int MAX_STATUS_TEXT_BYTES =
-    PACKET_BUFFER_SIZE - HEADER_SIZE - 48 - 3 - 1;
+// Bytes of a status packet besides its texts: header, twelve integers, the
+// three texts' zeros and the unsent zero after them. In the plug-in's
+// 2048-byte buffer that leaves 1992 bytes for the texts.
+inline constexpr int STATUS_FIXED_BYTES = HEADER_SIZE + 48 + 3 + 1;
 
 // Play states as IPC_ISPLAYING reports them.
 inline constexpr std::int32_t PLAYSTATE_STOPPED = 0;
@@ -47,8 +47,8 @@ struct StatusRecord {
 
 // Builds the whole PKT_STATUS packet into `buffer` (cleared first) and
 // returns the bytes to send, or 0 when it cannot fit. When the three texts
-// together exceed what a PACKET_BUFFER_SIZE buffer holds, the longest are
-// cut first, evenly, so each keeps as much as the room allows.
+// together exceed what the buffer holds, the longest are cut first, evenly,
+// so each keeps as much as the room allows.
 std::uint16_t BuildStatusPacket(const StatusRecord& record, std::span<std::uint8_t> buffer);
 
 // Parses a PKT_STATUS payload the way the client takes it: the integers read
