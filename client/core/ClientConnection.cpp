@@ -296,7 +296,6 @@ void ClientConnection::ReceiveThread() {
         } else if (IsRefusal(header)) {
             Say(MSG_REFUSED);
         } else if (header.code == PKT_PLAYLIST_BEGIN) {
-            observer_.PlaylistReceptionStarted();
             const std::vector<std::u16string> entries = ReceivePlaylist(serverSocket_);
             if (const auto chosen = observer_.PickPlaylistEntry(entries)) {
                 SendCommand(CMD_PLAY_ENTRY, *chosen);

@@ -21,6 +21,7 @@
 #include "client/core/ConnectionSettings.h"
 #include "common/CNetSocket.h"
 #include "platform/Event.h"
+#include "protocol/MessageCodes.h"
 
 namespace zorva {
 
@@ -30,7 +31,7 @@ class WakeOnLanSender;
 inline constexpr int CLIENT_TIMEOUT_SECONDS = 5;
 inline constexpr int START_PLAYER_RETRY_MS = 5000;
 inline constexpr int START_PLAYER_HOLD_MS = 3000;
-inline constexpr int RECEIVE_BUFFER_SIZE = 3000;
+inline constexpr int RECEIVE_BUFFER_SIZE = MAX_STATUS_PAYLOAD;
 inline constexpr int DISCONNECT_WAIT_MS = 1000;
 
 class ClientConnection {

@@ -18,9 +18,6 @@ class ConnectionObserver {
     // rather than at the next display tick.
     virtual void RepaintNow() = 0;
 
-    // A playlist stream has begun (receive thread).
-    virtual void PlaylistReceptionStarted() {}
-
     // The whole playlist has arrived (receive thread). Blocks that thread
     // until the user chose an entry (its index in `entries`) or cancelled
     // (nullopt). No status record is read meanwhile. Must return promptly
