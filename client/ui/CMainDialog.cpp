@@ -16,6 +16,7 @@
 #include "client/ui/PowerPolicy.h"
 #include "client/ui/TapAndHold.h"
 #include "common/CSettingsKey.h"
+#include "protocol/StatusRecord.h"
 
 namespace zorva {
 namespace {
@@ -196,7 +197,7 @@ void CMainDialog::OnTimer(int id) {
         std::int32_t position = 0;
         std::int32_t length = 0;
         connection_->ModifyStatus([&](ClientStatus& s) {
-            if (s.playState == 1) {
+            if (s.playState == PLAYSTATE_PLAYING) {
                 playing = true;
                 position = ++s.position;
                 length = s.trackLength;

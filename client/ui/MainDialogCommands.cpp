@@ -114,8 +114,8 @@ void CMainDialog::SendVolume() {
 }
 
 void CMainDialog::OnMute() {
+    // ReadControls takes the toggle state into muted_ as well.
     const std::int32_t volume = ReadControls();
-    muted_ = muteButton_->GetCheck();
     // Muting leaves the slider where it is; un-muting sends whatever the
     // volume is by now.
     connection_->SendCommand(CMD_SET_VOLUME,
