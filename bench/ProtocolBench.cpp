@@ -31,7 +31,8 @@ BENCHMARK(BuildStatus)->Arg(20)->Arg(1023);
 
 void ParseStatus(benchmark::State& state) {
     std::vector<std::uint8_t> buffer(zorva::PACKET_BUFFER_SIZE);
-    const auto size = zorva::BuildStatusPacket(Record(static_cast<std::size_t>(state.range(0))), buffer);
+    const auto size =
+        zorva::BuildStatusPacket(Record(static_cast<std::size_t>(state.range(0))), buffer);
     const auto length = static_cast<std::uint16_t>(size - zorva::HEADER_SIZE);
     for (auto _ : state) {
         zorva::StatusRecord parsed;

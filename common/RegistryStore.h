@@ -58,7 +58,7 @@ enum class StoreOpen {
 };
 
 class RegistryStore {
-  public:
+public:
     // Opens the file; IsOpen() tells whether that worked. `newFileEncoding`
     // is recorded as the file's text encoding when this call creates it.
     explicit RegistryStore(const std::string& file, StoreOpen mode = StoreOpen::CreateIfMissing,
@@ -91,7 +91,7 @@ class RegistryStore {
     // included when it holds values.
     std::vector<std::string> ListAllKeys(RootKey root) const;
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

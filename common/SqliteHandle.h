@@ -13,7 +13,7 @@
 namespace zorva {
 
 class SqliteDatabase {
-  public:
+public:
     SqliteDatabase() = default;
     // Opens with sqlite3_open_v2 flags; IsOpen() tells whether that worked.
     SqliteDatabase(const std::string& file, int flags);
@@ -28,12 +28,12 @@ class SqliteDatabase {
     // Runs statements without results; returns the SQLite result code.
     int Exec(const char* sql);
 
-  private:
+private:
     sqlite3* db_ = nullptr;
 };
 
 class SqliteStatement {
-  public:
+public:
     SqliteStatement(const SqliteDatabase& db, std::string_view sql);
     ~SqliteStatement();
     SqliteStatement(SqliteStatement&& other) noexcept;
@@ -58,7 +58,7 @@ class SqliteStatement {
     std::string ColumnText(int column) const;
     std::vector<std::uint8_t> ColumnBlob(int column) const;
 
-  private:
+private:
     sqlite3_stmt* stmt_ = nullptr;
     int status_ = SQLITE_OK;
 };

@@ -102,8 +102,7 @@ typedef HWND (*FindWindowFunction)(const char* className);
 
 static inline intptr_t SendMessage(HWND window, uint32_t message, uintptr_t wParam,
                                    intptr_t lParam) {
-    return window && window->sendMessage ? window->sendMessage(window, message, wParam, lParam)
-                                         : 0;
+    return window && window->sendMessage ? window->sendMessage(window, message, wParam, lParam) : 0;
 }
 
 static inline int ShowWindow(HWND window, int command) {

@@ -17,8 +17,8 @@ class Prompter {
 public:
     virtual ~Prompter() = default;
     // Texts are UTF-8.
-    virtual PromptAnswer Ask(std::string_view text, std::string_view caption,
-                             PromptButtons buttons, PromptIcon icon) = 0;
+    virtual PromptAnswer Ask(std::string_view text, std::string_view caption, PromptButtons buttons,
+                             PromptIcon icon) = 0;
 };
 
 // What a box without a user answers: OK, or Yes for a question.

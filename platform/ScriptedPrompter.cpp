@@ -24,21 +24,30 @@ bool ParseAnswer(std::string_view word, PromptAnswer& answer) {
 
 const char* PromptAnswerName(PromptAnswer answer) {
     switch (answer) {
-        case PromptAnswer::Ok: return "ok";
-        case PromptAnswer::Yes: return "yes";
-        case PromptAnswer::No: return "no";
-        case PromptAnswer::Cancel: return "cancel";
+        case PromptAnswer::Ok:
+            return "ok";
+        case PromptAnswer::Yes:
+            return "yes";
+        case PromptAnswer::No:
+            return "no";
+        case PromptAnswer::Cancel:
+            return "cancel";
     }
     return "ok";
 }
 
 const char* PromptIconName(PromptIcon icon) {
     switch (icon) {
-        case PromptIcon::None: return "none";
-        case PromptIcon::Error: return "error";
-        case PromptIcon::Question: return "question";
-        case PromptIcon::Information: return "information";
-        case PromptIcon::Stop: return "stop";
+        case PromptIcon::None:
+            return "none";
+        case PromptIcon::Error:
+            return "error";
+        case PromptIcon::Question:
+            return "question";
+        case PromptIcon::Information:
+            return "information";
+        case PromptIcon::Stop:
+            return "stop";
     }
     return "none";
 }

@@ -121,9 +121,8 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
                                            window.setVisible(visible);
                                            return was;
                                        }});
-    TerminationSignals termination([&playerWindow](int) {
-        SendMessage(playerWindow.Handle(), WM_CLOSE, 0, 0);
-    });
+    TerminationSignals termination(
+        [&playerWindow](int) { SendMessage(playerWindow.Handle(), WM_CLOSE, 0, 0); });
     std::unique_ptr<ModalDialogCanceller> canceller;
     if (IsHeadless())
         canceller = std::make_unique<ModalDialogCanceller>();

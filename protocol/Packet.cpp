@@ -26,10 +26,14 @@ std::uint32_t GetU32(const std::uint8_t* in) {
 
 int IntegerWidth(char letter) {
     switch (letter) {
-        case 'B': return 1;
-        case 'W': return 2;
-        case 'D': return 4;
-        default: return 0;
+        case 'B':
+            return 1;
+        case 'W':
+            return 2;
+        case 'D':
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -70,7 +74,8 @@ std::array<std::uint8_t, HELLO_PACKET_SIZE> EncodeHello(std::uint32_t playerVers
 
 std::uint16_t BuildPacket(std::uint16_t code, std::span<std::uint8_t> buffer,
                           std::string_view format, std::initializer_list<PacketValue> values) {
-    return BuildPacket(code, buffer, format, std::span<const PacketValue>(values.begin(), values.size()));
+    return BuildPacket(code, buffer, format,
+                       std::span<const PacketValue>(values.begin(), values.size()));
 }
 
 std::uint16_t BuildPacket(std::uint16_t code, std::span<std::uint8_t> buffer,
@@ -115,7 +120,8 @@ std::uint16_t BuildPacket(std::uint16_t code, std::span<std::uint8_t> buffer,
 
 int ParsePacket(const std::uint8_t* data, std::uint16_t length, std::string_view format,
                 std::initializer_list<ParseTarget> targets) {
-    return ParsePacket(data, length, format, std::span<const ParseTarget>(targets.begin(), targets.size()));
+    return ParsePacket(data, length, format,
+                       std::span<const ParseTarget>(targets.begin(), targets.size()));
 }
 
 int ParsePacket(const std::uint8_t* data, std::uint16_t length, std::string_view format,
@@ -146,7 +152,8 @@ int ParsePacket(const std::uint8_t* data, std::uint16_t length, std::string_view
             const std::uint32_t value = GetU32(field);
             std::memcpy(target.pointer(), &value, sizeof value);  // int32 or uint32 target
             offset += 4;
-        } else if (letter == 'H' && target.kind() == Kind::Block && left >= ParseTarget::BLOCK_SIZE) {
+        } else if (letter == 'H' && target.kind() == Kind::Block &&
+                   left >= ParseTarget::BLOCK_SIZE) {
             std::memcpy(target.pointer(), field, ParseTarget::BLOCK_SIZE);
             offset += ParseTarget::BLOCK_SIZE;
         } else if (letter == 'S' && target.kind() == Kind::Text &&

@@ -38,7 +38,7 @@ constexpr bool IsRefusal(PacketHeader header) {
 // zero that the caller's cleared buffer already holds.
 class PacketValue {
 public:
-    PacketValue(std::int64_t number) : number_(number), isText_(false) {}  // NOLINT
+    PacketValue(std::int64_t number) : number_(number), isText_(false) {}   // NOLINT
     PacketValue(int number) : number_(number), isText_(false) {}            // NOLINT
     PacketValue(std::uint32_t number) : number_(number), isText_(false) {}  // NOLINT
     PacketValue(const char* text)                                           // NOLINT
@@ -75,11 +75,11 @@ public:
     enum class Kind { Byte, Word, Dword, Text, Block };
     static constexpr std::size_t BLOCK_SIZE = 20;
 
-    ParseTarget(std::uint8_t* p) : kind_(Kind::Byte), p_(p) {}    // NOLINT
-    ParseTarget(std::uint16_t* p) : kind_(Kind::Word), p_(p) {}   // NOLINT
-    ParseTarget(std::uint32_t* p) : kind_(Kind::Dword), p_(p) {}  // NOLINT
-    ParseTarget(std::int32_t* p) : kind_(Kind::Dword), p_(p) {}   // NOLINT
-    ParseTarget(const char** p) : kind_(Kind::Text), p_(p) {}     // NOLINT
+    ParseTarget(std::uint8_t* p) : kind_(Kind::Byte), p_(p) {}                           // NOLINT
+    ParseTarget(std::uint16_t* p) : kind_(Kind::Word), p_(p) {}                          // NOLINT
+    ParseTarget(std::uint32_t* p) : kind_(Kind::Dword), p_(p) {}                         // NOLINT
+    ParseTarget(std::int32_t* p) : kind_(Kind::Dword), p_(p) {}                          // NOLINT
+    ParseTarget(const char** p) : kind_(Kind::Text), p_(p) {}                            // NOLINT
     ParseTarget(std::array<std::uint8_t, BLOCK_SIZE>* p) : kind_(Kind::Block), p_(p) {}  // NOLINT
 
     Kind kind() const { return kind_; }

@@ -39,28 +39,29 @@ std::uint16_t BuildStatusPacket(const StatusRecord& record, std::span<std::uint8
     const std::size_t fixed = STATUS_FIXED_BYTES;
     if (buffer.size() < fixed)
         return 0;
-    const auto lengths = FitTexts({record.title.size(), record.artist.size(), record.fileName.size()},
-                                  std::min<std::size_t>(buffer.size(), 0x10000) - fixed);
+    const auto lengths =
+        FitTexts({record.title.size(), record.artist.size(), record.fileName.size()},
+                 std::min<std::size_t>(buffer.size(), 0x10000) - fixed);
     const std::string_view title(record.title.data(), lengths[0]);
     const std::string_view artist(record.artist.data(), lengths[1]);
     const std::string_view fileName(record.fileName.data(), lengths[2]);
-    return BuildPacket(PKT_STATUS, buffer, STATUS_FORMAT,
-                       {record.videoState, record.sampleRate, record.bitrate, record.channels,
-                        record.trackLength, record.position, record.playlistLength,
-                        record.playlistIndex, record.playState, record.shuffle, record.repeat,
-                        record.volume, title, artist, fileName});
+    return BuildPacket(
+        PKT_STATUS, buffer, STATUS_FORMAT,
+        {record.videoState, record.sampleRate, record.bitrate, record.channels, record.trackLength,
+         record.position, record.playlistLength, record.playlistIndex, record.playState,
+         record.shuffle, record.repeat, record.volume, title, artist, fileName});
 }
 
 int ParseStatusPayload(const std::uint8_t* payload, std::uint16_t length, StatusRecord& record) {
     const char* title = nullptr;
     const char* artist = nullptr;
     const char* fileName = nullptr;
-    const int count = ParsePacket(
-        payload, length, STATUS_FORMAT,
-        {&record.videoState, &record.sampleRate, &record.bitrate, &record.channels,
-         &record.trackLength, &record.position, &record.playlistLength, &record.playlistIndex,
-         &record.playState, &record.shuffle, &record.repeat, &record.volume, &title, &artist,
-         &fileName});
+    const int count =
+        ParsePacket(payload, length, STATUS_FORMAT,
+                    {&record.videoState, &record.sampleRate, &record.bitrate, &record.channels,
+                     &record.trackLength, &record.position, &record.playlistLength,
+                     &record.playlistIndex, &record.playState, &record.shuffle, &record.repeat,
+                     &record.volume, &title, &artist, &fileName});
     if (count == STATUS_FIELD_COUNT) {
         record.title = title;
         record.artist = artist;

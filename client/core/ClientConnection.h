@@ -35,7 +35,7 @@ inline constexpr int RECEIVE_BUFFER_SIZE = MAX_STATUS_PAYLOAD;
 inline constexpr int DISCONNECT_WAIT_MS = 1000;
 
 class ClientConnection {
-  public:
+public:
     ClientConnection(Prompter& prompter, ConnectionObserver& observer,
                      const ConnectionSettingsSource& settings, WakeOnLanSender& wakeOnLan);
     // Runs CloseConnection.
@@ -87,7 +87,7 @@ class ClientConnection {
     bool PeerAddress(std::uint32_t& addressNetworkOrder, std::uint16_t& port);
     std::uint32_t ByteCount(bool sent) const;
 
-  private:
+private:
     void ConnectThread();
     void ReceiveThread();
     bool RequestPlayerStartOn(CNetSocket& launcher, const StopToken& stop);
@@ -101,9 +101,9 @@ class ClientConnection {
     const ConnectionSettingsSource& settings_;
     WakeOnLanSender& wakeOnLan_;
 
-    CNetSocket serverSocket_;  // thread-safe itself; reused for every connection
+    CNetSocket serverSocket_;    // thread-safe itself; reused for every connection
     CNetSocket launcherSocket_;  // the connect thread's start requests; closed to stop one
-    std::mutex sendMutex_;     // keeps the 6-byte commands of two threads apart
+    std::mutex sendMutex_;       // keeps the 6-byte commands of two threads apart
     std::atomic<bool> connected_{false};
     std::atomic<int> displayState_{DISPLAY_NO_CONNECTION};
     std::atomic<bool> attemptRunning_{false};

@@ -11,7 +11,7 @@
 namespace zorva {
 
 class ConnectionObserver {
-  public:
+public:
     virtual ~ConnectionObserver() = default;
 
     // Connection state, display state or status fields changed: redraw now

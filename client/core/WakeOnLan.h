@@ -45,14 +45,14 @@ bool SendMagicPacket(const MagicPacket& packet, UdpDestination destination);
 // Reads "RemoteMAC" from the handheld's store and sends the packet; notes
 // through the prompter when no usable address is set. Any thread.
 class WakeOnLanSender {
-  public:
+public:
     WakeOnLanSender(Prompter& prompter, UdpDestination destination)
         : prompter_(prompter), destination_(destination) {}
     virtual ~WakeOnLanSender() = default;
 
     virtual void SendWakeOnLan();
 
-  private:
+private:
     Prompter& prompter_;
     const UdpDestination destination_;
 };

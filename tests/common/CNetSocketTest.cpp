@@ -24,7 +24,7 @@ constexpr int TCP = IPPROTO_TCP_NUMBER;
 
 // A CNetSocket connected to a raw peer on loopback.
 class ConnectedSocket : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_NE(listener.port(), 0);
         ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.port(), 0, TCP));
@@ -185,7 +185,7 @@ TEST(CNetSocketConnect, RefusesWhileHoldingASocketAndKeepsIt) {
 // A listener whose accept queue is full drops new handshakes, so a connect to
 // it neither succeeds nor fails until its time-out, if it has one.
 class FullBacklog : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_NE(listener.port(), 0);
         for (Fd& filler : fillers) {

@@ -22,7 +22,7 @@ constexpr RootKey HKCU = RootKey::HKEY_CURRENT_USER;
 constexpr RootKey HKLM = RootKey::HKEY_LOCAL_MACHINE;
 
 class CSettingsKeyHandheldTest : public ::testing::Test {
-  protected:
+protected:
     std::optional<RegistryValue> Stored(RootKey root, const std::string& path,
                                         const std::string& name) {
         RegistryStore store(env_.handheldRegistry(), StoreOpen::ExistingOnly);

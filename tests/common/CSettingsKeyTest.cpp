@@ -29,7 +29,7 @@ std::string Ansi(const char* utf8) {
 }
 
 class CSettingsKeyTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { key_.SetKeyPath(ZORVA_KEY); }
 
     // Puts a value into the store the way another program might have left it.

@@ -22,7 +22,7 @@ constexpr RootKey HKCU = RootKey::HKEY_CURRENT_USER;
 constexpr RootKey HKLM = RootKey::HKEY_LOCAL_MACHINE;
 
 class RegistryStoreTest : public ::testing::Test {
-  protected:
+protected:
     test::TempDir dir_;
     std::string file_ = dir_.File("registry.db");
 };

@@ -76,7 +76,7 @@ inline sockaddr_in LoopbackAddress(std::uint16_t port) {
 
 // An owned raw descriptor.
 class Fd {
-  public:
+public:
     Fd() = default;
     explicit Fd(int fd) : fd_(fd) {}
     Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -96,7 +96,7 @@ class Fd {
         fd_ = fd;
     }
 
-  private:
+private:
     int fd_ = -1;
 };
 
@@ -109,7 +109,7 @@ inline std::uint16_t LocalPort(int fd) {
 
 // A raw listener on 127.0.0.1 and a port the system picked.
 class LoopbackListener {
-  public:
+public:
     explicit LoopbackListener(int backlog = 8) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
         const sockaddr_in address = LoopbackAddress(0);
         if (::bind(fd_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
@@ -120,7 +120,7 @@ class LoopbackListener {
     std::uint16_t port() const { return port_; }
     Fd Accept() { return Fd(::accept(fd_.get(), nullptr, nullptr)); }
 
-  private:
+private:
     Fd fd_;
     std::uint16_t port_ = 0;
 };

@@ -64,8 +64,10 @@ TEST(ScriptedPrompter, AnswersFromTheScriptThenTheDefault) {
 }
 
 TEST(ScriptedPrompter, LogLinesRoundTrip) {
-    ScriptedPrompter::Prompt in{"Fehler: \"x\"\n\nBitte \\ pr\xc3\xbc" "fen\tok", "Zorva",
-                                PromptButtons::YesNo, PromptIcon::Stop, PromptAnswer::Cancel};
+    ScriptedPrompter::Prompt in{
+        "Fehler: \"x\"\n\nBitte \\ pr\xc3\xbc"
+        "fen\tok",
+        "Zorva", PromptButtons::YesNo, PromptIcon::Stop, PromptAnswer::Cancel};
     const std::string dir = ::testing::TempDir();
     const std::string log = dir + "/prompts.log";
     std::remove(log.c_str());

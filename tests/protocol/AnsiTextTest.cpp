@@ -12,7 +12,9 @@ TEST(AnsiText, Windows1252RoundTrips) {
     };
     const Case cases[] = {
         {"Plain ASCII", u"Plain ASCII"},
-        {"M\xfc" "ller \xc4\xd6\xdc\xdf", u"Müller ÄÖÜß"},
+        {"M\xfc"
+         "ller \xc4\xd6\xdc\xdf",
+         u"Müller ÄÖÜß"},
         {"\x80 \x85 \x99", u"€ … ™"},
         {"\x81\x8d", u"\u0081\u008d"},  // unassigned bytes keep their code
         {"", u""},
@@ -30,12 +32,18 @@ TEST(AnsiText, CharactersOutsideTheCodePageBecomeQuestionMarks) {
 }
 
 TEST(AnsiText, Utf8AndUtf16ConvertBothWays) {
-    EXPECT_EQ(Utf16ToUtf8(u"Grüße 😀"), "Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x98\x80");
-    EXPECT_EQ(Utf8ToUtf16("Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x98\x80"), u"Grüße 😀");
+    EXPECT_EQ(Utf16ToUtf8(u"Grüße 😀"),
+              "Gr\xc3\xbc\xc3\x9f"
+              "e \xf0\x9f\x98\x80");
+    EXPECT_EQ(Utf8ToUtf16("Gr\xc3\xbc\xc3\x9f"
+                          "e \xf0\x9f\x98\x80"),
+              u"Grüße 😀");
 }
 
 TEST(AnsiText, MalformedUtf8BecomesReplacementCharacters) {
-    EXPECT_EQ(Utf8ToUtf16("a\xff" "b\xc3"), u"a\uFFFDb\uFFFD");
+    EXPECT_EQ(Utf8ToUtf16("a\xff"
+                          "b\xc3"),
+              u"a\uFFFDb\uFFFD");
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ TEST(BuildPacket, IntegerAndTextWithTrailingUnsentZero) {
     std::vector<std::uint8_t> buffer(32, 0xEE);
     const auto size = BuildPacket(0x40FF, buffer, "DS", {1, "ab"});
     ASSERT_EQ(size, 11);
-    EXPECT_THAT(Bytes(buffer, 12),
-                ElementsAre(0xFF, 0x40, 0x07, 0x00, 0x01, 0x00, 0x00, 0x00, 0x61, 0x62, 0x00, 0x00));
+    EXPECT_THAT(Bytes(buffer, 12), ElementsAre(0xFF, 0x40, 0x07, 0x00, 0x01, 0x00, 0x00, 0x00, 0x61,
+                                               0x62, 0x00, 0x00));
 }
 
 TEST(BuildPacket, LowercaseSLetsTheNextFieldOverwriteTheZero) {

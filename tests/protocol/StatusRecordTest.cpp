@@ -60,8 +60,8 @@ TEST(StatusPacket, ShortParseKeepsTextsButTakesTheNumbersRead) {
     std::vector<std::uint8_t> buffer(PACKET_BUFFER_SIZE);
     const auto size = BuildStatusPacket(SampleRecord(), buffer);
     // Drop the third text and its zero: fourteen fields.
-    const auto length = static_cast<std::uint16_t>(size - HEADER_SIZE -
-                                                   SampleRecord().fileName.size() - 1);
+    const auto length =
+        static_cast<std::uint16_t>(size - HEADER_SIZE - SampleRecord().fileName.size() - 1);
     StatusRecord parsed;
     parsed.title = "kept";
     parsed.volume = 7;
@@ -92,11 +92,9 @@ TEST(StatusPacket, OversizedTextsAreShortenedToFit) {
         std::size_t wantTitle, wantArtist, wantFile;
     };
     const Case cases[] = {
-        {1023, 1023, 0, 996, 996, 0},
-        {10, 20, 1962, 10, 20, 1962},   // exactly 1992: untouched
-        {10, 20, 1963, 10, 20, 1962},   // one over: the long one loses a byte
-        {1023, 1023, 4000, 664, 664, 664},
-        {0, 0, 70000, 0, 0, 1992},
+        {1023, 1023, 0, 996, 996, 0},      {10, 20, 1962, 10, 20, 1962},  // exactly 1992: untouched
+        {10, 20, 1963, 10, 20, 1962},  // one over: the long one loses a byte
+        {1023, 1023, 4000, 664, 664, 664}, {0, 0, 70000, 0, 0, 1992},
     };
     for (const auto& c : cases) {
         StatusRecord record;
@@ -109,7 +107,9 @@ TEST(StatusPacket, OversizedTextsAreShortenedToFit) {
         EXPECT_LE(size + 1, PACKET_BUFFER_SIZE);
         EXPECT_EQ(storage[PACKET_BUFFER_SIZE], 0xEE);
         StatusRecord parsed;
-        ASSERT_EQ(ParseStatusPayload(storage.data() + 4, DecodeHeader(storage.data()).length, parsed), 15);
+        ASSERT_EQ(
+            ParseStatusPayload(storage.data() + 4, DecodeHeader(storage.data()).length, parsed),
+            15);
         EXPECT_EQ(parsed.title.size(), c.wantTitle) << c.title << "/" << c.artist << "/" << c.file;
         EXPECT_EQ(parsed.artist.size(), c.wantArtist);
         EXPECT_EQ(parsed.fileName.size(), c.wantFile);

@@ -174,7 +174,11 @@ std::optional<int> ChildProcess::Stop(int signal, std::chrono::milliseconds time
     return Wait(timeout);
 }
 
-std::string ChildProcess::Stdout() const { return ReadFile(outputDir_.File("stdout")); }
-std::string ChildProcess::Stderr() const { return ReadFile(outputDir_.File("stderr")); }
+std::string ChildProcess::Stdout() const {
+    return ReadFile(outputDir_.File("stdout"));
+}
+std::string ChildProcess::Stderr() const {
+    return ReadFile(outputDir_.File("stderr"));
+}
 
 }  // namespace zorva::test

@@ -159,9 +159,9 @@ private:
 
     // Runs `use` on a value of the store as it is; when there is none, the
     // exit status says why.
-    int WithValue(const std::string& keyText, const std::string& name,
-                  const std::function<int(RegistryStore&, const KeyName&, const RegistryValue&)>&
-                      use) {
+    int WithValue(
+        const std::string& keyText, const std::string& name,
+        const std::function<int(RegistryStore&, const KeyName&, const RegistryValue&)>& use) {
         int status = EXIT_DONE;
         const auto key = Key(keyText, status);
         if (!key)
@@ -211,13 +211,13 @@ private:
     }
 
     int Delete(const std::string& keyText, const std::string& name) {
-        return WithValue(keyText, name,
-                         [this, &name](RegistryStore& store, const KeyName& key,
-                                       const RegistryValue&) {
-                             if (!store.DeleteValue(key.root, key.path, name))
-                                 return Fail("cannot write to the settings store " + file_);
-                             return EXIT_DONE;
-                         });
+        return WithValue(
+            keyText, name,
+            [this, &name](RegistryStore& store, const KeyName& key, const RegistryValue&) {
+                if (!store.DeleteValue(key.root, key.path, name))
+                    return Fail("cannot write to the settings store " + file_);
+                return EXIT_DONE;
+            });
     }
 
     int Export() {

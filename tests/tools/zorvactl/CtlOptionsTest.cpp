@@ -29,14 +29,10 @@ TEST(ParseCtlOptions, OptionsStandBeforeOrAfterTheCommand) {
 
 TEST(ParseCtlOptions, RejectsWhatItCannotUse) {
     const std::vector<std::vector<std::string>> bad = {
-        {"status", "--port"},
-        {"status", "--port", "0"},
-        {"status", "--port", "65536"},
-        {"status", "--port", "12ab"},
-        {"status", "--timeout", "0"},
-        {"wake", "--to", "localhost:9"},
-        {"wake", "--to", "127.0.0.1"},
-        {"wake", "--to", "127.0.0.1:0"},
+        {"status", "--port"},          {"status", "--port", "0"},
+        {"status", "--port", "65536"}, {"status", "--port", "12ab"},
+        {"status", "--timeout", "0"},  {"wake", "--to", "localhost:9"},
+        {"wake", "--to", "127.0.0.1"}, {"wake", "--to", "127.0.0.1:0"},
         {"status", "--verbose"},
     };
     for (const auto& arguments : bad) {

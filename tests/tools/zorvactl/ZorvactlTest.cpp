@@ -181,15 +181,8 @@ TEST_F(ZorvactlTest, WatchPrintsEachChangeOnceUntilTheConnectionEnds) {
 
 TEST_F(ZorvactlTest, UsageErrorsNeedNoPlugIn) {
     const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"volume", "256"},
-        {"volume"},
-        {"jump", "-1"},
-        {"seek", "abc"},
-        {"play", "now"},
-        {"find"},
-        {"dance"},
-        {"status"},  // no host anywhere
+        {},       {"volume", "256"}, {"volume"}, {"jump", "-1"}, {"seek", "abc"}, {"play", "now"},
+        {"find"}, {"dance"},         {"status"},  // no host anywhere
     };
     for (const auto& arguments : cases) {
         Start(arguments, false);
@@ -228,8 +221,7 @@ TEST_F(ZorvactlTest, StartPlayerSendsTheLauncherRequest) {
     Outcome outcome = Finish();
     EXPECT_EQ(outcome.status, CTL_EXIT_OK) << outcome.err;
 
-    Start({"start-player", "--host", "127.0.0.1", "--port", std::to_string(FreeTcpPort())},
-          false);
+    Start({"start-player", "--host", "127.0.0.1", "--port", std::to_string(FreeTcpPort())}, false);
     outcome = Finish();
     EXPECT_EQ(outcome.status, CTL_EXIT_NO_CONNECTION);
 }
@@ -248,8 +240,8 @@ TEST(ZorvactlProgram, HelpVersionAndInterruptedWatch) {
     }
 
     FakeServer server;
-    ChildProcess watch(program, {"watch", "--host", "127.0.0.1", "--port",
-                                 std::to_string(server.port())});
+    ChildProcess watch(program,
+                       {"watch", "--host", "127.0.0.1", "--port", std::to_string(server.port())});
     ASSERT_TRUE(server.Accept());
     server.Write(Hello(0x5012));
     EXPECT_EQ(server.Read(6), PROBE);
