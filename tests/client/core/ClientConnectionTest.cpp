@@ -215,9 +215,11 @@ TEST_F(ClientConnectionTest, CommandWithoutConnectionAsksAndSendsNothingOnNo) {
     EXPECT_EQ(prompter.Prompts()[0].icon, PromptIcon::Question);
 
     // Yes starts an attempt, but this command is not sent: the attempt has
-    // not connected yet when it is tested.
+    // not connected yet when it is tested (held before it reads its host).
+    settings.gate.Hold(true);
     prompter.AddAnswer(PromptAnswer::Yes);
     EXPECT_FALSE(connection->SendCommand(CMD_STOP, 0));
+    settings.gate.Hold(false);
     ASSERT_TRUE(server.Accept());
     ASSERT_TRUE(WaitUntil([&] { return connection->connected(); }));
     EXPECT_TRUE(connection->SendCommand(CMD_NEXT, 0));

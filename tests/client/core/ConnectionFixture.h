@@ -17,6 +17,7 @@
 #include "client/core/WakeOnLan.h"
 #include "platform/ScriptedPrompter.h"
 #include "protocol/StatusRecord.h"
+#include "tests/client/ReadGate.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva::test {
@@ -71,9 +72,11 @@ Bytes StatusPacket(const StatusRecord& record);
 Bytes Entry(const std::string& title);
 Bytes Concat(std::initializer_list<Bytes> parts);
 
+// Settings a test sets; `gate` holds reads back when a test needs it.
 class FixedSettings : public ConnectionSettingsSource {
 public:
     ConnectionSettings Read() const override {
+        gate.Pass();
         std::lock_guard lock(mutex_);
         return settings_;
     }
@@ -81,6 +84,8 @@ public:
         std::lock_guard lock(mutex_);
         settings_ = std::move(settings);
     }
+
+    ReadGate gate;
 
 private:
     mutable std::mutex mutex_;

@@ -254,8 +254,12 @@ TEST_F(MainDialogTest, ControlWithoutConnectionAsksAndSendsNothingOnNo) {
     EXPECT_EQ(server.connectionCount(), 0);
 
     // Yes starts a connection; this command is not sent, later ones are.
+    // The attempt is held before it reads its host, so it cannot have
+    // connected by the time the click tests again.
+    settings.gate.Hold(true);
     prompter.AddAnswer(PromptAnswer::Yes);
     QTest::mouseClick(Control<CImageButton>(IDC_PLAY), Qt::LeftButton);
+    settings.gate.Hold(false);
     ASSERT_TRUE(WaitFor([&] { return dialog->connection().connected(); }));
     QTest::mouseClick(Control<CImageButton>(IDC_STOP), Qt::LeftButton);
     EXPECT_EQ(CommandsAfter(0, 1), (std::vector<CommandPacket>{{CMD_STOP, 0}}));

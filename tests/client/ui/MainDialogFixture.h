@@ -22,6 +22,7 @@
 #include "client/ui/HardwareKeys.h"
 #include "client/ui/PowerPolicy.h"
 #include "common/CSettingsKey.h"
+#include "tests/client/ReadGate.h"
 #include "platform/ScriptedPrompter.h"
 #include "tests/support/TestWorld.h"
 
@@ -39,6 +40,17 @@ public:
         calls.push_back(take ? "keys take" : "keys release");
     }
     std::vector<std::string> calls;
+};
+
+// The handheld store's settings behind a gate the test can hold.
+class GatedStoreSettings : public StoreConnectionSettings {
+public:
+    ConnectionSettings Read() const override {
+        gate.Pass();
+        return StoreConnectionSettings::Read();
+    }
+
+    ReadGate gate;
 };
 
 inline CSettingsKey ClientSettings() {
@@ -109,7 +121,7 @@ protected:
     ScriptedPlayerServer server;
     ScriptedPrompter prompter;
     DeviceLog device;
-    StoreConnectionSettings settings;
+    GatedStoreSettings settings;
     std::unique_ptr<CMainDialog> dialog;
 
 private:
