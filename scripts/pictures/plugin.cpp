@@ -1,5 +1,5 @@
 // Draws the about box's banner (bitmap 2001): a handheld sending waves to
-// the name "Zorva". Run once by scripts/make-plugin-bitmap; the PNG is kept
+// the name "Zorva". Run once by scripts/make-pictures; the PNG is kept
 // in the repository.
 
 #include <QFont>
@@ -51,5 +51,7 @@ int main(int argc, char** argv) {
     painter.drawText(QRectF(120, 66, 200, 30), Qt::AlignLeft | Qt::AlignVCenter,
                      QString::fromUtf8("Winamp-Fernbedienung"));
     painter.end();
-    return image.save(QString::fromLocal8Bit(argv[1]), "PNG") ? 0 : 1;
+    return image.save(QString::fromLocal8Bit(argv[1]) + QStringLiteral("/bitmap2001.png"), "PNG")
+               ? 0
+               : 1;
 }

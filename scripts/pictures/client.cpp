@@ -1,5 +1,5 @@
 // Draws the client's icons and bitmaps once; the PNGs are committed under
-// resources/client. Run through scripts/make-client-art.
+// resources/client. Run through scripts/make-pictures.
 
 #include <QGuiApplication>
 #include <QImage>
