@@ -106,7 +106,8 @@ std::uint16_t BuildPacket(std::uint16_t code, std::span<std::uint8_t> buffer,
             const std::size_t needed = text.size() + (letter == 'S' ? 2 : 1);
             if (offset + needed > limit)
                 return 0;
-            std::memcpy(buffer.data() + offset, text.data(), text.size());
+            if (!text.empty())
+                std::memcpy(buffer.data() + offset, text.data(), text.size());
             if (!value.IsAbsent())
                 buffer[offset + text.size()] = 0;
             offset += text.size() + (letter == 'S' ? 1 : 0);

@@ -53,7 +53,11 @@ TEST(PluginModule, ExportsOnlyTheEntryPointAndItsRecord) {
         names.push_back(line.substr(line.rfind(' ') + 1));
     EXPECT_EQ(names, std::vector<std::string>{PLUGIN_ENTRY_POINT}) << symbols;
 
-    void* library = ::dlopen(PluginFile().c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped after dlclose: this bare test process has no Qt application,
+    // and LeakSanitizer counts what the module's static initialisers left
+    // with Qt as lost once the module is gone. Loading and unloading by the
+    // real host is covered by the end-to-end tests below.
+    void* library = ::dlopen(PluginFile().c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     ASSERT_NE(library, nullptr) << ::dlerror();
     const auto entry = reinterpret_cast<PluginEntryFunction>(::dlsym(library, PLUGIN_ENTRY_POINT));
     ASSERT_NE(entry, nullptr);
