@@ -1,6 +1,7 @@
 #include "common/CSettingsKey.h"
 
 #include "protocol/AnsiText.h"
+#include "protocol/ByteOrder.h"
 
 namespace zorva {
 namespace {
@@ -64,9 +65,7 @@ std::uint32_t CSettingsKey::ReadDword(const Text& name, std::uint32_t defaultVal
     const auto value = store.GetValue(root_, ToUtf8(path_), ToUtf8(name));
     if (!value || value->type != REG_DWORD || value->data.size() != 4)
         return defaultValue;
-    const auto& d = value->data;
-    return static_cast<std::uint32_t>(d[0]) | static_cast<std::uint32_t>(d[1]) << 8 |
-           static_cast<std::uint32_t>(d[2]) << 16 | static_cast<std::uint32_t>(d[3]) << 24;
+    return ReadLittleEndian32(value->data.data());
 }
 
 CSettingsKey::Text CSettingsKey::ReadString(const Text& name, const Text& defaultValue) const {
@@ -79,11 +78,8 @@ CSettingsKey::Text CSettingsKey::ReadString(const Text& name, const Text& defaul
 
 bool CSettingsKey::WriteDword(const Text& name, std::uint32_t value) {
     RegistryStore store = OpenForWriting();
-    RegistryValue stored{
-        ToUtf8(name),
-        REG_DWORD,
-        {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-         static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)}};
+    const auto bytes = LittleEndian32Bytes(value);
+    RegistryValue stored{ToUtf8(name), REG_DWORD, {bytes.begin(), bytes.end()}};
     return store.SetValue(root_, ToUtf8(path_), stored);
 }
 

@@ -2,27 +2,10 @@
 
 #include <cstring>
 
+#include "protocol/ByteOrder.h"
+
 namespace zorva {
 namespace {
-
-void PutU16(std::uint8_t* out, std::uint16_t value) {
-    out[0] = static_cast<std::uint8_t>(value);
-    out[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void PutU32(std::uint8_t* out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint16_t GetU16(const std::uint8_t* in) {
-    return static_cast<std::uint16_t>(in[0] | (in[1] << 8));
-}
-
-std::uint32_t GetU32(const std::uint8_t* in) {
-    return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
-           static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
-}
 
 int IntegerWidth(char letter) {
     switch (letter) {
@@ -44,31 +27,31 @@ constexpr std::size_t MAX_PACKET = 0xFFFF;
 
 std::array<std::uint8_t, HEADER_SIZE> EncodeHeader(PacketHeader header) {
     std::array<std::uint8_t, HEADER_SIZE> bytes{};
-    PutU16(bytes.data(), header.code);
-    PutU16(bytes.data() + 2, header.length);
+    WriteLittleEndian16(bytes.data(), header.code);
+    WriteLittleEndian16(bytes.data() + 2, header.length);
     return bytes;
 }
 
 PacketHeader DecodeHeader(const std::uint8_t* bytes) {
-    return {GetU16(bytes), GetU16(bytes + 2)};
+    return {ReadLittleEndian16(bytes), ReadLittleEndian16(bytes + 2)};
 }
 
 std::array<std::uint8_t, COMMAND_PACKET_SIZE> EncodeCommand(CommandPacket command) {
     std::array<std::uint8_t, COMMAND_PACKET_SIZE> bytes{};
-    PutU16(bytes.data(), command.code);
-    PutU32(bytes.data() + 2, command.argument);
+    WriteLittleEndian16(bytes.data(), command.code);
+    WriteLittleEndian32(bytes.data() + 2, command.argument);
     return bytes;
 }
 
 CommandPacket DecodeCommand(const std::uint8_t* bytes) {
-    return {GetU16(bytes), GetU32(bytes + 2)};
+    return {ReadLittleEndian16(bytes), ReadLittleEndian32(bytes + 2)};
 }
 
 std::array<std::uint8_t, HELLO_PACKET_SIZE> EncodeHello(std::uint32_t playerVersion) {
     std::array<std::uint8_t, HELLO_PACKET_SIZE> bytes{};
-    PutU16(bytes.data(), PKT_HELLO);
-    PutU16(bytes.data() + 2, 4);
-    PutU32(bytes.data() + 4, playerVersion);
+    WriteLittleEndian16(bytes.data(), PKT_HELLO);
+    WriteLittleEndian16(bytes.data() + 2, 4);
+    WriteLittleEndian32(bytes.data() + 4, playerVersion);
     return bytes;
 }
 
@@ -114,8 +97,8 @@ std::uint16_t BuildPacket(std::uint16_t code, std::span<std::uint8_t> buffer,
         }
     }
     buffer[offset] = 0;  // ends a trailing s; not sent
-    PutU16(buffer.data(), code);
-    PutU16(buffer.data() + 2, static_cast<std::uint16_t>(offset - HEADER_SIZE));
+    WriteLittleEndian16(buffer.data(), code);
+    WriteLittleEndian16(buffer.data() + 2, static_cast<std::uint16_t>(offset - HEADER_SIZE));
     return static_cast<std::uint16_t>(offset);
 }
 
@@ -147,10 +130,10 @@ int ParsePacket(const std::uint8_t* data, std::uint16_t length, std::string_view
             *static_cast<std::uint8_t*>(target.pointer()) = field[0];
             offset += 1;
         } else if (letter == 'W' && target.kind() == Kind::Word && left >= 2) {
-            *static_cast<std::uint16_t*>(target.pointer()) = GetU16(field);
+            *static_cast<std::uint16_t*>(target.pointer()) = ReadLittleEndian16(field);
             offset += 2;
         } else if (letter == 'D' && target.kind() == Kind::Dword && left >= 4) {
-            const std::uint32_t value = GetU32(field);
+            const std::uint32_t value = ReadLittleEndian32(field);
             std::memcpy(target.pointer(), &value, sizeof value);  // int32 or uint32 target
             offset += 4;
         } else if (letter == 'H' && target.kind() == Kind::Block &&

@@ -8,6 +8,7 @@
 #include "client/core/WakeOnLan.h"
 #include "platform/Prompter.h"
 #include "protocol/AnsiText.h"
+#include "protocol/ByteOrder.h"
 #include "protocol/Packet.h"
 #include "protocol/StatusRecord.h"
 
@@ -17,11 +18,6 @@ namespace {
 
 constexpr int RETRY_READ_MS = 20;
 constexpr int RETRY_CLOSE_MS = 20;
-
-std::uint32_t ReadU32(const std::uint8_t* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
 
 }  // namespace
 
@@ -291,7 +287,7 @@ void ClientConnection::ReceiveThread() {
             if (serverSocket_.ReceiveExact(target, header.length, CLIENT_TIMEOUT_SECONDS) ==
                 header.length) {
                 std::lock_guard lock(statusMutex_);
-                playerVersion_ = PlayerVersionText(ReadU32(target));
+                playerVersion_ = PlayerVersionText(ReadLittleEndian32(target));
             }
         } else if (IsRefusal(header)) {
             Say(MSG_REFUSED);

@@ -6,6 +6,7 @@
 #include "common/RegistryStore.h"
 #include "platform/RecordingSystemPower.h"
 #include "platform/qt/LogindSystemPower.h"
+#include "protocol/ByteOrder.h"
 
 namespace zorva {
 namespace {
@@ -18,7 +19,7 @@ bool DoubleChosenInSettings() {
         store.GetValue(RootKey::HKEY_CURRENT_USER, "Software\\Oskavel\\Zorva", "SystemPowerDouble");
     if (!value || value->type != REG_DWORD || value->data.size() != 4)
         return false;
-    return value->data[0] || value->data[1] || value->data[2] || value->data[3];
+    return ReadLittleEndian32(value->data.data()) != 0;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "common/RegistryNames.h"
 #include "common/RegistryStore.h"
 #include "protocol/AnsiText.h"
+#include "protocol/ByteOrder.h"
 
 namespace zorva {
 namespace {
@@ -102,11 +103,8 @@ EncodedData EncodeArguments(std::uint32_t type, TextEncoding encoding,
         const auto number = ParseDword(data[0]);
         if (!number)
             return Failure("\"" + data[0] + "\" is not a number from 0 to 4294967295");
-        const std::uint32_t n = *number;
-        return {{static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-                 static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)},
-                {},
-                false};
+        const auto bytes = LittleEndian32Bytes(*number);
+        return {{bytes.begin(), bytes.end()}, {}, false};
     }
     const std::u16string text = Utf8ToUtf16(data[0]);
     EncodedData result{EncodeSzData(encoding, text), {}, false};

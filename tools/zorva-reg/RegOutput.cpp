@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "protocol/AnsiText.h"
+#include "protocol/ByteOrder.h"
 
 namespace zorva {
 namespace {
@@ -22,11 +23,6 @@ std::string HexBytes(const std::vector<std::uint8_t>& data, char separator) {
         out += Hex(data[i], 2);
     }
     return out;
-}
-
-std::uint32_t Dword(const std::vector<std::uint8_t>& d) {
-    return static_cast<std::uint32_t>(d[0]) | static_cast<std::uint32_t>(d[1]) << 8 |
-           static_cast<std::uint32_t>(d[2]) << 16 | static_cast<std::uint32_t>(d[3]) << 24;
 }
 
 bool IsDword(const RegistryValue& value) {
@@ -107,7 +103,7 @@ std::string TypeName(std::uint32_t type) {
 
 std::string ListData(const RegistryValue& value, TextEncoding encoding) {
     if (IsDword(value))
-        return std::to_string(Dword(value.data));
+        return std::to_string(ReadLittleEndian32(value.data.data()));
     if (IsText(value.type))
         return Escape(Text(value, encoding), false);
     if (value.type == REG_MULTI_SZ) {
@@ -126,7 +122,7 @@ std::string ListLine(const RegistryValue& value, TextEncoding encoding) {
 
 std::string GetData(const RegistryValue& value, TextEncoding encoding) {
     if (IsDword(value))
-        return std::to_string(Dword(value.data)) + '\n';
+        return std::to_string(ReadLittleEndian32(value.data.data())) + '\n';
     if (IsText(value.type))
         return Text(value, encoding) + '\n';
     if (value.type == REG_MULTI_SZ) {
@@ -142,7 +138,7 @@ std::string ExportLine(const RegistryValue& value, TextEncoding encoding) {
     std::string line = value.name.empty() ? "@" : Quoted(value.name);
     line += '=';
     if (IsDword(value))
-        return line + "dword:" + Hex(Dword(value.data), 8);
+        return line + "dword:" + Hex(ReadLittleEndian32(value.data.data()), 8);
     if (value.type == REG_BINARY)
         return line + "hex:" + HexBytes(value.data, ',');
     if (TextRoundTrips(value, encoding)) {
