@@ -22,8 +22,8 @@
 #include "client/ui/HardwareKeys.h"
 #include "client/ui/PowerPolicy.h"
 #include "common/CSettingsKey.h"
-#include "tests/client/ReadGate.h"
 #include "platform/ScriptedPrompter.h"
+#include "tests/client/ReadGate.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva::test {
@@ -123,6 +123,9 @@ protected:
     DeviceLog device;
     GatedStoreSettings settings;
     std::unique_ptr<CMainDialog> dialog;
+
+protected:
+    WakeOnLanSender& wakeOnLan() { return wakeOnLan_; }
 
 private:
     WakeOnLanSender wakeOnLan_;
