@@ -303,10 +303,12 @@ TEST_F(ServerLoopTest, WithoutAPlayerWindowTheServerSaysSoAndNeverListens) {
     EXPECT_FALSE(client.Connect(port, 300ms));
 }
 
+// Reported once the hand-over has been tried for its time.
 TEST_F(ServerLoopTest, APortInUseIsReportedWithTheSocketError) {
     CNetSocket holder;
     ASSERT_TRUE(holder.Listen(port));
     ConfigureTcpIp("127.0.0.1");
+    handOverLimitMs = 1200;
     Start();
     ASSERT_TRUE(WaitUntil([&] { return !prompter.Prompts().empty(); }));
     const auto prompt = prompter.Prompts().front();
