@@ -40,8 +40,12 @@ ServeResult Serve(ServiceState& state, PeerRights rights) {
         const PacketHeader header = DecodeHeader(buffer.data());
         switch (DecideHeaderAction(header, rights)) {
             case HeaderAction::ReadAndDrop:
-                state.connection.ReceiveExact(buffer.data(), header.length,
-                                              RECEIVE_TIMEOUT_SECONDS);
+                // A payload not there in time would be read as headers.
+                if (state.connection.ReceiveExact(buffer.data(), header.length,
+                                                  RECEIVE_TIMEOUT_SECONDS) != header.length) {
+                    state.connection.Close();
+                    return ServeResult::Ended;
+                }
                 break;
             case HeaderAction::Close:
                 state.connection.Close();

@@ -120,8 +120,13 @@ void CServerApp::CommandLoop() {
         const CommandPacket command = DecodeCommand(buffer.data());
         switch (ClassifyArgument(command)) {
             case ArgumentRule::Discard:
-                client.ReceiveExact(buffer.data(), static_cast<int>(command.argument),
-                                    RECEIVE_TIMEOUT_S);
+                // Bytes announced but not there in time would be read as
+                // the next commands.
+                if (client.ReceiveExact(buffer.data(), static_cast<int>(command.argument),
+                                        RECEIVE_TIMEOUT_S) != static_cast<int>(command.argument)) {
+                    client.Close();
+                    return;
+                }
                 break;
             case ArgumentRule::Disconnect:
                 client.Close();

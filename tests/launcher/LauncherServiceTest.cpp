@@ -224,6 +224,25 @@ TEST_F(LauncherServiceTest, PayloadsUnknownCodesAndRefusedStartsByTheRules) {
     }
 }
 
+// A payload or the rest of a header that does not come in time: what came
+// after it would be read from the middle of a packet, so serving ends.
+TEST_F(LauncherServiceTest, AReadThatTimesOutInsideAPacketEndsServing) {
+    const std::vector<std::uint8_t> start = Header(CMD_START_PLAYER, 4);
+    const std::vector<std::uint8_t> cases[] = {
+        {start.begin(), start.begin() + 2},  // half a header
+        start,                               // no payload byte comes
+        {0x00, 0x70, 0x04, 0x00, 0x7A},      // only some do
+    };
+    StartService(ENDLESS_PAUSE_MS);
+    for (const auto& sent : cases) {
+        LoopbackPeer client;
+        ASSERT_TRUE(client.ConnectWhenListening(port_));
+        ASSERT_TRUE(client.Send(sent));
+        EXPECT_TRUE(client.ClosedByPeerWithin(15s));
+    }
+    EXPECT_EQ(starts_, 0);
+}
+
 TEST_F(LauncherServiceTest, HalfAHeaderFromAPeerThatLeavesEndsServing) {
     StartService(ENDLESS_PAUSE_MS);
     LoopbackPeer quitter;
