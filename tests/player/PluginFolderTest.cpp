@@ -19,10 +19,8 @@ TEST(DefaultPluginFolder, BesideTheProgramInABuildTreeElseTheInstalledFolderUnde
     const fs::path installed = DefaultPluginFolder(bin.string());
     EXPECT_EQ(installed.filename(), "plugins");
     EXPECT_EQ(installed.parent_path().filename(), "zorva");
-    const auto [mismatch, unused] =
-        std::mismatch(fs::path(prefix.path()).begin(), fs::path(prefix.path()).end(),
-                      installed.begin(), installed.end());
-    EXPECT_EQ(mismatch, fs::path(prefix.path()).end()) << installed << " is inside the prefix";
+    EXPECT_EQ(installed.string().rfind(prefix.path() + "/lib", 0), 0u)
+        << installed << " is under the prefix's lib";
     EXPECT_EQ(installed.string().find("/bin/"), std::string::npos) << installed;
     EXPECT_EQ(installed.string().find(".."), std::string::npos) << installed << " is normalised";
 
