@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "MainDialogFixture.h"
-#include "MemorySettingsStore.h"
+#include "ModalDialogWatch.h"
 #include "client/ui/CClientSettingsDialog.h"
 #include "client/ui/CFileInfoDialog.h"
 #include "client/ui/ClientUiConstants.h"
