@@ -117,15 +117,14 @@ protected:
         return {all.begin() + static_cast<long>(std::min(skip, all.size())), all.end()};
     }
 
+    WakeOnLanSender& wakeOnLan() { return wakeOnLan_; }
+
     IsolatedEnvironment environment;
     ScriptedPlayerServer server;
     ScriptedPrompter prompter;
     DeviceLog device;
     GatedStoreSettings settings;
     std::unique_ptr<CMainDialog> dialog;
-
-protected:
-    WakeOnLanSender& wakeOnLan() { return wakeOnLan_; }
 
 private:
     WakeOnLanSender wakeOnLan_;
