@@ -22,6 +22,7 @@ class CColorLabel;
 class CImageButton;
 class CNowPlayingView;
 class ConnectionSettingsSource;
+class DisplayPower;
 class HardwareKeys;
 class PowerPolicy;
 class Prompter;
@@ -54,6 +55,7 @@ struct ClientServices {
     HardwareKeys& keys;
     const ConnectionSettingsSource& settings;
     WakeOnLanSender& wakeOnLan;
+    DisplayPower& display;
 };
 
 class CMainDialog : public QDialog, private ConnectionObserver {
@@ -72,6 +74,9 @@ public:
     // The horizontal-scroll notification of a slider.
     void OnHScroll(QSlider* slider);
     void SendVolume();
+    // A key release that passed the window: runs the action bound to the
+    // virtual-key code, if any.
+    void DispatchHardwareKey(std::uint32_t code);
 
     // Brings the window (and a dialog open over it) to the front.
     void RaiseWindow();

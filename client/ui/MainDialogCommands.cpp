@@ -195,11 +195,10 @@ void CMainDialog::ClosePlayer() {
     }
 }
 
-// The settings, jump-to-file, display and information dialogs come with
-// their own changes; until then their commands are routed here and do nothing.
+// The settings, jump-to-file and information dialogs come with their own
+// changes; until then their commands are routed here and do nothing.
 void CMainDialog::RunSettingsDialog() {}
 void CMainDialog::JumpToFile() {}
-void CMainDialog::TurnDisplayOff() {}
 void CMainDialog::ShowFileInformation() {}
 void CMainDialog::ShowConnectionInformation() {}
 std::optional<std::uint32_t> CMainDialog::PickPlaylistEntry(const std::vector<std::u16string>&) {

@@ -1,5 +1,5 @@
 // zorva-client-screenshots DIR: renders the main window offscreen in each
-// display state, the menu and the about box to PNG files, so the look can
+// display state, the menu, the about box and the key dialogs to PNG files, so the look can
 // be checked by eye. A small player on 127.0.0.1 feeds the real connection;
 // the settings live in a temporary store.
 
@@ -19,10 +19,16 @@
 #include "client/core/ConnectionSettings.h"
 #include "client/core/WakeOnLan.h"
 #include "client/ui/CAboutDialog.h"
+#include "client/ui/CHardwareKeysDialog.h"
+#include "client/ui/CKeyCaptureDialog.h"
 #include "client/ui/CMainDialog.h"
 #include "client/ui/ClientUiConstants.h"
-#include "client/ui/PendingDeviceServices.h"
+#include "client/ui/DevicePowerPolicy.h"
+#include "client/ui/HardwareKeyRegistration.h"
 #include "common/CSettingsKey.h"
+#include "platform/RecordingDisplayPower.h"
+#include "platform/RecordingHotKeys.h"
+#include "platform/RecordingNamedEvent.h"
 #include "platform/ScriptedPrompter.h"
 #include "protocol/Packet.h"
 #include "protocol/StatusRecord.h"
@@ -105,15 +111,18 @@ CSettingsKey Settings() {
 
 int Run(const QString& dir) {
     ScriptedPrompter prompter;
-    PendingPowerPolicy power;
-    PendingHardwareKeys keys;
+    RecordingNamedEvent events;
+    DevicePowerPolicy power(prompter, events);
+    RecordingHotKeys hotKeys;
+    HardwareKeyRegistration keys(hotKeys);
+    RecordingDisplayPower display;
     StoreConnectionSettings settings;
     WakeOnLanSender wakeOnLan(prompter, UdpDestination{0x7F000001u, 9});
     DemoPlayer player;
     Settings().WriteString(u"RemoteHost", u"127.0.0.1");
     Settings().WriteDword(u"RemotePort", player.port());
 
-    CMainDialog dialog({prompter, power, keys, settings, wakeOnLan});
+    CMainDialog dialog({prompter, power, keys, settings, wakeOnLan, display});
     dialog.OnInitDialog();
     dialog.show();
     bool ok = Save(dialog, dir, "main-no-connection.png");
@@ -152,6 +161,19 @@ int Run(const QString& dir) {
     about.show();
     ok &= Save(about, dir, "about.png");
     about.close();
+
+    CSettingsKey bindings(RootKey::HKEY_CURRENT_USER);
+    bindings.SetKeyPath(KEYS_KEY_PATH);
+    bindings.WriteDword(u"Play", 0xC1);
+    bindings.WriteDword(u"Up", 0x24);
+    CHardwareKeysDialog hardwareKeys(keys);
+    hardwareKeys.show();
+    ok &= Save(hardwareKeys, dir, "hardware-keys.png");
+    hardwareKeys.close();
+    CKeyCaptureDialog capture(keys);
+    capture.show();
+    ok &= Save(capture, dir, "key-capture.png");
+    capture.reject();
     dialog.done(QDialog::Accepted);
     return ok ? 0 : 1;
 }
