@@ -8,6 +8,7 @@
 
 #include "client/ui/CKeyCaptureDialog.h"
 #include "client/ui/ClientUiConstants.h"
+#include "client/ui/DialogControls.h"
 #include "common/CSettingsKey.h"
 
 namespace zorva {
@@ -19,19 +20,13 @@ CSettingsKey KeysKey() {
     return key;
 }
 
-QPushButton* DialogButton(const QString& text, const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    return button;
-}
-
 }  // namespace
 
 CHardwareKeysDialog::CHardwareKeysDialog(HardwareKeys& keys, QWidget* parent)
     : QDialog(parent), keys_(keys) {
     setObjectName(QString::number(IDD_HARDWARE_KEYS));
     setWindowTitle(QStringLiteral("Hardwaretasten"));
-    setFixedSize(CLIENT_WIDTH, CLIENT_HEIGHT);
+    MakeFullScreen(*this);
 
     auto* grid = new QGridLayout;
     const CSettingsKey stored = KeysKey();
@@ -39,19 +34,16 @@ CHardwareKeysDialog::CHardwareKeysDialog(HardwareKeys& keys, QWidget* parent)
         const KeyAction& action = KEY_ACTIONS[i];
         codes[i] = stored.ReadDword(action.valueName, 0);
         grid->addWidget(new QLabel(QString::fromUtf8(action.label), this), i, 0);
-        buttons_[i] =
-            DialogButton(GetKeyDisplayName(codes[i]), QString::number(action.buttonId), this);
-        buttons_[i]->setAutoDefault(false);
+        buttons_[i] = MakeButton(GetKeyDisplayName(codes[i]), action.buttonId, this);
         connect(buttons_[i], &QPushButton::clicked, this, [this, i] { OnActionButton(i); });
         grid->addWidget(buttons_[i], i, 1);
     }
     grid->setColumnStretch(1, 1);
 
-    QPushButton* ok = DialogButton(QStringLiteral("OK"), QStringLiteral("1"), this);
+    QPushButton* ok = MakeButton(QStringLiteral("OK"), IDOK, this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CHardwareKeysDialog::accept);
-    QPushButton* cancel = DialogButton(QStringLiteral("Abbrechen"), QStringLiteral("2"), this);
-    cancel->setAutoDefault(false);
+    QPushButton* cancel = MakeButton(QStringLiteral("Abbrechen"), IDCANCEL, this);
     connect(cancel, &QPushButton::clicked, this, &CHardwareKeysDialog::reject);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();

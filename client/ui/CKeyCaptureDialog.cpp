@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "client/ui/ClientUiConstants.h"
+#include "client/ui/DialogControls.h"
 #include "client/ui/HardwareKeys.h"
 #include "client/ui/KeyReleaseHook.h"
 
@@ -19,9 +20,7 @@ CKeyCaptureDialog::CKeyCaptureDialog(HardwareKeys& keys, QWidget* parent)
 
     auto* prompt = new QLabel(QStringLiteral("Bitte Taste drücken..."), this);
     prompt->setAlignment(Qt::AlignCenter);
-    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    cancel->setAutoDefault(false);
+    QPushButton* cancel = MakeButton(QStringLiteral("Abbrechen"), IDCANCEL, this);
     cancel->setFocusPolicy(Qt::NoFocus);
     connect(cancel, &QPushButton::clicked, this, &CKeyCaptureDialog::reject);
 

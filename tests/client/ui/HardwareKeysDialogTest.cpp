@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ModalSteps.h"
+#include "MemorySettingsStore.h"
 #include "client/ui/CHardwareKeysDialog.h"
 #include "client/ui/CKeyCaptureDialog.h"
 #include "client/ui/HardwareKeyMap.h"
@@ -115,7 +115,8 @@ TEST_F(HardwareKeysDialogTest, ACapturedKeyIsShownAndOkStoresAllSeven) {
     CHardwareKeysDialog dialog(keys);
     EXPECT_EQ(Button(dialog, 1038)->text(), "Taste A (36)");
 
-    WhenModal<CKeyCaptureDialog>([](CKeyCaptureDialog& capture) { Tap(capture, Qt::Key_F5); });
+    const auto capture = WhenModalOpens(QString::number(IDD_KEY_CAPTURE),
+                                        [](QDialog& shown) { Tap(shown, Qt::Key_F5); });
     Button(dialog, 1001)->click();
     EXPECT_EQ(Button(dialog, 1001)->text(), "HW-Taste (116)");
     EXPECT_EQ(Keys().ReadDword(u"Pause", 7), 7u) << "nothing stored before OK";
@@ -134,7 +135,8 @@ TEST_F(HardwareKeysDialogTest, CancellingTheCaptureUnbindsAndAbbrechenKeepsTheSt
     CHardwareKeysDialog dialog(keys);
     EXPECT_EQ(Button(dialog, 1000)->text(), "HW-Taste (116)");
 
-    WhenModal<CKeyCaptureDialog>([](CKeyCaptureDialog& capture) { Button(capture, 2)->click(); });
+    const auto capture = WhenModalOpens(QString::number(IDD_KEY_CAPTURE),
+                                        [](QDialog& shown) { Button(shown, 2)->click(); });
     Button(dialog, 1000)->click();
     EXPECT_EQ(Button(dialog, 1000)->text(), "Keine (0)");
     EXPECT_EQ(dialog.codes[0], 0u);

@@ -1,6 +1,11 @@
 #include <QKeyEvent>
 
 #include "MainDialogFixture.h"
+#include "MemorySettingsStore.h"
+#include "client/ui/CClientSettingsDialog.h"
+#include "client/ui/CHardwareKeysDialog.h"
+#include "client/ui/CKeyCaptureDialog.h"
+#include "client/ui/ClientUiConstants.h"
 #include "client/ui/HardwareKeyMap.h"
 #include "client/ui/MainMenu.h"
 #include "platform/qt/VirtualKeys.h"
@@ -144,6 +149,35 @@ TEST_F(MainDialogKeysTest, AChangedBindingAppliesAtTheNextRelease) {
     Keys().WriteDword(u"Stop", 0x74);
     Tap(Qt::Key_F5);
     EXPECT_EQ(Sent(2), (std::vector<CommandPacket>{{CMD_PLAY, 0}, {CMD_STOP, 0}}));
+}
+
+TEST_F(MainDialogKeysTest, KeysBoundUnderTastenStayWhenTheSettingsAreCancelled) {
+    Start(false);
+    device.calls.clear();
+    auto click = [](QDialog& dialog, int id) {
+        dialog.findChild<QPushButton*>(QString::number(id))->click();
+    };
+    const auto settingsOpen =
+        WhenModalOpens(QString::number(IDD_CLIENT_SETTINGS), [&](QDialog& settingsDialog) {
+            const auto keysOpen =
+                WhenModalOpens(QString::number(IDD_HARDWARE_KEYS), [&](QDialog& keys) {
+                    const auto captureOpen =
+                        WhenModalOpens(QString::number(IDD_KEY_CAPTURE), [](QDialog& capture) {
+                            QTest::keyPress(capture.windowHandle(), Qt::Key_F5);
+                            QTest::keyRelease(capture.windowHandle(), Qt::Key_F5);
+                        });
+                    click(keys, 1000);
+                    click(keys, 1);  // OK
+                });
+            click(settingsDialog, IDC_KEYS);
+            click(settingsDialog, 2);  // Abbrechen
+        });
+    dialog->OnCommand(IDC_SETTINGS);
+    EXPECT_EQ(Keys().ReadDword(u"Play", 0), 0x74u);
+    // The capture holds the buttons between the main window's release and
+    // its taking them back.
+    EXPECT_EQ(device.calls,
+              (std::vector<std::string>{"keys release", "keys take", "keys release", "keys take"}));
 }
 
 TEST_F(MainDialogKeysTest, DisplayOffFromTheMenu) {
