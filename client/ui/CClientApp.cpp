@@ -49,7 +49,7 @@ int CClientApp::Run(const QStringList& arguments) {
     }
 
     InitClientResources();
-    const std::unique_ptr<Prompter> prompter = MakePrompter();
+    const std::unique_ptr<Prompter> prompter = MakePrompter(SCREEN_WIDTH);
     HandheldDevice device;
     HandheldPowerManager powerManager(device.events, *device.inhibitor);
     DevicePowerPolicy power(*prompter, device.events);

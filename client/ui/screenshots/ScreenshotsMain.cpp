@@ -42,6 +42,7 @@
 #include "platform/RecordingNamedEvent.h"
 #include "platform/ScriptedPrompter.h"
 #include "protocol/AnsiText.h"
+#include "platform/qt/QtTranslations.h"
 #include "protocol/Packet.h"
 #include "protocol/StatusRecord.h"
 
@@ -257,6 +258,7 @@ int main(int argc, char** argv) {
     QTemporaryDir store;
     qputenv("ZORVA_REGISTRY", store.filePath(QStringLiteral("handheld.db")).toLocal8Bit());
     QApplication app(argc, argv);
+    zorva::InstallGermanQtTexts(app);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 2 || arguments[1].startsWith(QLatin1Char('-'))) {
         std::fprintf(stderr,
