@@ -41,7 +41,6 @@
 #include "platform/RecordingHotKeys.h"
 #include "platform/RecordingNamedEvent.h"
 #include "platform/ScriptedPrompter.h"
-#include "protocol/AnsiText.h"
 #include "platform/qt/QtTranslations.h"
 #include "protocol/Packet.h"
 #include "protocol/StatusRecord.h"

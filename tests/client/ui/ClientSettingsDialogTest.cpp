@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "MemorySettingsStore.h"
+#include "ModalDialogWatch.h"
 #include "client/ui/CClientSettingsDialog.h"
 #include "client/ui/CMacAddressDialog.h"
 #include "client/ui/ClientUiConstants.h"

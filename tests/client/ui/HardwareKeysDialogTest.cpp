@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MemorySettingsStore.h"
+#include "ModalDialogWatch.h"
 #include "client/ui/CHardwareKeysDialog.h"
 #include "client/ui/CKeyCaptureDialog.h"
 #include "client/ui/HardwareKeyMap.h"

@@ -8,12 +8,18 @@
 #include <QPushButton>
 
 #include "MainDialogFixture.h"
-#include "MemorySettingsStore.h"
+#include "ModalDialogWatch.h"
 #include "client/ui/CClientSettingsDialog.h"
 #include "client/ui/CFileInfoDialog.h"
+#include "client/ui/CJumpToFileDialog.h"
+#include "client/ui/CMacAddressDialog.h"
+#include "client/ui/CPlaylistWaitDialog.h"
+#include "client/ui/ClientSettingsStore.h"
 #include "client/ui/ClientUiConstants.h"
+#include "client/ui/InformationText.h"
 #include "client/ui/MainMenu.h"
 #include "protocol/MessageCodes.h"
+#include "tests/support/LayoutCheck.h"
 
 namespace zorva::test {
 namespace {
@@ -143,6 +149,30 @@ TEST_F(MainDialogTest, GrooveClickOnAShortTrackMovesAFifthOfIt) {
     seek->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(CommandsAfter(0, 1), (std::vector<CommandPacket>{{CMD_SEEK, 6000}}));
     EXPECT_EQ(Control<QSlider>(IDC_VOLUME)->pageStep(), 51);
+}
+
+TEST_F(MainDialogTest, EveryDialogShowsItsTextsWholeOnTheHandheldScreen) {
+    Start(false);
+    SettingsKeyStore store;
+    store.WriteString(u"RemoteMAC", u"00:F0:C3:22:f3:d1");
+    CClientSettingsDialog settingsDialog(store, prompter);
+    CMacAddressDialog mac(store, prompter);
+    auto entries = std::make_shared<const PlaylistEntries>(
+        MakePlaylistEntries({u"Die Kapelle - Rock Me", u"Quartett - Jazz am Rhein"}));
+    CJumpToFileDialog jump(entries, nullptr, prompter);
+    CFileInfoDialog file("C:\\Musik\\Die Kapelle - Ein Titel.mp3",
+                         FileFormatText("MPEG I Layer 3", 44, 320, 2));
+    CConnectionInfoDialog info(ConnectionInfoText("Winamp 5.66", 0x0100007Fu, 123456, 7890));
+    QDialog* dialogs[] = {dialog->playlistWaitDialog(), &settingsDialog, &mac, &jump, &file, &info};
+    for (QDialog* shown : dialogs) {
+        shown->show();
+        EXPECT_LE(shown->width(), SCREEN_WIDTH) << shown->objectName().toStdString();
+        EXPECT_LE(shown->height(), CLIENT_HEIGHT) << shown->objectName().toStdString();
+        const QStringList faults = LayoutFaults(*shown);
+        EXPECT_TRUE(faults.isEmpty())
+            << shown->objectName().toStdString() << ": " << faults.join("; ").toStdString();
+        shown->hide();
+    }
 }
 
 }  // namespace

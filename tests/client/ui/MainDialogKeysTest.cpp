@@ -1,7 +1,7 @@
 #include <QKeyEvent>
 
 #include "MainDialogFixture.h"
-#include "MemorySettingsStore.h"
+#include "ModalDialogWatch.h"
 #include "client/ui/CClientSettingsDialog.h"
 #include "client/ui/CHardwareKeysDialog.h"
 #include "client/ui/CKeyCaptureDialog.h"

@@ -3,14 +3,9 @@
 // writes, for the client's dialogs. Names match without regard to case, as
 // in the real store. Test thread only.
 
-#include <QApplication>
-#include <QDialog>
 #include <QString>
-#include <QTimer>
 
-#include <functional>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -70,23 +65,5 @@ public:
     std::set<std::u16string> refused;                // by Key()
     mutable std::vector<std::string> log;
 };
-
-// Runs `action` once a modal dialog named `id` is open; stops watching when
-// the returned object goes.
-inline std::unique_ptr<QTimer> WhenModalOpens(const QString& id,
-                                              std::function<void(QDialog&)> action) {
-    auto timer = std::make_unique<QTimer>();
-    timer->setInterval(10);
-    QTimer* raw = timer.get();
-    QObject::connect(raw, &QTimer::timeout, raw, [raw, id, action = std::move(action)] {
-        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (modal != nullptr && modal->objectName() == id) {
-            raw->stop();
-            action(*modal);
-        }
-    });
-    timer->start();
-    return timer;
-}
 
 }  // namespace zorva::test
