@@ -275,8 +275,8 @@ TEST_F(MainDialogTest, ControlWithoutConnectionAsksAndSendsNothingOnNo) {
 TEST_F(MainDialogTest, ClosingWhileAWorkersBoxIsOpenEndsAndTakesTheBoxAway) {
     QtPrompter boxes(QtPrompter::Presentation::Boxes);
     ClientSettings().WriteDword(u"AutoConnect", 1);
-    dialog =
-        std::make_unique<CMainDialog>(ClientServices{boxes, device, device, settings, wakeOnLan()});
+    dialog = std::make_unique<CMainDialog>(
+        ClientServices{boxes, device, device, settings, wakeOnLan(), display});
     ASSERT_TRUE(dialog->OnInitDialog());
     ASSERT_TRUE(server.WaitForConnection());
     ASSERT_TRUE(WaitFor([&] { return dialog->connection().connected(); }));
