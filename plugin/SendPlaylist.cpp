@@ -1,5 +1,6 @@
 #include "plugin/SendPlaylist.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "protocol/StatusRecord.h"
@@ -23,9 +24,10 @@ public:
     }
     bool AddEntry(std::string_view title) {
         const std::size_t start = bytes_.size();
-        bytes_.resize(start + HEADER_SIZE + MAX_PLAYLIST_ENTRY);
-        const std::size_t size = BuildPlaylistEntry(title, std::span(bytes_).subspan(start));
+        const std::size_t size =
+            HEADER_SIZE + std::min<std::size_t>(title.size(), MAX_PLAYLIST_ENTRY);
         bytes_.resize(start + size);
+        BuildPlaylistEntry(title, std::span(bytes_).subspan(start));
         return bytes_.size() < block_ || Flush();
     }
     bool Flush() {
