@@ -10,14 +10,14 @@ namespace zorva {
 namespace {
 
 // Collects whole packets and hands them to the sink once `block` bytes are
-// together. A failed send is final: nothing more goes out of this batch.
+// together; the bytes of a failed send are dropped with it.
 class GatheredSend {
 public:
     GatheredSend(PacketSink& sink, std::size_t block) : sink_(sink), block_(block) {
         bytes_.reserve(block + HEADER_SIZE + MAX_PLAYLIST_ENTRY);
     }
 
-    // False once a send has failed.
+    // False when the send this set off failed.
     bool Add(std::span<const std::uint8_t> packet) {
         bytes_.insert(bytes_.end(), packet.begin(), packet.end());
         return bytes_.size() < block_ || Flush();
