@@ -3,7 +3,9 @@
 // times what each peer does, so both are measured by the same code.
 //
 //   zorva-wire-probe zorva-playlist PORT RUNS      CMD_GET_PLAYLIST to PKT_PLAYLIST_END
-//   zorva-wire-probe mpd-playlistinfo PORT RUNS    "playlistinfo" to its "OK"
+//   zorva-wire-probe compare-playlist PORT MPD_PORT RUNS
+//                                                  the same and MPD's "playlistinfo" to its
+//                                                  "OK", by turns
 //   zorva-wire-probe zorva-command PORT RUNS       CMD_SET_VOLUME to the record showing it
 //   zorva-wire-probe zorva-ready PORT ENTRIES SINCE_NS TIMEOUT_S
 //                                                  greeted, and the status counts ENTRIES
@@ -154,77 +156,122 @@ bool Greeted(PacketStream& stream) {
     return stream.Next(packet) && packet.code == PKT_HELLO;
 }
 
-int ZorvaPlaylist(std::uint16_t port, int runs) {
-    Connection connection;
-    if (!connection.Open(port))
-        return 1;
-    PacketStream stream(connection);
-    if (!Greeted(stream))
-        return 1;
-    std::vector<double> times;
-    std::size_t entries = 0, bytes = 0;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = Clock::now();
-        if (!connection.SendCommand(CMD_GET_PLAYLIST, 0))
-            return 1;
+// One playlist fetch from a peer: its size, and false when it failed.
+struct Fetched {
+    std::size_t entries = 0;
+    std::size_t bytes = 0;
+};
+
+class ZorvaPeer {
+public:
+    bool Open(std::uint16_t port) { return connection_.Open(port) && Greeted(stream_); }
+    // CMD_GET_PLAYLIST to PKT_PLAYLIST_END.
+    bool Fetch(Fetched& fetched) {
+        fetched = {};
+        if (!connection_.SendCommand(CMD_GET_PLAYLIST, 0))
+            return false;
         PacketStream::Packet packet{};
         bool begun = false;
-        entries = 0;
-        bytes = 0;
         for (;;) {
-            if (!stream.Next(packet))
-                return 1;
+            if (!stream_.Next(packet))
+                return false;
             begun = begun || packet.code == PKT_PLAYLIST_BEGIN;
             if (!begun)
                 continue;  // a status record ahead of the stream
-            bytes += 4u + packet.length;
-            entries += packet.code == PKT_PLAYLIST_ENTRY;
+            fetched.bytes += 4u + packet.length;
+            fetched.entries += packet.code == PKT_PLAYLIST_ENTRY;
             if (packet.code == PKT_PLAYLIST_END)
-                break;
+                return true;
         }
-        times.push_back(Milliseconds(Clock::now() - start));
     }
+
+private:
+    Connection connection_;
+    PacketStream stream_{connection_};
+};
+
+class MpdPeer {
+public:
+    bool Open(std::uint16_t port) {
+        if (!connection_.Open(port))
+            return false;
+        while (std::find(bytes_.begin(), bytes_.end(), '\n') == bytes_.end())
+            if (!connection_.ReceiveMore(bytes_))
+                return false;  // the "OK MPD x.y.z" greeting
+        return true;
+    }
+    // "playlistinfo" to its closing "OK".
+    bool Fetch(Fetched& fetched) {
+        fetched = {};
+        bytes_.clear();
+        const std::string_view request = "playlistinfo\n";
+        if (!connection_.Send(request.data(), request.size()))
+            return false;
+        const auto text = [&] {
+            return std::string_view(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
+        };
+        const auto failed = [&] {
+            return text().starts_with("ACK") || text().find("\nACK") != std::string_view::npos;
+        };
+        while (text() != "OK\n" && !text().ends_with("\nOK\n") && !failed())
+            if (!connection_.ReceiveMore(bytes_))
+                return false;
+        if (failed())
+            return false;
+        fetched.bytes = bytes_.size();
+        for (std::size_t at = text().find("file: "); at != std::string_view::npos;
+             at = text().find("\nfile: ", at + 1))
+            ++fetched.entries;
+        return true;
+    }
+
+private:
+    Connection connection_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+template <typename Peer>
+bool TimedFetch(Peer& peer, Fetched& fetched, std::vector<double>& times) {
+    const auto start = Clock::now();
+    if (!peer.Fetch(fetched))
+        return false;
+    times.push_back(Milliseconds(Clock::now() - start));
+    return true;
+}
+
+int ZorvaPlaylist(std::uint16_t port, int runs) {
+    ZorvaPeer zorva;
+    if (!zorva.Open(port))
+        return 1;
+    Fetched fetched;
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run)
+        if (!TimedFetch(zorva, fetched, times))
+            return 1;
     std::printf("%.1f ms  zorva playlist stream: %zu entries, %zu bytes, median of %d\n",
-                Median(times), entries, bytes, runs);
+                Median(times), fetched.entries, fetched.bytes, runs);
     return 0;
 }
 
-int MpdPlaylistInfo(std::uint16_t port, int runs) {
-    Connection connection;
-    if (!connection.Open(port))
+// Both peers' playlists, fetched by turns so both see the same load.
+int ComparePlaylist(std::uint16_t zorvaPort, std::uint16_t mpdPort, int runs) {
+    ZorvaPeer zorva;
+    MpdPeer mpd;
+    if (!zorva.Open(zorvaPort) || !mpd.Open(mpdPort))
         return 1;
-    std::vector<std::uint8_t> bytes;
-    while (std::find(bytes.begin(), bytes.end(), '\n') == bytes.end())
-        if (!connection.ReceiveMore(bytes))
-            return 1;  // the "OK MPD x.y.z" greeting
-    std::vector<double> times;
-    std::size_t entries = 0, size = 0;
+    Fetched fromZorva, fromMpd;
+    std::vector<double> zorvaTimes, mpdTimes;
     for (int run = 0; run < runs; ++run) {
-        bytes.clear();
-        const auto start = Clock::now();
-        const std::string_view request = "playlistinfo\n";
-        if (!connection.Send(request.data(), request.size()))
+        const bool zorvaFirst = run % 2 == 0;
+        if ((zorvaFirst && !TimedFetch(zorva, fromZorva, zorvaTimes)) ||
+            !TimedFetch(mpd, fromMpd, mpdTimes) ||
+            (!zorvaFirst && !TimedFetch(zorva, fromZorva, zorvaTimes)))
             return 1;
-        auto ends = [&] {
-            const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-            return text == "OK\n" || text.ends_with("\nOK\n") || text.starts_with("ACK") ||
-                   text.find("\nACK") != std::string_view::npos;
-        };
-        while (!ends())
-            if (!connection.ReceiveMore(bytes))
-                return 1;
-        times.push_back(Milliseconds(Clock::now() - start));
-        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        if (text.starts_with("ACK") || text.find("\nACK") != std::string_view::npos)
-            return 1;
-        size = bytes.size();
-        entries = 0;
-        for (std::size_t at = text.find("file: "); at != std::string_view::npos;
-             at = text.find("\nfile: ", at + 1))
-            ++entries;
     }
-    std::printf("%.1f ms  mpd playlistinfo: %zu entries, %zu bytes, median of %d\n", Median(times),
-                entries, size, runs);
+    std::printf("%.1f ms  zorva playlist stream: %zu entries, %zu bytes, median of %d\n",
+                Median(zorvaTimes), fromZorva.entries, fromZorva.bytes, runs);
+    std::printf("%.1f ms  mpd playlistinfo: %zu entries, %zu bytes, median of %d\n",
+                Median(mpdTimes), fromMpd.entries, fromMpd.bytes, runs);
     return 0;
 }
 
@@ -357,7 +404,8 @@ int FreePort() {
 
 int Usage() {
     std::fputs(
-        "usage: zorva-wire-probe zorva-playlist|mpd-playlistinfo|zorva-command PORT RUNS\n"
+        "usage: zorva-wire-probe zorva-playlist|zorva-command PORT RUNS\n"
+        "       zorva-wire-probe compare-playlist PORT MPD_PORT RUNS\n"
         "       zorva-wire-probe zorva-ready PORT ENTRIES SINCE_NS TIMEOUT_S\n"
         "       zorva-wire-probe time-process RUNS -- PROGRAM ARGS...\n"
         "       zorva-wire-probe cpu PID SECONDS\n"
@@ -378,8 +426,9 @@ int main(int argc, char** argv) {
     const auto port = static_cast<std::uint16_t>(number(2));
     if (what == "zorva-playlist")
         return ZorvaPlaylist(port, static_cast<int>(number(3)));
-    if (what == "mpd-playlistinfo")
-        return MpdPlaylistInfo(port, static_cast<int>(number(3)));
+    if (what == "compare-playlist" && argc == 5)
+        return ComparePlaylist(port, static_cast<std::uint16_t>(number(3)),
+                               static_cast<int>(number(4)));
     if (what == "zorva-command")
         return ZorvaCommand(port, static_cast<int>(number(3)));
     if (what == "zorva-ready" && argc == 6)
