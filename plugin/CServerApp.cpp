@@ -122,6 +122,7 @@ void CServerApp::StartServer() {
         stop.Clear();
         statusRunning = 1;
         statusDone.Reset();
+        statusWake.Reset();
         statusThread = std::thread([this] { RunGuarded([this] { StatusLoop(); }, statusDone); });
         serverRunning = 1;
         serverDone.Reset();
@@ -144,6 +145,7 @@ void CServerApp::StopServer() {
         client.Close();
     }
     stop.RequestStop();
+    statusWake.Set();
     JoinThread(statusThread, statusDone);
     JoinThread(serverThread, serverDone);
 }

@@ -7,15 +7,15 @@
 
 namespace zorva {
 
-class CNetSocket;
+class StreamReader;
 
 // Entries in stream order, up to PKT_PLAYLIST_END, any other code or a
 // broken connection. An entry of length 0 is an empty entry; one cut short
 // by a failed read is left out; one longer than 2047 bytes is read whole
 // and cut to 2047.
-std::vector<std::u16string> ReceivePlaylist(CNetSocket& socket);
+std::vector<std::u16string> ReceivePlaylist(StreamReader& reader);
 // The same; `complete` tells whether the stream reached its end with every
 // entry read, rather than breaking off (a lost connection, a time-out).
-std::vector<std::u16string> ReceivePlaylist(CNetSocket& socket, bool& complete);
+std::vector<std::u16string> ReceivePlaylist(StreamReader& reader, bool& complete);
 
 }  // namespace zorva

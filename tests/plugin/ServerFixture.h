@@ -85,6 +85,7 @@ protected:
         environment.handOverLimitMs = handOverLimitMs;
         environment.storeWait = &storeWait;
         environment.storeWaitLimitMs = storeWaitLimitMs;
+        environment.statusPollMs = statusPollMs;
         return environment;
     }
 
@@ -120,6 +121,7 @@ protected:
     std::function<HWND(const char*)> findWindow;
     std::string computerName = "MyPC";
     std::atomic<std::uint32_t> now{1'000'000};
+    int statusPollMs = 0;  // 0: the real beat
     std::uint16_t port = FreeTcpPort();
     int handOverLimitMs = HAND_OVER_LIMIT_MS;
     ScriptedWait storeWait;
