@@ -345,6 +345,16 @@ struct CNetSocket::State {
 
     void RecordCurrent() { lastError.store(t_platformError); }
 
+    // After an exact transfer failed. A time-out part-way through a packet
+    // leaves the stream where no caller can find the next packet again, so
+    // the connection ends as if the platform had timed it out.
+    void EndIfMidPacket(const Lease& lease, int moved) {
+        if (moved > 0 && lastError.load() == NETERR_TIMEOUT && t_platformError == WSAETIMEDOUT) {
+            Record(WSAETIMEDOUT);
+            Retire(lease);
+        }
+    }
+
     void Fail(const Lease& lease, int err) {
         RecordErrno(err);
         Retire(lease);
@@ -556,7 +566,8 @@ int CNetSocket::Receive(void* buffer, int length, int timeoutSeconds) {
 }
 
 int CNetSocket::ReceiveExact(void* buffer, int length, int timeoutSeconds) {
-    if (!state_->Current()) {
+    const Lease lease = state_->Current();
+    if (!lease) {
         state_->RecordCurrent();
         return -1;
     }
@@ -565,6 +576,7 @@ int CNetSocket::ReceiveExact(void* buffer, int length, int timeoutSeconds) {
     do {  // made once also for a length of 0
         const int moved = Receive(bytes + total, length - total, timeoutSeconds);
         if (moved < 0) {
+            state_->EndIfMidPacket(lease, total);
             return -1;
         }
         total += moved;
@@ -595,7 +607,8 @@ int CNetSocket::Send(const void* data, int length, int timeoutSeconds) {
 }
 
 int CNetSocket::SendExact(const void* data, int length, int timeoutSeconds) {
-    if (!state_->Current()) {
+    const Lease lease = state_->Current();
+    if (!lease) {
         state_->RecordCurrent();
         return -1;
     }
@@ -604,6 +617,7 @@ int CNetSocket::SendExact(const void* data, int length, int timeoutSeconds) {
     do {  // made once also for a length of 0
         const int moved = Send(bytes + total, length - total, timeoutSeconds);
         if (moved < 0) {
+            state_->EndIfMidPacket(lease, total);
             return -1;
         }
         total += moved;

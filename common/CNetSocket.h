@@ -80,6 +80,9 @@ public:
     bool ConnectAddress(std::uint32_t addressNetworkOrder, std::uint16_t port, int timeoutSeconds,
                         int protocol);
     int Receive(void* buffer, int length, int timeoutSeconds);
+    // A time-out before any byte moved keeps the connection (NETERR_TIMEOUT);
+    // one part-way through closes it (WSAETIMEDOUT), since the stream can no
+    // longer be framed. The same holds for SendExact.
     int ReceiveExact(void* buffer, int length, int timeoutSeconds);
     int Send(const void* data, int length, int timeoutSeconds);
     int SendExact(const void* data, int length, int timeoutSeconds);

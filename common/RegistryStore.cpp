@@ -150,6 +150,37 @@ bool EnsureSchema(SqliteDatabase& db, TextEncoding encoding) {
     });
 }
 
+enum class FileKind { Store, Blank, Foreign };
+
+// What the file holds: our tables, nothing yet, or someone else's tables.
+int InspectFile(const SqliteDatabase& db, FileKind& kind) {
+    SqliteStatement query(db,
+                          "SELECT (SELECT user_version FROM pragma_user_version), count(*),"
+                          " count(CASE WHEN name IN ('meta', 'keys', 'key_values') THEN 1 END)"
+                          " FROM sqlite_master WHERE type = 'table'");
+    if (!query.ok())
+        return query.status();
+    const int step = query.Step();
+    if (step != SQLITE_ROW)
+        return step;
+    const std::int64_t version = query.ColumnInt(0);
+    const std::int64_t tables = query.ColumnInt(1);
+    const std::int64_t ours = query.ColumnInt(2);
+    if (version >= SCHEMA_VERSION && ours == 3)
+        kind = FileKind::Store;
+    else if (version == 0 && tables == 0)
+        kind = FileKind::Blank;
+    else
+        kind = FileKind::Foreign;
+    return SQLITE_OK;
+}
+
+StoreState StateFor(int rc) {
+    if (IsBusy(rc))
+        return StoreState::Busy;
+    return (rc & 0xFF) == SQLITE_NOTADB ? StoreState::NotAStore : StoreState::Failed;
+}
+
 std::optional<TextEncoding> RecordedEncoding(const SqliteDatabase& db) {
     std::optional<TextEncoding> recorded;
     RetryWhileBusy([&] {
@@ -216,6 +247,22 @@ bool SegmentsBefore(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+StoreState ProbeStore(const std::string& file) {
+    constexpr int PROBE_BUSY_TIMEOUT_MS = 50;
+    struct stat info {};
+    if (file.empty() || stat(file.c_str(), &info) != 0)
+        return StoreState::Missing;
+    SqliteDatabase db(file, SQLITE_OPEN_READWRITE);
+    if (!db.IsOpen())
+        return StoreState::Failed;
+    sqlite3_busy_timeout(db.get(), PROBE_BUSY_TIMEOUT_MS);
+    FileKind kind = FileKind::Foreign;
+    const int rc = InspectFile(db, kind);
+    if (rc != SQLITE_OK)
+        return StateFor(rc);
+    return kind == FileKind::Foreign ? StoreState::NotAStore : StoreState::Open;
+}
+
 std::string ConfigHomePath() {
     // Relative values are to be ignored, as the base-directory rules say.
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
@@ -239,6 +286,7 @@ std::string DefaultRegistryPath(bool handheld) {
 
 struct RegistryStore::Impl {
     SqliteDatabase db;
+    StoreState state = StoreState::Missing;
     TextEncoding fallback = TextEncoding::Windows1252;
     // Looked up on first use: most calls read or write numbers only.
     mutable std::optional<TextEncoding> encoding;
@@ -259,8 +307,21 @@ RegistryStore::RegistryStore(const std::string& file, StoreOpen mode, TextEncodi
     if (!db.IsOpen())
         return;
     sqlite3_busy_timeout(db.get(), BUSY_TIMEOUT_MS);
-    if (mode == StoreOpen::CreateIfMissing && !EnsureSchema(db, newFileEncoding))
+    FileKind kind = FileKind::Foreign;
+    const int rc = RetryWhileBusy([&] { return InspectFile(db, kind); });
+    if (rc != SQLITE_OK) {
+        impl_->state = StateFor(rc);
         return;
+    }
+    if (kind == FileKind::Foreign) {
+        impl_->state = StoreState::NotAStore;
+        return;
+    }
+    if (mode == StoreOpen::CreateIfMissing && !EnsureSchema(db, newFileEncoding)) {
+        impl_->state = StoreState::Failed;
+        return;
+    }
+    impl_->state = StoreState::Open;
     impl_->db = std::move(db);
 }
 
@@ -268,6 +329,10 @@ RegistryStore::~RegistryStore() = default;
 
 bool RegistryStore::IsOpen() const {
     return impl_->db.IsOpen();
+}
+
+StoreState RegistryStore::State() const {
+    return impl_->state;
 }
 
 TextEncoding RegistryStore::Encoding() const {

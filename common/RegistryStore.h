@@ -15,6 +15,8 @@
 //  - Names and paths are UTF-8; a key keeps the spelling it was created
 //    with, a value the spelling of its first write.
 //  - Open failures and SQL failures are values (false / std::nullopt / empty).
+//  - A file that is not a store (not SQLite, or SQLite with tables of its
+//    own) is never opened, so nothing is read from or written into it.
 
 #include <cstdint>
 #include <memory>
@@ -57,6 +59,19 @@ enum class StoreOpen {
     CreateIfMissing,  // the folder, the file and its tables are made when needed
 };
 
+enum class StoreState {
+    Open,
+    Missing,    // no file, or none could be made
+    NotAStore,  // not SQLite, or another program's database: left untouched
+    Busy,       // another process held its lock for longer than the retries
+    Failed,     // any other SQLite failure
+};
+
+// One quick look at the file, without the retries: Busy as soon as another
+// process holds a lock that keeps readers out, Missing when there is no
+// file. For callers that wait for a busy store in their own way.
+StoreState ProbeStore(const std::string& file);
+
 class RegistryStore {
 public:
     // Opens the file; IsOpen() tells whether that worked. `newFileEncoding`
@@ -68,6 +83,8 @@ public:
     RegistryStore& operator=(const RegistryStore&) = delete;
 
     bool IsOpen() const;
+    // Why the store is not open (Open when it is).
+    StoreState State() const;
     // How this file's text values are encoded: as recorded in it, else the
     // encoding given to the constructor.
     TextEncoding Encoding() const;

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "common/PeerAccess.h"
+#include "launcher/LoopbackPeerOwner.h"
 #include "launcher/PlayerStart.h"
 #include "launcher/ServiceDecision.h"
 #include "platform/ComputerName.h"
@@ -39,8 +40,12 @@ ServeResult Serve(ServiceState& state, PeerRights rights) {
         const PacketHeader header = DecodeHeader(buffer.data());
         switch (DecideHeaderAction(header, rights)) {
             case HeaderAction::ReadAndDrop:
-                state.connection.ReceiveExact(buffer.data(), header.length,
-                                              RECEIVE_TIMEOUT_SECONDS);
+                // A payload not there in time would be read as headers.
+                if (state.connection.ReceiveExact(buffer.data(), header.length,
+                                                  RECEIVE_TIMEOUT_SECONDS) != header.length) {
+                    state.connection.Close();
+                    return ServeResult::Ended;
+                }
                 break;
             case HeaderAction::Close:
                 state.connection.Close();
@@ -65,7 +70,10 @@ ServeResult Serve(ServiceState& state, PeerRights rights) {
 ServiceHooks DefaultServiceHooks() {
     return {[] { return IsPlayerRunning(); }, [] { StartPlayer(); },
             [](std::uint32_t address) { return IsPeerAdmittedBySettings(address); },
-            [] { return ReadConfiguredServerPort(); }};
+            [] { return ReadConfiguredServerPort(); },
+            [](std::uint32_t address, std::uint16_t port, std::uint16_t serverPort) {
+                return IsPeerOfThisUser({address, port}, serverPort);
+            }};
 }
 
 bool IsPeerAdmittedBySettings(std::uint32_t addressNetworkOrder) {
@@ -85,7 +93,8 @@ void ServiceLoop(ServiceState& state) {
         if (!state.running)
             break;
 
-        if (!state.listener.Listen(state.hooks.serverPort())) {
+        const std::uint16_t serverPort = state.hooks.serverPort();
+        if (!state.listener.Listen(serverPort)) {
             // Someone else holds the port (or it lingers after the plug-in):
             // try again soon, without spinning.
             state.wakeup.SleepFor(LISTEN_RETRY_MS);
@@ -107,7 +116,10 @@ void ServiceLoop(ServiceState& state) {
         std::uint16_t port = 0;
         const bool known = state.connection.PeerAddress(address, port);
         const PeerRights rights =
-            known ? RightsOf(address, state.hooks.isPeerAdmitted(address)) : PeerRights{};
+            known ? RightsOf(address, state.hooks.isPeerAdmitted(address),
+                             IsLoopbackAddress(address) &&
+                                 state.hooks.isOwnUsersPeer(address, port, serverPort))
+                  : PeerRights{};
         if (ShouldServe(rights) && Serve(state, rights) == ServeResult::CommandDone)
             continue;
         state.connection.Close();
@@ -120,7 +132,11 @@ LauncherService::LauncherService(ServiceHooks hooks, int playerPollMs, int relea
     : state_(std::make_shared<ServiceState>(std::move(hooks), playerPollMs, releasePauseMs)) {}
 
 LauncherService::~LauncherService() {
+    // A loop that overran Stop's wait (inside a name lookup or a store
+    // read) ends once that returns; it must not outlive what it uses.
     Stop();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void LauncherService::Start() {
@@ -145,7 +161,6 @@ bool LauncherService::Stop(int waitMs) {
         thread_.join();
         return true;
     }
-    thread_.detach();
     return false;
 }
 

@@ -35,6 +35,11 @@ struct ServiceHooks {
     std::function<bool(std::uint32_t addressNetworkOrder)> isPeerAdmitted;
     // The port to listen on, read before every listen.
     std::function<std::uint16_t()> serverPort;
+    // Whether a loopback peer connected to `serverPort` is a program of
+    // the launcher's own user.
+    std::function<bool(std::uint32_t addressNetworkOrder, std::uint16_t port,
+                       std::uint16_t serverPort)>
+        isOwnUsersPeer;
 };
 
 ServiceHooks DefaultServiceHooks();
@@ -73,7 +78,7 @@ public:
     void Start();
     // Clears the running flag, wakes the loop and waits at most `waitMs`
     // for it to end. True when it ended (or never ran); a loop that did not
-    // end in time is left to finish on its own.
+    // end in time is joined by the destructor.
     bool Stop(int waitMs = STOP_WAIT_MS);
     bool IsRunning() const;
 

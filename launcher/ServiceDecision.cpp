@@ -8,8 +8,8 @@ bool IsLoopbackAddress(std::uint32_t addressNetworkOrder) {
     return (ntohl(addressNetworkOrder) >> 24) == 127;
 }
 
-PeerRights RightsOf(std::uint32_t addressNetworkOrder, bool admittedByServerRule) {
-    return {IsLoopbackAddress(addressNetworkOrder), admittedByServerRule};
+PeerRights RightsOf(std::uint32_t addressNetworkOrder, bool admittedByServerRule, bool ownUser) {
+    return {IsLoopbackAddress(addressNetworkOrder) && ownUser, admittedByServerRule};
 }
 
 HeaderAction DecideHeaderAction(PacketHeader header, PeerRights rights) {

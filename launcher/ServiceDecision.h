@@ -16,14 +16,16 @@ inline constexpr std::uint16_t LAUNCHER_MAX_PAYLOAD = 512;
 // a reason to free the port, and only a client that the plug-in itself would
 // admit has a reason to start the player.
 struct PeerRights {
-    bool mayReleasePort = false;  // a loopback peer
+    bool mayReleasePort = false;  // a loopback peer of this user
     bool mayStartPlayer = false;  // passes the plug-in's access check
 };
 
 // True for 127.0.0.0/8.
 bool IsLoopbackAddress(std::uint32_t addressNetworkOrder);
 
-PeerRights RightsOf(std::uint32_t addressNetworkOrder, bool admittedByServerRule);
+// `ownUser`: the peer's socket belongs to the launcher's user. Any local
+// program could otherwise take the port away from the launcher.
+PeerRights RightsOf(std::uint32_t addressNetworkOrder, bool admittedByServerRule, bool ownUser);
 
 // A peer that may do neither is closed as soon as it is accepted.
 constexpr bool ShouldServe(PeerRights rights) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "common/CSettingsKey.h"
 #include "platform/WindowClassLock.h"
@@ -95,8 +96,12 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
     }
 
     const std::string folder = std::filesystem::path(executablePath).parent_path().string();
-    if (!RememberInstallFolder(folder))
-        Report("Programmordner konnte nicht in den Einstellungen vermerkt werden");
+    // Another program may hold the store for a while: this thread must get
+    // on to its termination signals and its event loop meanwhile.
+    std::thread rememberFolder([folder] {
+        if (!RememberInstallFolder(folder))
+            Report("Programmordner konnte nicht in den Einstellungen vermerkt werden");
+    });
     const std::string statePath =
         options.statePath.empty() ? DefaultStatePath() : options.statePath;
     const std::string pluginDir =
@@ -170,6 +175,7 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
     plugins.UnloadAll();
     saveTimer.stop();
     save();
+    rememberFolder.join();
     return {code, restart};
 }
 

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "common/CSettingsKey.h"
+#include "common/RegistryStore.h"
 #include "platform/Clock.h"
 #include "platform/ComputerName.h"
 #include "platform/StartEntry.h"
@@ -14,11 +15,14 @@ namespace zorva {
 
 namespace {
 
-constexpr int RELEASE_PAUSE_MS = 500;
-
 const char* const WINSOCK_ERROR_TEXT = "Fehler beim initialisieren von Winsock";
 const char* const FIRST_RUN_TEXT =
     "Das Zorva Plugin muß erst konfiguriert werden, bevor Sie es verwenden können.";
+const char* const STORE_TEXT_PREFIX = "Die Zorva-Einstellungen in ";
+const char* const STORE_LOCKED_TEXT =
+    " sind von einem anderen Programm gesperrt. Der Zorva-Server wird nicht gestartet.";
+const char* const STORE_UNREADABLE_TEXT =
+    " konnten nicht gelesen werden. Der Zorva-Server wird nicht gestartet.";
 const char* const RESTART_QUESTION_TEXT =
     "Winamp muß neu gestartet werden, damit die Änderungen aktiv werden. Soll Winamp jetzt neu "
     "gestartet werden?";
@@ -67,8 +71,34 @@ void CServerApp::Quit() {
     WSACleanup();
 }
 
+bool CServerApp::AwaitReadableSettings() {
+    const std::string file = DefaultRegistryPath(false);
+    auto readable = [&file] { return ProbeStore(file) != StoreState::Busy; };
+    SleepingConditionWait sleeping;
+    ConditionWait& wait = env.storeWait ? *env.storeWait : sleeping;
+    if (wait.Wait(readable, env.storeWaitLimitMs) == WaitOutcome::Quit)
+        return false;
+    switch (ProbeStore(file)) {
+        case StoreState::Open:
+        case StoreState::Missing:  // a first start: the defaults are the settings
+            return true;
+        case StoreState::Busy:
+            Tell(STORE_TEXT_PREFIX + file + STORE_LOCKED_TEXT, PromptIcon::Error);
+            return false;
+        case StoreState::NotAStore:
+        case StoreState::Failed:
+            break;
+    }
+    Tell(STORE_TEXT_PREFIX + file + STORE_UNREADABLE_TEXT, PromptIcon::Error);
+    return false;
+}
+
 void CServerApp::StartServer() {
     if (StatusThreadStarted() || ServerThreadStarted())
+        return;
+    // A store another process holds is a passing state, not missing values:
+    // defaults in their place would serve the wrong port and host.
+    if (!AwaitReadableSettings())
         return;
     ReleaseLauncherPort();
 
@@ -150,13 +180,18 @@ void CServerApp::Tell(const std::string& text, PromptIcon icon) const {
 }
 
 void ReleaseLauncherPort() {
+    const StopToken never;
+    ReleaseLauncherPort(never);
+}
+
+void ReleaseLauncherPort(const StopToken& stop) {
     CNetSocket launcher;
     if (!launcher.Connect("localhost", ReadConfiguredServerPort(), 0, IPPROTO_TCP_NUMBER))
         return;
     const auto packet = EncodeHeader({CMD_RELEASE_PORT, 0});
     launcher.SendExact(packet.data(), static_cast<int>(packet.size()), 0);
     launcher.Close();
-    std::this_thread::sleep_for(std::chrono::milliseconds(RELEASE_PAUSE_MS));
+    stop.SleepFor(RELEASE_PAUSE_MS);
 }
 
 }  // namespace zorva

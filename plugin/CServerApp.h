@@ -17,6 +17,7 @@
 
 #include "common/CNetSocket.h"
 #include "common/PeerAccess.h"
+#include "platform/ConditionWait.h"
 #include "platform/Event.h"
 #include "platform/PlayerWindowApi.h"
 #include "platform/Prompter.h"
@@ -33,6 +34,15 @@ inline constexpr const char* MESSAGE_CAPTION = "Zorva";
 inline constexpr int THREAD_STOP_WAIT_MS = 1000;
 inline constexpr int SEND_TIMEOUT_S = 5;
 inline constexpr int RECEIVE_TIMEOUT_S = 5;
+inline constexpr int RELEASE_PAUSE_MS = 500;
+// How long the server thread keeps asking a launcher for the port (one
+// release request and listen every RELEASE_PAUSE_MS) before it reports the
+// port as taken. A launcher serving a silent client reads requests only
+// once that client has gone.
+inline constexpr int HAND_OVER_LIMIT_MS = 20000;
+// How long the start waits for a settings store that another process holds
+// locked before it reports the store and runs without the server.
+inline constexpr int STORE_WAIT_LIMIT_MS = 30000;
 
 // What the server needs from its surroundings; the plug-in's shell passes
 // the real ones, tests their doubles. Pointers are not owned and must
@@ -47,7 +57,11 @@ struct ServerEnvironment {
     std::function<std::string()> computerName;    // empty: platform GetComputerName
     std::function<std::uint32_t()> tick;          // empty: platform GetTickCount
     std::string programPath;                      // the player's executable
-    int statusPollMs = 0;                         // 0: the status thread's 500 ms beat
+    int handOverLimitMs = HAND_OVER_LIMIT_MS;
+    // Waits for a busy settings store at start; nullptr: sleeps meanwhile.
+    ConditionWait* storeWait = nullptr;
+    int storeWaitLimitMs = STORE_WAIT_LIMIT_MS;
+    int statusPollMs = 0;  // 0: the status thread's 500 ms beat
 };
 
 class CServerApp final : private CommandTarget, private PacketSink {
@@ -62,6 +76,8 @@ public:
     void Config();
     void Quit();
 
+    // Waits for the settings store first (see ServerEnvironment::storeWait);
+    // starts nothing when the store stays unreadable or the player quits.
     void StartServer();
     // Asks both threads to end, wakes them and joins them. Never returns
     // while a thread of this object still runs.
@@ -77,6 +93,7 @@ public:
 private:
     void ServerLoop();
     bool OpenListener();
+    bool TakePortFromLauncher();
     void ServeConnection(SocketHandle connection);
     void CommandLoop();
     void StatusLoop();
@@ -87,6 +104,7 @@ private:
     // A whole packet to the current client, under sendMutex.
     bool SendPacket(std::span<const std::uint8_t> packet) override;
 
+    bool AwaitReadableSettings();
     HWND FindPlayerWindow() const;
     std::uint32_t Tick() const;
     NameLookup& Lookup() const;
@@ -131,7 +149,9 @@ private:
 };
 
 // Tells a launcher listening on "ServerPort" to give the port up, then
-// waits 500 ms for it to let go. Does nothing when nobody listens.
+// waits 500 ms for it to let go (less when `stop` is requested). Does
+// nothing when nobody listens.
 void ReleaseLauncherPort();
+void ReleaseLauncherPort(const StopToken& stop);
 
 }  // namespace zorva

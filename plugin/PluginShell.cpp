@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 
+#include "platform/qt/EventLoopConditionWait.h"
 #include "platform/qt/QtPrompter.h"
 #include "platform/qt/SystemPowerFactory.h"
 #include "plugin/CServerApp.h"
@@ -44,12 +45,16 @@ struct Shell {
                                 .findWindow = FindWindowInHost,
                                 .computerName = {},
                                 .tick = {},
-                                .programPath = OwnProgramPath()}) {}
+                                .programPath = OwnProgramPath(),
+                                .handOverLimitMs = HAND_OVER_LIMIT_MS,
+                                .storeWait = &storeWait,
+                                .storeWaitLimitMs = STORE_WAIT_LIMIT_MS}) {}
 
     std::unique_ptr<Prompter> prompter;
     std::unique_ptr<SystemPower> power;
     DesktopUrlOpener urlOpener;
     QtSettingsUi settingsUi;
+    EventLoopConditionWait storeWait;
     CServerApp app;
 };
 
@@ -82,9 +87,14 @@ void PluginShellConfig(const PluginRecord& record) noexcept {
 
 void PluginShellQuit() noexcept {
     try {
+        // This library has its own copy of the boxes' state, which the
+        // player's release does not reach; the workers joined here must
+        // not wait for a box that nobody will show.
+        QtPrompter::CloseCrossThreadBoxes(true);
         if (shell)
             shell->app.Quit();
         shell.reset();
+        QtPrompter::CloseCrossThreadBoxes(false);
     } catch (...) {
     }
 }

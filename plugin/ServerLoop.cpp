@@ -2,6 +2,7 @@
 // time with the access check, the greeting and the command loop.
 
 #include <array>
+#include <chrono>
 
 #include "common/PeerAccess.h"
 #include "plugin/CServerApp.h"
@@ -33,7 +34,7 @@ void CServerApp::ServerLoop() {
     playerWindow.SetWindow(window);
     playerVersion = static_cast<std::uint32_t>(playerWindow.Ipc(IPC_GETVERSION));
 
-    if (!OpenListener()) {
+    if (!OpenListener() && !TakePortFromLauncher()) {
         if (serverRunning)
             Tell(LISTEN_FAILED_TEXT + listener.ErrorText(), PromptIcon::Error);
         serverRunning = 0;
@@ -56,6 +57,18 @@ void CServerApp::ServerLoop() {
 bool CServerApp::OpenListener() {
     std::lock_guard lock(socketMutex);
     return serverRunning && listener.Listen(serverPort);
+}
+
+bool CServerApp::TakePortFromLauncher() {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(env.handOverLimitMs);
+    while (serverRunning && listener.LastError() == WSAEADDRINUSE &&
+           std::chrono::steady_clock::now() < deadline) {
+        ReleaseLauncherPort(stop);
+        if (OpenListener())
+            return true;
+    }
+    return false;
 }
 
 void CServerApp::ServeConnection(SocketHandle connection) {
@@ -107,8 +120,13 @@ void CServerApp::CommandLoop() {
         const CommandPacket command = DecodeCommand(buffer.data());
         switch (ClassifyArgument(command)) {
             case ArgumentRule::Discard:
-                client.ReceiveExact(buffer.data(), static_cast<int>(command.argument),
-                                    RECEIVE_TIMEOUT_S);
+                // Bytes announced but not there in time would be read as
+                // the next commands.
+                if (client.ReceiveExact(buffer.data(), static_cast<int>(command.argument),
+                                        RECEIVE_TIMEOUT_S) != static_cast<int>(command.argument)) {
+                    client.Close();
+                    return;
+                }
                 break;
             case ArgumentRule::Disconnect:
                 client.Close();

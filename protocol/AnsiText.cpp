@@ -67,6 +67,11 @@ void DecodeUtf8(std::string_view in, Sink sink) {
             ok = (next & 0xC0) == 0x80;
             cp = (cp << 6) | (next & 0x3F);
         }
+        // The shortest form only, and only scalar values: an overlong form
+        // would smuggle a character past a byte check, a surrogate would
+        // pair with its neighbour once the text is UTF-16.
+        constexpr char32_t SHORTEST[] = {0, 0x80, 0x800, 0x10000};
+        ok = ok && cp >= SHORTEST[extra] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
         if (!ok) {
             sink(U'\xFFFD');
             ++i;

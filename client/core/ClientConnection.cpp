@@ -298,7 +298,11 @@ void ClientConnection::ReceiveThread() {
         } else if (IsRefusal(header)) {
             Say(MSG_REFUSED);
         } else if (header.code == PKT_PLAYLIST_BEGIN) {
-            const std::vector<std::u16string> entries = ReceivePlaylist(reader);
+            bool complete = false;
+            const std::vector<std::u16string> entries = ReceivePlaylist(reader, complete);
+            if (!complete) {
+                observer_.PlaylistCutShort();
+            }
             if (const auto chosen = observer_.PickPlaylistEntry(entries)) {
                 SendCommand(CMD_PLAY_ENTRY, *chosen);
             }

@@ -24,6 +24,11 @@ public:
     // once the program is closing.
     virtual std::optional<std::uint32_t> PickPlaylistEntry(
         const std::vector<std::u16string>& entries) = 0;
+
+    // The playlist stream broke off (receive thread), right before
+    // PickPlaylistEntry gets what did arrive. A window shows that much
+    // anyway; a caller that needs the whole list fails instead.
+    virtual void PlaylistCutShort() {}
 };
 
 }  // namespace zorva

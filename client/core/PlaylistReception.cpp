@@ -19,6 +19,13 @@ constexpr std::size_t MAX_ENTRY_TEXT = PACKET_BUFFER_SIZE - 1;
 }  // namespace
 
 std::vector<std::u16string> ReceivePlaylist(StreamReader& reader) {
+    bool complete = false;
+    return ReceivePlaylist(reader, complete);
+}
+
+std::vector<std::u16string> ReceivePlaylist(StreamReader& reader, bool& complete) {
+    complete = false;
+    bool skipped = false;
     std::vector<std::u16string> entries;
     std::vector<std::uint8_t> payload;
     for (;;) {
@@ -30,8 +37,12 @@ std::vector<std::u16string> ReceivePlaylist(StreamReader& reader) {
         if (header.code != PKT_PLAYLIST_ENTRY) {
             if (header.length != 0) {
                 payload.assign(header.length, 0);
-                reader.ReceiveExact(payload.data(), header.length, READ_TIMEOUT_SECONDS);
+                if (reader.ReceiveExact(payload.data(), header.length, READ_TIMEOUT_SECONDS) !=
+                    header.length) {
+                    break;
+                }
             }
+            complete = !skipped;
             break;
         }
         // A read of 0 bytes would count as the peer's orderly close.
@@ -42,6 +53,7 @@ std::vector<std::u16string> ReceivePlaylist(StreamReader& reader) {
         payload.assign(header.length, 0);
         if (reader.ReceiveExact(payload.data(), header.length, READ_TIMEOUT_SECONDS) !=
             header.length) {
+            skipped = true;
             continue;
         }
         std::string_view text(reinterpret_cast<const char*>(payload.data()), payload.size());

@@ -14,5 +14,8 @@ class StreamReader;
 // by a failed read is left out; one longer than 2047 bytes is read whole
 // and cut to 2047.
 std::vector<std::u16string> ReceivePlaylist(StreamReader& reader);
+// The same; `complete` tells whether the stream reached its end with every
+// entry read, rather than breaking off (a lost connection, a time-out).
+std::vector<std::u16string> ReceivePlaylist(StreamReader& reader, bool& complete);
 
 }  // namespace zorva

@@ -21,6 +21,7 @@
 #include "client/ui/PowerPolicy.h"
 #include "client/ui/TapAndHold.h"
 #include "common/CSettingsKey.h"
+#include "platform/qt/QtPrompter.h"
 #include "protocol/StatusRecord.h"
 
 namespace zorva {
@@ -290,7 +291,12 @@ void CMainDialog::done(int result) {
                 open->reject();
             }
         }
+        // A worker waiting for a box would wait for good: this thread joins
+        // it and runs no box meanwhile (a signal may close the window while
+        // a box is open).
+        QtPrompter::CloseCrossThreadBoxes(true);
         connection_->CloseConnection();
+        QtPrompter::CloseCrossThreadBoxes(false);
         services_.power.ApplyPowerPolicy(true);
         services_.keys.RegisterHardwareKeys(this, false);
     }

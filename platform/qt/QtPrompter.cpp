@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/ScriptedPrompter.h"
 #include "platform/qt/Headless.h"
@@ -30,6 +31,19 @@ QMessageBox::Icon BoxIcon(PromptIcon icon) {
             break;
     }
     return QMessageBox::NoIcon;
+}
+
+// Boxes that other threads wait for.
+struct CrossThreadBoxes {
+    std::mutex mutex;
+    std::condition_variable changed;    // a box was answered, or closed changed
+    bool closed = false;                // guarded by mutex
+    std::vector<QMessageBox*> showing;  // GUI thread only
+};
+
+CrossThreadBoxes& Waiting() {
+    static CrossThreadBoxes boxes;
+    return boxes;
 }
 
 // QMessageBox sizes itself from the screen, which on a desktop is far wider
@@ -65,16 +79,23 @@ private:
     const int maxWidth_;
 };
 
-// GUI thread only.
+// GUI thread only. A box shown for another thread is listed while it is
+// open, so that closing down can take it off the screen.
 PromptAnswer ShowBox(const QString& text, const QString& caption, PromptButtons buttons,
-                     PromptIcon icon, int maxWidth) {
+                     PromptIcon icon, int maxWidth, bool forOtherThread = false) {
     const bool question = buttons == PromptButtons::YesNo;
     NarrowMessageBox box(BoxIcon(icon), caption, text,
                          question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, maxWidth);
     box.setDefaultButton(question ? QMessageBox::Yes : QMessageBox::Ok);
     if (question)
         box.setEscapeButton(QMessageBox::No);
-    switch (box.exec()) {
+    std::vector<QMessageBox*>& showing = Waiting().showing;
+    if (forOtherThread)
+        showing.push_back(&box);
+    const int result = box.exec();
+    if (forOtherThread)
+        std::erase(showing, &box);
+    switch (result) {
         case QMessageBox::Yes:
             return PromptAnswer::Yes;
         case QMessageBox::No:
@@ -84,18 +105,6 @@ PromptAnswer ShowBox(const QString& text, const QString& caption, PromptButtons 
         default:
             return question ? PromptAnswer::No : PromptAnswer::Ok;
     }
-}
-
-// Boxes that other threads wait for.
-struct CrossThreadBoxes {
-    std::mutex mutex;
-    std::condition_variable changed;  // a box was answered, or closed changed
-    bool closed = false;              // guarded by mutex
-};
-
-CrossThreadBoxes& Waiting() {
-    static CrossThreadBoxes boxes;
-    return boxes;
 }
 
 struct PendingBox {
@@ -112,6 +121,14 @@ void QtPrompter::CloseCrossThreadBoxes(bool closed) {
         boxes.closed = closed;
     }
     boxes.changed.notify_all();
+    // Their threads have their answers now; the boxes themselves would keep
+    // the closing program on the screen.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (closed && app && QThread::currentThread() == app->thread()) {
+        const std::vector<QMessageBox*> open = boxes.showing;
+        for (QMessageBox* box : open)
+            box->reject();
+    }
 }
 
 QtPrompter::QtPrompter(Presentation presentation, int maxBoxWidth)
@@ -153,7 +170,7 @@ PromptAnswer QtPrompter::Ask(std::string_view text, std::string_view caption, Pr
                 if (boxes.closed)
                     return;
             }
-            const PromptAnswer answer = ShowBox(qtText, qtCaption, buttons, icon, maxWidth);
+            const PromptAnswer answer = ShowBox(qtText, qtCaption, buttons, icon, maxWidth, true);
             {
                 std::lock_guard lock(boxes.mutex);
                 pending->answer = answer;

@@ -28,7 +28,11 @@ public:
     PromptAnswer Ask(std::string_view text, std::string_view caption, PromptButtons buttons,
                      PromptIcon icon) override;
 
-    // Process-wide; any thread. true when the event loop has ended for good.
+    // Any thread: true when the event loop has ended for good, or while the
+    // GUI thread waits for workers that may be waiting for a box. On the
+    // GUI thread, true also closes the boxes shown for other threads.
+    // The state is this module's: a plug-in linked with its own copy of
+    // this class closes its own.
     static void CloseCrossThreadBoxes(bool closed);
 
 private:

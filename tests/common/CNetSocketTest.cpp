@@ -229,19 +229,51 @@ TEST_F(FullBacklog, NameHonoursTheTimeoutButDottedAddressesBlock) {
     EXPECT_FALSE(shortenedDone.get());
 }
 
-TEST_F(ConnectedSocket, ReceiveTimeoutKeepsTheConnectionAndTheStreamPosition) {
-    ASSERT_TRUE(test::SendRaw(peer.get(), "abc"));
+TEST_F(ConnectedSocket, ReceiveTimeoutBeforeAnyByteKeepsTheConnectionInStep) {
     char buffer[6] = {};
     EXPECT_EQ(socket.ReceiveExact(buffer, 6, 1), -1);
     EXPECT_EQ(socket.LastError(), NETERR_TIMEOUT);
     EXPECT_EQ(socket.ErrorText(), "Verbindungszeitlimit überschritten");
 
-    // The three bytes already read are lost; reading resumes mid-stream.
-    ASSERT_TRUE(test::SendRaw(peer.get(), "def"));
-    EXPECT_EQ(socket.ReceiveExact(buffer, 3, 1), 3);
-    EXPECT_EQ(std::string(buffer, 3), "def");
-
+    ASSERT_TRUE(test::SendRaw(peer.get(), "abcdef"));
+    EXPECT_EQ(socket.ReceiveExact(buffer, 6, 1), 6);
+    EXPECT_EQ(std::string(buffer, 6), "abcdef");
     EXPECT_TRUE(HoldsSocket());
+}
+
+// Half a packet, then silence: the bytes read are lost to the caller, so a
+// further read would take the rest for a new packet. The connection ends.
+TEST_F(ConnectedSocket, TimeoutInTheMiddleOfAnExactReceiveClosesTheConnection) {
+    ASSERT_TRUE(test::SendRaw(peer.get(), "abc"));
+    char buffer[6] = {};
+    EXPECT_EQ(socket.ReceiveExact(buffer, 6, 1), -1);
+    EXPECT_EQ(socket.LastError(), WSAETIMEDOUT);
+    EXPECT_FALSE(HoldsSocket());
+    EXPECT_EQ(test::ReceiveRaw(peer.get(), 1), "");  // the peer sees the close
+}
+
+// A peer that stops reading: once the buffers are full, a send that moves
+// nothing keeps the connection; one that stops part-way through ends it.
+TEST_F(ConnectedSocket, SendTimeoutEndsTheConnectionOnlyPartWayThroughAPacket) {
+    const std::vector<char> block(256 * 1024, 'x');
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return socket.Send(block.data(), static_cast<int>(block.size()), 1) == -1; }, 60s));
+    ASSERT_EQ(socket.LastError(), NETERR_TIMEOUT);
+    EXPECT_EQ(socket.SendExact("x", 1, 1), -1);
+    EXPECT_EQ(socket.LastError(), NETERR_TIMEOUT);
+    EXPECT_TRUE(HoldsSocket());
+
+    // Room for some of the packet, not for all of it.
+    std::vector<char> drained(64 * 1024);
+    ssize_t got = 0;
+    while ((got = ::recv(peer.get(), drained.data(), drained.size(), MSG_DONTWAIT)) > 0) {
+    }
+    ASSERT_TRUE(test::WaitUntil([&] {
+        return socket.SendExact(block.data(), static_cast<int>(block.size()), 1) == -1 &&
+               socket.LastError() != NETERR_TIMEOUT;
+    }));
+    EXPECT_EQ(socket.LastError(), WSAETIMEDOUT);
+    EXPECT_FALSE(HoldsSocket());
 }
 
 TEST_F(ConnectedSocket, CloseKeepsTheLastErrorAndReportsWhetherItIsZero) {

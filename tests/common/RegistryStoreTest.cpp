@@ -79,6 +79,56 @@ TEST_F(RegistryStoreTest, UnusableFilesDoNotOpen) {
     }
 }
 
+// Another program's database: its tables and journal stay as they were.
+std::string ForeignDatabase(const std::string& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE notes(text); INSERT INTO notes VALUES('mine')", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close_v2(db);
+    return file;
+}
+
+std::vector<std::string> TableNames(const std::string& file) {
+    sqlite3* db = nullptr;
+    std::vector<std::string> names;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master ORDER BY name", -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close_v2(db);
+    return names;
+}
+
+TEST_F(RegistryStoreTest, TellsStoresFromOtherFilesAndLeavesThoseAlone) {
+    const std::string foreign = ForeignDatabase(dir_.File("foreign.db"));
+    const std::string garbage = dir_.File("garbage.db");
+    test::WriteFile(garbage, std::string(4096, 'x'));
+    for (const std::string& file : {foreign, garbage}) {
+        for (StoreOpen mode : {StoreOpen::ExistingOnly, StoreOpen::CreateIfMissing}) {
+            RegistryStore store(file, mode);
+            EXPECT_FALSE(store.IsOpen()) << file;
+            EXPECT_EQ(store.State(), StoreState::NotAStore) << file;
+            EXPECT_FALSE(store.SetValue(HKCU, "Software", {"X", REG_DWORD, {1, 0, 0, 0}}));
+        }
+    }
+    EXPECT_THAT(TableNames(foreign), ElementsAre("notes"));
+    EXPECT_EQ(JournalMode(foreign), "delete");
+
+    // An empty file (as a creator leaves it before the tables) becomes a store.
+    const std::string blank = dir_.File("blank.db");
+    test::WriteFile(blank, "");
+    RegistryStore made(blank);
+    EXPECT_EQ(made.State(), StoreState::Open);
+    EXPECT_TRUE(made.SetValue(HKCU, "Software", {"X", REG_DWORD, {1, 0, 0, 0}}));
+    RegistryStore reopened(blank, StoreOpen::ExistingOnly);
+    EXPECT_EQ(reopened.State(), StoreState::Open);
+    EXPECT_TRUE(reopened.GetValue(HKCU, "Software", "X"));
+}
+
 TEST_F(RegistryStoreTest, WriteCreatesEveryKeyOnThePath) {
     RegistryStore store(file_);
     ASSERT_TRUE(

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "LoopbackPeer.h"
@@ -53,6 +54,12 @@ protected:
             lastPeer_ = address;
             return admitted_.load();
         };
+        if (otherUser_) {
+            hooks.isOwnUsersPeer = [this](std::uint32_t, std::uint16_t, std::uint16_t serverPort) {
+                ownerAskedFor_ = serverPort;
+                return false;
+            };
+        }
         service_ = std::make_unique<LauncherService>(hooks, pollMs, pauseMs);
         service_->Start();
     }
@@ -76,6 +83,8 @@ protected:
     std::atomic<bool> admitted_{true};
     std::atomic<int> starts_{0};
     std::atomic<std::uint32_t> lastPeer_{0};
+    bool otherUser_ = false;  // loopback peers belong to another user
+    std::atomic<std::uint16_t> ownerAskedFor_{0};
     std::unique_ptr<LauncherService> service_;
 };
 
@@ -109,6 +118,59 @@ TEST_F(LauncherServiceTest, ReleasePortFromThisMachineFreesThePortWithoutStartin
     LoopbackPeer client;
     EXPECT_FALSE(client.Connect(port_));
     EXPECT_EQ(starts_, 0);
+}
+
+// Another user's program on this machine may not take the port: its
+// release is ignored like an unknown code, and its start needs the
+// plug-in's access check like anyone's. (This test's own peers, of the
+// launcher's user, release it: see above.)
+TEST_F(LauncherServiceTest, ReleaseFromAnotherUsersProgramIsIgnored) {
+    otherUser_ = true;
+    StartService(ENDLESS_PAUSE_MS);
+    LoopbackPeer stranger;
+    ASSERT_TRUE(stranger.ConnectWhenListening(port_));
+    ASSERT_TRUE(stranger.Send(Header(CMD_RELEASE_PORT, 0)));
+
+    EXPECT_FALSE(stranger.ClosedByPeerWithin(300ms));
+    EXPECT_FALSE(PortIsFree(port_));
+    EXPECT_EQ(ownerAskedFor_, port_);
+    ASSERT_TRUE(stranger.Send(Header(CMD_START_PLAYER, 0)));
+    EXPECT_TRUE(stranger.ClosedByPeerWithin(5s));
+    EXPECT_EQ(starts_, 1);
+}
+
+// A loop held up where Stop cannot wake it (a slow name lookup) makes Stop
+// give up after its wait, but the thread is not left running on its own:
+// the service's end waits for it.
+TEST(LauncherServiceStop, ALoopThatOverrunsTheWaitIsJoinedAtTheEnd) {
+    test::IsolatedEnvironment env;
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    std::atomic<bool> inLookup{false};
+    std::atomic<bool> lookupReturned{false};
+    ServiceHooks hooks = DefaultServiceHooks();
+    hooks.isPlayerRunning = [] { return false; };
+    hooks.startPlayer = [] {};
+    const std::uint16_t port = test::FreeTcpPort();
+    hooks.serverPort = [port] { return port; };
+    hooks.isPeerAdmitted = [&](std::uint32_t) {
+        inLookup = true;
+        opened.wait();
+        lookupReturned = true;
+        return false;
+    };
+    auto service = std::make_unique<LauncherService>(hooks, FAST_POLL_MS, ENDLESS_PAUSE_MS);
+    service->Start();
+    LoopbackPeer client;
+    ASSERT_TRUE(client.ConnectWhenListening(port));
+    ASSERT_TRUE(WaitUntil([&] { return inLookup.load(); }));
+
+    EXPECT_FALSE(service->Stop(50));
+    auto end = std::async(std::launch::async, [&] { service.reset(); });
+    EXPECT_EQ(end.wait_for(300ms), std::future_status::timeout);
+    gate.set_value();
+    end.get();
+    EXPECT_TRUE(lookupReturned);
 }
 
 // A payload is read and dropped with the connection kept, so the command
@@ -160,6 +222,25 @@ TEST_F(LauncherServiceTest, PayloadsUnknownCodesAndRefusedStartsByTheRules) {
         EXPECT_TRUE(service_->Stop());
         service_.reset();
     }
+}
+
+// A payload or the rest of a header that does not come in time: what came
+// after it would be read from the middle of a packet, so serving ends.
+TEST_F(LauncherServiceTest, AReadThatTimesOutInsideAPacketEndsServing) {
+    const std::vector<std::uint8_t> start = Header(CMD_START_PLAYER, 4);
+    const std::vector<std::uint8_t> cases[] = {
+        {start.begin(), start.begin() + 2},  // half a header
+        start,                               // no payload byte comes
+        {0x00, 0x70, 0x04, 0x00, 0x7A},      // only some do
+    };
+    StartService(ENDLESS_PAUSE_MS);
+    for (const auto& sent : cases) {
+        LoopbackPeer client;
+        ASSERT_TRUE(client.ConnectWhenListening(port_));
+        ASSERT_TRUE(client.Send(sent));
+        EXPECT_TRUE(client.ClosedByPeerWithin(15s));
+    }
+    EXPECT_EQ(starts_, 0);
 }
 
 TEST_F(LauncherServiceTest, HalfAHeaderFromAPeerThatLeavesEndsServing) {

@@ -10,25 +10,30 @@ std::uint32_t Address(std::uint32_t hostOrder) {
     return htonl(hostOrder);
 }
 
-TEST(ServiceDecision, OnlyLoopbackPeersMayReleaseAndOnlyAdmittedOnesStart) {
+TEST(ServiceDecision, OnlyOwnLoopbackPeersMayReleaseAndOnlyAdmittedOnesStart) {
     struct Case {
         std::uint32_t address;
         bool admitted;
+        bool ownUser;
         bool loopback;
+        bool release;
         bool served;
     };
     const Case cases[] = {
-        {0x7F000001, false, true, true},    // 127.0.0.1: the plug-in
-        {0x7FFFFFFE, false, true, true},    // 127.255.255.254
-        {0xC0A80007, true, false, true},    // 192.168.0.7, the allowed handheld
-        {0xC0A80008, false, false, false},  // anyone else is closed at once
-        {0x80000001, false, false, false},  // 128.0.0.1 is no loopback
-        {0x00000000, false, false, false},
+        {0x7F000001, false, true, true, true, true},      // 127.0.0.1: the plug-in
+        {0x7FFFFFFE, false, true, true, true, true},      // 127.255.255.254
+        {0x7F000001, false, false, true, false, false},   // another user's program
+        {0x7F000001, true, false, true, false, true},     // ... that may start the player
+        {0xC0A80007, true, false, false, false, true},    // 192.168.0.7, the allowed handheld
+        {0xC0A80007, true, true, false, false, true},     // owner is only known for loopback
+        {0xC0A80008, false, false, false, false, false},  // anyone else is closed at once
+        {0x80000001, false, true, false, false, false},   // 128.0.0.1 is no loopback
+        {0x00000000, false, false, false, false, false},
     };
     for (const auto& c : cases) {
-        const PeerRights rights = RightsOf(Address(c.address), c.admitted);
+        const PeerRights rights = RightsOf(Address(c.address), c.admitted, c.ownUser);
         EXPECT_EQ(IsLoopbackAddress(Address(c.address)), c.loopback) << std::hex << c.address;
-        EXPECT_EQ(rights.mayReleasePort, c.loopback) << std::hex << c.address;
+        EXPECT_EQ(rights.mayReleasePort, c.release) << std::hex << c.address;
         EXPECT_EQ(rights.mayStartPlayer, c.admitted) << std::hex << c.address;
         EXPECT_EQ(ShouldServe(rights), c.served) << std::hex << c.address;
     }

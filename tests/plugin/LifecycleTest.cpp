@@ -3,10 +3,15 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
+#include <future>
+#include <optional>
 #include <thread>
 
 #include "ServerFixture.h"
@@ -72,6 +77,25 @@ private:
 
 class LifecycleTest : public ServerFixture {};
 
+// Another process in the middle of a long write: a connection in exclusive
+// locking mode keeps every reader of the store out until it is closed.
+class StoreLock {
+public:
+    explicit StoreLock(const std::string& file) {
+        sqlite3_open(file.c_str(), &db_);
+        sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr,
+                     nullptr, nullptr);
+    }
+    ~StoreLock() { Release(); }
+    void Release() {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
 TEST(SocketLayer, OnlyVersion11PassesTheCheck) {
     const std::pair<std::uint16_t, bool> rows[] = {
         {0x0101, true}, {0x0202, false}, {0x0001, false}, {0x0100, false}, {0x0201, false}};
@@ -96,6 +120,105 @@ TEST_F(LifecycleTest, ActiveSyncModeUsesPort4052AndTheComputerButReleasesServerP
     EXPECT_EQ(app->ServerPort(), 4052);
     EXPECT_EQ(app->AllowedHost(), "mypc");
     EXPECT_TRUE(app->ServerThreadStarted());
+}
+
+// A launcher busy with a silent client reads no release request, so the
+// first listen fails. The plug-in asks again, quietly, and serves once the
+// launcher lets go.
+TEST_F(LifecycleTest, ABusyLauncherIsAskedAgainUntilItLetsGo) {
+    ConfigureTcpIp("127.0.0.1");
+    const int busy = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(busy, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(busy, 16), 0);
+
+    Start();
+    // Once a second request is queued behind the first, the silent client
+    // leaves and the launcher lets the port go.
+    int requests = 0;
+    const bool askedAgain = WaitUntil([&] {
+        pollfd ready{busy, POLLIN, 0};
+        if (::poll(&ready, 1, 0) != 1)
+            return false;
+        ::close(::accept(busy, nullptr, nullptr));
+        return ++requests == 2;
+    });
+    ::close(busy);
+    ASSERT_TRUE(askedAgain);
+
+    LoopbackClient client;
+    EXPECT_TRUE(WaitUntil([&] { return ConnectGreeted(client); }));
+    EXPECT_TRUE(prompter.Prompts().empty()) << prompter.Prompts().front().text;
+}
+
+// The stored port and host serve, not the defaults that a locked store
+// would have yielded, and no first-run dialog comes up.
+TEST_F(LifecycleTest, ALockedStoreIsWaitedForAndItsSettingsServe) {
+    ConfigureTcpIp("127.0.0.1");
+    StoreLock lock(isolated.registry());
+    auto started = std::async(std::launch::async, [this] { Start(); });
+    ASSERT_TRUE(WaitUntil([&] { return storeWait.polls >= 2; }));
+    lock.Release();
+    started.get();
+
+    EXPECT_EQ(app->ServerPort(), port);
+    EXPECT_EQ(app->AllowedHost(), "127.0.0.1");
+    EXPECT_TRUE(prompter.Prompts().empty()) << prompter.Prompts().front().text;
+    LoopbackClient client;
+    EXPECT_TRUE(ConnectGreeted(client));
+}
+
+// A store that stays unreadable is said once, and clearly; nothing runs on
+// defaults. Quitting the player meanwhile just ends the wait.
+TEST_F(LifecycleTest, AStoreThatStaysUnreadableIsReportedOnceAndNothingRuns) {
+    const std::string file = isolated.registry();
+    const std::string prefix = "Die Zorva-Einstellungen in " + file;
+    const struct {
+        const char* what;
+        bool foreign;
+        bool quit;
+        std::string message;
+    } cases[] = {
+        {"locked", false, false,
+         prefix + " sind von einem anderen Programm gesperrt. Der Zorva-Server wird nicht "
+                  "gestartet."},
+        {"quit while locked", false, true, ""},
+        {"not a store", true, false,
+         prefix + " konnten nicht gelesen werden. Der Zorva-Server wird nicht gestartet."},
+    };
+    storeWaitLimitMs = 300;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        std::filesystem::remove(file + "-wal");
+        std::filesystem::remove(file + "-shm");
+        std::optional<StoreLock> lock;
+        if (c.foreign) {
+            sqlite3* db = nullptr;
+            sqlite3_open(file.c_str(), &db);
+            sqlite3_exec(db, "CREATE TABLE notes(text)", nullptr, nullptr, nullptr);
+            sqlite3_close_v2(db);
+        } else {
+            ConfigureTcpIp("127.0.0.1");
+            lock.emplace(file);
+        }
+        storeWait.quit = c.quit;
+        const std::size_t before = prompter.Prompts().size();
+
+        Start();
+        EXPECT_FALSE(app->StatusThreadStarted());
+        EXPECT_FALSE(app->ServerThreadStarted());
+        const auto prompts = prompter.Prompts();
+        ASSERT_EQ(prompts.size() - before, c.message.empty() ? 0u : 1u);
+        if (!c.message.empty()) {
+            EXPECT_EQ(prompts.back().text, c.message);
+            EXPECT_EQ(prompts.back().icon, PromptIcon::Error);
+        }
+        StopApp();
+    }
 }
 
 TEST_F(LifecycleTest, NoAllowedHostStartsNoThreadAndQuitReturnsAtOnce) {

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "FakePlayerWindow.h"
 #include "LoopbackClient.h"
@@ -22,6 +24,27 @@ namespace zorva::test {
 
 inline constexpr const char* TEST_PROGRAM_PATH = "/opt/zorva/bin/zorva-player";
 inline constexpr std::uint32_t TEST_PLAYER_VERSION = 0x5094;
+
+// Polls like the player's wait, counts the tests of the condition, and
+// plays the player's quit when told to.
+class ScriptedWait final : public ConditionWait {
+public:
+    WaitOutcome Wait(const std::function<bool()>& done, int limitMs) override {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        for (;;) {
+            ++polls;
+            if (done())
+                return WaitOutcome::Done;
+            if (quit)
+                return WaitOutcome::Quit;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return WaitOutcome::TimedOut;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    std::atomic<int> polls{0};
+    std::atomic<bool> quit{false};
+};
 
 class ServerFixture : public ::testing::Test {
 protected:
@@ -59,6 +82,9 @@ protected:
         environment.computerName = [this] { return computerName; };
         environment.tick = [this] { return now.load(); };
         environment.programPath = TEST_PROGRAM_PATH;
+        environment.handOverLimitMs = handOverLimitMs;
+        environment.storeWait = &storeWait;
+        environment.storeWaitLimitMs = storeWaitLimitMs;
         environment.statusPollMs = statusPollMs;
         return environment;
     }
@@ -97,6 +123,9 @@ protected:
     std::atomic<std::uint32_t> now{1'000'000};
     int statusPollMs = 0;  // 0: the real beat
     std::uint16_t port = FreeTcpPort();
+    int handOverLimitMs = HAND_OVER_LIMIT_MS;
+    ScriptedWait storeWait;
+    int storeWaitLimitMs = STORE_WAIT_LIMIT_MS;
     std::unique_ptr<CServerApp> app;
 };
 

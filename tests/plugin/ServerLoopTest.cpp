@@ -237,6 +237,29 @@ TEST_F(ServerLoopTest, AnnouncedBytesAreSwallowedUpTo512AndCloseAbove) {
     EXPECT_TRUE(ConnectGreeted(next));
 }
 
+// Half a command, or a command whose announced bytes do not come, then a
+// pause past the receive time-out: whatever followed would be read from the
+// middle of a packet, so the connection ends instead.
+TEST_F(ServerLoopTest, AReadThatTimesOutInsideAPacketEndsTheConnection) {
+    ConfigureTcpIp("127.0.0.1");
+    Start();
+    const auto play = EncodeCommand({CMD_PLAY, 0});
+    const auto announcing = EncodeCommand({CMD_PLAY, 10});
+    const Bytes announced(announcing.begin(), announcing.end());
+    const Bytes cases[] = {
+        Bytes(play.begin(), play.begin() + 3),  // half a command
+        announced,                              // no announced byte comes
+        Concat({announced, Bytes(4, 0x40)}),    // only some do
+    };
+    for (const Bytes& sent : cases) {
+        LoopbackClient client;
+        ASSERT_TRUE(ConnectGreeted(client));
+        ASSERT_TRUE(client.Send(sent));
+        EXPECT_TRUE(client.WaitClosed(15s));
+    }
+    EXPECT_EQ(window.CountOf(Command(PLAYER_CMD_PLAY)), 0u);
+}
+
 TEST_F(ServerLoopTest, VolumeSeekAndPlayEntryCarryTheirArgument) {
     ConfigureTcpIp("127.0.0.1");
     Start();
@@ -330,10 +353,12 @@ TEST_F(ServerLoopTest, WithoutAPlayerWindowTheServerSaysSoAndNeverListens) {
     EXPECT_FALSE(client.Connect(port, 300ms));
 }
 
+// Reported once the hand-over has been tried for its time.
 TEST_F(ServerLoopTest, APortInUseIsReportedWithTheSocketError) {
     CNetSocket holder;
     ASSERT_TRUE(holder.Listen(port));
     ConfigureTcpIp("127.0.0.1");
+    handOverLimitMs = 1200;
     Start();
     ASSERT_TRUE(WaitUntil([&] { return !prompter.Prompts().empty(); }));
     const auto prompt = prompter.Prompts().front();

@@ -46,5 +46,35 @@ TEST(AnsiText, MalformedUtf8BecomesReplacementCharacters) {
               u"a\uFFFDb\uFFFD");
 }
 
+// Forms that only a hostile sender writes: each decodes to replacement
+// characters, never to the character it smuggles (an overlong "/" or NUL)
+// nor to a lone surrogate that would pair up with its neighbour in UTF-16.
+TEST(AnsiText, OverlongSurrogateAndOutOfRangeUtf8AreRejected) {
+    const struct {
+        const char* name;
+        std::string_view utf8;
+        std::u16string expected;
+    } cases[] = {
+        {"overlong slash, 2 bytes", "\xc0\xaf", u"\uFFFD\uFFFD"},
+        {"overlong NUL, 2 bytes", std::string_view("\xc0\x80", 2), u"\uFFFD\uFFFD"},
+        {"overlong slash, 3 bytes", "\xe0\x80\xaf", u"\uFFFD\uFFFD\uFFFD"},
+        {"overlong euro, 4 bytes", "\xf0\x82\x82\xac", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"high surrogate", "\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"surrogate pair as two", "\xed\xa0\xbd\xed\xb8\x80",
+         u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"above U+10FFFF", "\xf4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"smallest of each length", "\xc2\x80\xe0\xa0\x80\xf0\x90\x80\x80",
+         u"\u0080\u0800\U00010000"},
+        {"largest of each length", "\xdf\xbf\xef\xbf\xbf\xf4\x8f\xbf\xbf",
+         u"\u07FF\uFFFF\U0010FFFF"},
+        {"around the surrogates", "\xed\x9f\xbf\xee\x80\x80", u"\uD7FF\uE000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8ToUtf16(c.utf8), c.expected) << c.name;
+    }
+    // The narrow conversion decodes the same way.
+    EXPECT_EQ(Utf8ToAnsi("a\xc0\xaf" "b"), "a??b");
+}
+
 }  // namespace
 }  // namespace zorva

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -128,6 +131,46 @@ TEST_F(ZorvaRegTest, MissingThingsExitWithOneAndSayWhy) {
 
     EXPECT_EQ(RunProgram({"delete", ZORVA, "remoteport"}).status, 0);
     EXPECT_EQ(RunProgram({"get", ZORVA, "RemotePort"}).status, 1);
+}
+
+// A file that is not a settings store is named as such, by every command,
+// and another program's SQLite file is left exactly as it was.
+TEST_F(ZorvaRegTest, FilesThatAreNotStoresAreRefusedAndLeftAlone) {
+    const std::string foreign = env_.dir().File("other.sqlite");
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(foreign.c_str(), &db);
+        sqlite3_exec(db, "CREATE TABLE notes(text)", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+    }
+    const std::string garbage = env_.dir().File("notes.txt");
+    test::WriteFile(garbage, "shopping list\n");
+    const auto before = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream content;
+        content << in.rdbuf();
+        return content.str();
+    };
+    for (const std::string& file : {foreign, garbage}) {
+        const std::string content = before(file);
+        for (const std::vector<std::string>& args :
+             std::vector<std::vector<std::string>>{{"list"},
+                                                   {"list", ZORVA},
+                                                   {"export"},
+                                                   {"get", ZORVA, "RemotePort"},
+                                                   {"delete", ZORVA, "RemotePort"},
+                                                   {"set", ZORVA, "RemotePort", "dword", "4052"}}) {
+            std::vector<std::string> all{"--registry", file};
+            all.insert(all.end(), args.begin(), args.end());
+            const Outcome outcome = RunProgram(all);
+            EXPECT_EQ(outcome.status, 1) << file << ' ' << args[0];
+            EXPECT_EQ(outcome.out, "") << file << ' ' << args[0];
+            EXPECT_NE(outcome.err.find(file + " is not a Zorva settings store"), std::string::npos)
+                << outcome.err;
+        }
+        EXPECT_EQ(before(file), content) << file;
+        EXPECT_FALSE(std::filesystem::exists(file + "-wal")) << file;
+    }
 }
 
 TEST_F(ZorvaRegTest, UsageErrorsExitWithTwoAndWriteNothing) {

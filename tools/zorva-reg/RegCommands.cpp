@@ -119,8 +119,19 @@ private:
             return Fail("no settings store at " + file_);
         store.emplace(file_, StoreOpen::ExistingOnly);
         if (!store->IsOpen())
-            return Fail("cannot open the settings store " + file_);
+            return Fail(WhyNotOpen(store->State()));
         return std::nullopt;
+    }
+
+    std::string WhyNotOpen(StoreState state) const {
+        switch (state) {
+            case StoreState::NotAStore:
+                return file_ + " is not a Zorva settings store";
+            case StoreState::Busy:
+                return "the settings store " + file_ + " stays locked by another program";
+            default:
+                return "cannot open the settings store " + file_;
+        }
     }
 
     std::optional<KeyName> Key(const std::string& text, int& status) {
@@ -199,6 +210,8 @@ private:
             return Usage(invalid);
         RegistryStore store(file_, StoreOpen::CreateIfMissing,
                             inv_.handheld ? TextEncoding::Utf16Le : TextEncoding::Windows1252);
+        if (store.State() == StoreState::NotAStore || store.State() == StoreState::Busy)
+            return Fail(WhyNotOpen(store.State()) + "; nothing was written");
         if (!store.IsOpen())
             return Fail("cannot create or open the settings store " + file_);
         const EncodedData encoded = EncodeArguments(*type, store.Encoding(), data);

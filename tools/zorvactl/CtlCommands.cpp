@@ -53,6 +53,8 @@ int Report(CtlSession& session, const Invocation& call, WaitResult result,
             return Fail(call.err, CTL_EXIT_REFUSED, "the plug-in refused this host");
         case WaitResult::NoConnection:
             return Fail(call.err, CTL_EXIT_NO_CONNECTION, "no connection to the plug-in");
+        case WaitResult::CutShort:
+            return Fail(call.err, CTL_EXIT_NO_CONNECTION, "the " + waitingFor + " broke off");
         case WaitResult::TimedOut:
             return Fail(call.err, CTL_EXIT_TIMEOUT,
                         "no " + waitingFor + " within " +
@@ -146,6 +148,11 @@ int Playlist(CtlSession& session, const Invocation& call, const std::u16string* 
             }
         }
         call.out.flush();
+    }
+    if (result == WaitResult::CutShort) {
+        session.connection().CloseConnection();
+        return Fail(call.err, CTL_EXIT_NO_CONNECTION,
+                    "the playlist broke off after " + std::to_string(entries.size()) + " entries");
     }
     return Report(session, call, result, "playlist");
 }

@@ -86,10 +86,16 @@ std::optional<std::uint32_t> CtlObserver::PickPlaylistEntry(
     return std::nullopt;
 }
 
-std::optional<std::vector<std::u16string>> CtlObserver::TakePlaylist() {
+void CtlObserver::PlaylistCutShort() {
+    std::lock_guard lock(mutex_);
+    playlistCutShort_ = true;
+}
+
+std::optional<std::vector<std::u16string>> CtlObserver::TakePlaylist(bool& cutShort) {
     std::lock_guard lock(mutex_);
     auto playlist = std::move(playlist_);
     playlist_.reset();
+    cutShort = std::exchange(playlistCutShort_, false);
     return playlist;
 }
 
@@ -168,21 +174,22 @@ WaitResult CtlSession::WaitForRecords(std::deque<ClientStatus>& records, bool fo
 }
 
 WaitResult CtlSession::FetchPlaylist(std::vector<std::u16string>& entries) {
-    observer_.TakePlaylist();
+    bool cutShort = false;
+    observer_.TakePlaylist(cutShort);
     if (!connection_.SendCommand(CMD_GET_PLAYLIST, 0)) {
         return WaitResult::NoConnection;
     }
     std::optional<std::vector<std::u16string>> playlist;
     const WaitResult result = WaitFor(
         [&] {
-            playlist = observer_.TakePlaylist();
+            playlist = observer_.TakePlaylist(cutShort);
             return playlist.has_value();
         },
         false);
     if (playlist) {
         entries = std::move(*playlist);
     }
-    return result;
+    return result == WaitResult::Ok && cutShort ? WaitResult::CutShort : result;
 }
 
 }  // namespace zorva

@@ -57,10 +57,12 @@ public:
     void RepaintNow() override;
     std::optional<std::uint32_t> PickPlaylistEntry(
         const std::vector<std::u16string>& entries) override;
+    void PlaylistCutShort() override;
 
     // True once the display went back to "no connection" after an attempt.
     bool Ended() const { return ended_; }
-    std::optional<std::vector<std::u16string>> TakePlaylist();
+    // The playlist, and whether it broke off before its end.
+    std::optional<std::vector<std::u16string>> TakePlaylist(bool& cutShort);
     // The records accepted since the last call, oldest first.
     std::deque<ClientStatus> TakeRecords();
 
@@ -70,11 +72,12 @@ private:
     std::atomic<bool> ended_{false};
     std::mutex mutex_;
     std::optional<std::vector<std::u16string>> playlist_;  // guarded by mutex_
+    bool playlistCutShort_ = false;                        // guarded by mutex_
     std::deque<ClientStatus> records_;                     // guarded by mutex_
     std::uint64_t recordsSeen_ = 0;                        // guarded by mutex_
 };
 
-enum class WaitResult { Ok, Refused, NoConnection, TimedOut, Interrupted };
+enum class WaitResult { Ok, Refused, NoConnection, TimedOut, Interrupted, CutShort };
 
 class CtlSession {
 public:
@@ -93,6 +96,7 @@ public:
     // Waits for the records accepted since the last call; with `forever`
     // until one comes, the connection ends or the run is interrupted.
     WaitResult WaitForRecords(std::deque<ClientStatus>& records, bool forever);
+    // CutShort with the entries that did arrive when the stream broke off.
     WaitResult FetchPlaylist(std::vector<std::u16string>& entries);
 
     ClientConnection& connection() { return connection_; }

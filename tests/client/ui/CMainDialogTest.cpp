@@ -1,6 +1,9 @@
+#include <QApplication>
 #include <QGroupBox>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include "MainDialogFixture.h"
 #include "client/ui/CAboutDialog.h"
@@ -8,6 +11,7 @@
 #include "client/ui/ClientUiConstants.h"
 #include "client/ui/MainMenu.h"
 #include "client/ui/TapAndHold.h"
+#include "platform/qt/QtPrompter.h"
 #include "protocol/MessageCodes.h"
 
 namespace zorva::test {
@@ -263,6 +267,35 @@ TEST_F(MainDialogTest, ControlWithoutConnectionAsksAndSendsNothingOnNo) {
     ASSERT_TRUE(WaitFor([&] { return dialog->connection().connected(); }));
     QTest::mouseClick(Control<CImageButton>(IDC_STOP), Qt::LeftButton);
     EXPECT_EQ(CommandsAfter(0, 1), (std::vector<CommandPacket>{{CMD_STOP, 0}}));
+}
+
+// A signal closes the window (as the caption OK does) while the receive
+// thread waits for its box: the box goes and the thread is released, so
+// the close ends instead of waiting for good.
+TEST_F(MainDialogTest, ClosingWhileAWorkersBoxIsOpenEndsAndTakesTheBoxAway) {
+    QtPrompter boxes(QtPrompter::Presentation::Boxes);
+    ClientSettings().WriteDword(u"AutoConnect", 1);
+    dialog = std::make_unique<CMainDialog>(
+        ClientServices{boxes, device, device, settings, wakeOnLan(), display});
+    ASSERT_TRUE(dialog->OnInitDialog());
+    ASSERT_TRUE(server.WaitForConnection());
+    ASSERT_TRUE(WaitFor([&] { return dialog->connection().connected(); }));
+
+    bool closeReturned = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) || closeReturned)
+            return;
+        dialog->done(QDialog::Accepted);
+        closeReturned = true;
+    });
+    closer.start(10);
+    // A status record without its texts: the receive thread reports it.
+    ASSERT_TRUE(server.SendBytes({0xFF, 0x40, 0x04, 0x00, 1, 0, 0, 0}));
+
+    ASSERT_TRUE(WaitFor([&] { return closeReturned; }));
+    EXPECT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+    EXPECT_FALSE(dialog->connection().connected());
 }
 
 TEST_F(MainDialogTest, ClosingEndsTheConnectionAndRestoresTheDevice) {

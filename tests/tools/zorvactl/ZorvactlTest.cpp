@@ -118,6 +118,38 @@ TEST_F(ZorvactlTest, PlaylistAndFindListIndexAndTitle) {
     EXPECT_EQ(outcome.out, "0\tRock Me\n2\tHard rock live\n");
 }
 
+// A player that dies mid-stream: what arrived is not the playlist, so
+// nothing is printed as if it were, and the exit status says so.
+TEST_F(ZorvactlTest, PlaylistCutOffPrintsNothingAndFails) {
+    const Bytes request = {0xF0, 0x60, 0, 0, 0, 0};
+    const struct {
+        const char* name;
+        Bytes sent;
+        const char* message;
+    } cases[] = {
+        {"between entries",
+         Concat({Header(PKT_PLAYLIST_BEGIN, 0), Entry("Rock Me"), Entry("Jazz")}),
+         "zorvactl: the playlist broke off after 2 entries"},
+        {"inside an entry",
+         Concat({Header(PKT_PLAYLIST_BEGIN, 0), Entry("Rock Me"), Header(PKT_PLAYLIST_ENTRY, 10),
+                 Bytes{'J', 'a'}}),
+         "zorvactl: the playlist broke off after 1 entries"},
+        {"inside a header", Concat({Header(PKT_PLAYLIST_BEGIN, 0), Entry("Rock Me"), Bytes{0xF2}}),
+         "zorvactl: the playlist broke off after 1 entries"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start({"playlist"});
+        GreetAndExpect(request);
+        server.Write(c.sent);
+        server.CloseClient();
+        const Outcome outcome = Finish();
+        EXPECT_EQ(outcome.status, CTL_EXIT_NO_CONNECTION);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    }
+}
+
 TEST_F(ZorvactlTest, RefusalNoConnectionAndSilenceHaveTheirOwnExitStatus) {
     Start({"status"});
     ASSERT_TRUE(server.Accept());

@@ -1,0 +1,18 @@
+#include "platform/ConditionWait.h"
+
+#include <chrono>
+#include <thread>
+
+namespace zorva {
+
+WaitOutcome SleepingConditionWait::Wait(const std::function<bool()>& done, int limitMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return WaitOutcome::TimedOut;
+        std::this_thread::sleep_for(std::chrono::milliseconds(CONDITION_POLL_MS));
+    }
+    return WaitOutcome::Done;
+}
+
+}  // namespace zorva

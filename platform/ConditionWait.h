@@ -1,0 +1,32 @@
+#pragma once
+// Waiting on the user-interface thread for a condition that another process
+// decides (a settings store it holds locked), without blocking that thread:
+// the Qt implementation keeps events flowing, so a close or a termination
+// signal still ends the program. Called on the user-interface thread.
+
+#include <functional>
+
+namespace zorva {
+
+enum class WaitOutcome {
+    Done,      // the condition came true
+    TimedOut,  // the limit passed first
+    Quit,      // the program is closing: stop what was waited for
+};
+
+inline constexpr int CONDITION_POLL_MS = 200;
+
+class ConditionWait {
+public:
+    virtual ~ConditionWait() = default;
+    // Tests `done` at once and every CONDITION_POLL_MS until `limitMs`.
+    virtual WaitOutcome Wait(const std::function<bool()>& done, int limitMs) = 0;
+};
+
+// Sleeps between the tests; never Quit. For programs without an event loop.
+class SleepingConditionWait final : public ConditionWait {
+public:
+    WaitOutcome Wait(const std::function<bool()>& done, int limitMs) override;
+};
+
+}  // namespace zorva
