@@ -138,6 +138,10 @@ bool ClientConnection::connected() const {
     return connected_;
 }
 
+bool ClientConnection::StillConnected() const {
+    return connected_ && !serverSocket_.PeerClosed();
+}
+
 int ClientConnection::displayState() const {
     return displayState_;
 }

@@ -12,6 +12,7 @@
 
 #include "client/core/ClientConnection.h"
 #include "client/core/ConnectionObserver.h"
+#include "client/ui/ClientSettingsStore.h"
 
 class QMenu;
 class QSlider;
@@ -21,6 +22,8 @@ namespace zorva {
 class CColorLabel;
 class CImageButton;
 class CNowPlayingView;
+class CPlaylistWaitDialog;
+class PlaylistPicker;
 class ConnectionSettingsSource;
 class HardwareKeys;
 class PowerPolicy;
@@ -79,6 +82,8 @@ public:
     ClientConnection& connection() { return *connection_; }
     QMenu* mainMenu() const { return menu_; }
     CNowPlayingView* nowPlayingView() const { return view_; }
+    CPlaylistWaitDialog* playlistWaitDialog() const { return playlistWaitDialog_; }
+    PlaylistPicker* playlistPicker() const { return picker_; }
     int seekPosition() const { return seekPosition_; }
     int muted() const { return muted_; }
     // True once the closing steps have run.
@@ -122,6 +127,7 @@ private:
         const std::vector<std::u16string>& entries) override;
 
     const ClientServices services_;
+    SettingsKeyStore settingsStore_;
     std::unique_ptr<ClientConnection> connection_;
 
     CNowPlayingView* view_ = nullptr;
@@ -138,6 +144,8 @@ private:
     CImageButton* moreButton_ = nullptr;
     QMenu* menu_ = nullptr;
     TapAndHold* tapAndHold_ = nullptr;
+    CPlaylistWaitDialog* playlistWaitDialog_ = nullptr;
+    PlaylistPicker* picker_ = nullptr;
 
     QTimer displayTimer_;
     QTimer clockTimer_;

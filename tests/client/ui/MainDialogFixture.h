@@ -117,6 +117,8 @@ protected:
         return {all.begin() + static_cast<long>(std::min(skip, all.size())), all.end()};
     }
 
+    WakeOnLanSender& wakeOnLan() { return wakeOnLan_; }
+
     IsolatedEnvironment environment;
     ScriptedPlayerServer server;
     ScriptedPrompter prompter;
