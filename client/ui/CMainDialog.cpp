@@ -15,6 +15,7 @@
 #include "client/ui/CPlaylistWaitDialog.h"
 #include "client/ui/ClientUiConstants.h"
 #include "client/ui/HardwareKeys.h"
+#include "client/ui/KeyReleaseHook.h"
 #include "client/ui/MainMenu.h"
 #include "client/ui/PlaylistPicker.h"
 #include "client/ui/PowerPolicy.h"
@@ -71,6 +72,7 @@ CMainDialog::CMainDialog(const ClientServices& services, QWidget* parent)
             connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         }
     }
+    new KeyReleaseHook(*this, [this](std::uint32_t code) { DispatchHardwareKey(code); });
     tapAndHold_ = new TapAndHold(this);
     tapAndHold_->Watch(this);
     tapAndHold_->Watch(view_);

@@ -25,6 +25,7 @@ class CNowPlayingView;
 class CPlaylistWaitDialog;
 class PlaylistPicker;
 class ConnectionSettingsSource;
+class DisplayPower;
 class HardwareKeys;
 class PowerPolicy;
 class Prompter;
@@ -57,6 +58,7 @@ struct ClientServices {
     HardwareKeys& keys;
     const ConnectionSettingsSource& settings;
     WakeOnLanSender& wakeOnLan;
+    DisplayPower& display;
 };
 
 class CMainDialog : public QDialog, private ConnectionObserver {
@@ -75,6 +77,9 @@ public:
     // The horizontal-scroll notification of a slider.
     void OnHScroll(QSlider* slider);
     void SendVolume();
+    // A key release that passed the window: runs the action bound to the
+    // virtual-key code, if any.
+    void DispatchHardwareKey(std::uint32_t code);
 
     // Brings the window (and a dialog open over it) to the front.
     void RaiseWindow();

@@ -195,8 +195,4 @@ void CMainDialog::ClosePlayer() {
     }
 }
 
-// The display comes with its own change; until then its command is routed
-// here and does nothing.
-void CMainDialog::TurnDisplayOff() {}
-
 }  // namespace zorva

@@ -3,6 +3,7 @@
 
 #include "client/ui/CClientSettingsDialog.h"
 #include "client/ui/CFileInfoDialog.h"
+#include "client/ui/CHardwareKeysDialog.h"
 #include "client/ui/CMainDialog.h"
 #include "client/ui/CPlaylistWaitDialog.h"
 #include "client/ui/InformationText.h"
@@ -13,6 +14,12 @@ namespace zorva {
 
 void CMainDialog::RunSettingsDialog() {
     CClientSettingsDialog dialog(settingsStore_, services_.prompter, this);
+    // The key dialog stores its bindings itself, whatever the settings'
+    // OK or Abbrechen.
+    connect(&dialog, &CClientSettingsDialog::KeysRequested, &dialog, [this, &dialog] {
+        CHardwareKeysDialog keys(services_.keys, &dialog);
+        keys.exec();
+    });
     dialog.exec();
 }
 

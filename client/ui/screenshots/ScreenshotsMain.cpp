@@ -24,16 +24,22 @@
 #include "client/ui/CAboutDialog.h"
 #include "client/ui/CClientSettingsDialog.h"
 #include "client/ui/CFileInfoDialog.h"
+#include "client/ui/CHardwareKeysDialog.h"
 #include "client/ui/CJumpToFileDialog.h"
+#include "client/ui/CKeyCaptureDialog.h"
 #include "client/ui/CMacAddressDialog.h"
 #include "client/ui/CMainDialog.h"
 #include "client/ui/CPlaylistWaitDialog.h"
 #include "client/ui/ClientSettingsStore.h"
 #include "client/ui/ClientUiConstants.h"
+#include "client/ui/DevicePowerPolicy.h"
+#include "client/ui/HardwareKeyRegistration.h"
 #include "client/ui/InformationText.h"
-#include "client/ui/PendingDeviceServices.h"
 #include "client/ui/PlaylistModel.h"
 #include "common/CSettingsKey.h"
+#include "platform/RecordingDisplayPower.h"
+#include "platform/RecordingHotKeys.h"
+#include "platform/RecordingNamedEvent.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/qt/QtTranslations.h"
 #include "protocol/Packet.h"
@@ -175,15 +181,18 @@ bool SaveDialogs(CMainDialog& main, Prompter& prompter, const QString& dir) {
 
 int Run(const QString& dir) {
     ScriptedPrompter prompter;
-    PendingPowerPolicy power;
-    PendingHardwareKeys keys;
+    RecordingNamedEvent events;
+    DevicePowerPolicy power(prompter, events);
+    RecordingHotKeys hotKeys;
+    HardwareKeyRegistration keys(hotKeys);
+    RecordingDisplayPower display;
     StoreConnectionSettings settings;
     WakeOnLanSender wakeOnLan(prompter, UdpDestination{0x7F000001u, 9});
     DemoPlayer player;
     Settings().WriteString(u"RemoteHost", u"127.0.0.1");
     Settings().WriteDword(u"RemotePort", player.port());
 
-    CMainDialog dialog({prompter, power, keys, settings, wakeOnLan});
+    CMainDialog dialog({prompter, power, keys, settings, wakeOnLan, display});
     dialog.OnInitDialog();
     dialog.show();
     bool ok = Save(dialog, dir, "main-no-connection.png");
@@ -224,6 +233,18 @@ int Run(const QString& dir) {
     about.close();
 
     ok &= SaveDialogs(dialog, prompter, dir);
+    CSettingsKey bindings(RootKey::HKEY_CURRENT_USER);
+    bindings.SetKeyPath(KEYS_KEY_PATH);
+    bindings.WriteDword(u"Play", 0xC1);
+    bindings.WriteDword(u"Up", 0x24);
+    CHardwareKeysDialog hardwareKeys(keys);
+    hardwareKeys.show();
+    ok &= Save(hardwareKeys, dir, "146-hardware-keys.png");
+    hardwareKeys.close();
+    CKeyCaptureDialog capture(keys);
+    capture.show();
+    ok &= Save(capture, dir, "147-key-capture.png");
+    capture.reject();
     dialog.done(QDialog::Accepted);
     return ok ? 0 : 1;
 }
