@@ -5,6 +5,8 @@ target_compile_options(zorva_warnings INTERFACE
   -Wunused -Woverloaded-virtual -Wnull-dereference -Wformat=2
   $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
   $<$<CXX_COMPILER_ID:Clang>:-Wshadow-uncaptured-local>
+  # The lock annotations of common/ThreadSafety.h, checked where clang builds.
+  $<$<CXX_COMPILER_ID:Clang>:-Wthread-safety -Wthread-safety-beta>
   $<$<BOOL:${ZORVA_WERROR}>:-Werror>)
 target_compile_definitions(zorva_warnings INTERFACE
   ZORVA_VERSION="${PROJECT_VERSION}")

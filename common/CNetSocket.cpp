@@ -28,6 +28,8 @@
 #include <mutex>
 #include <utility>
 
+#include "common/ThreadSafety.h"
+
 #ifdef ZORVA_HANDHELD_BUILD
 #include "protocol/AnsiText.h"
 #endif
@@ -290,24 +292,24 @@ NetText FromUtf8(std::string_view text) {
 
 // Any thread; see the header's thread rules.
 struct CNetSocket::State {
-    std::mutex mutex;
-    Lease held;  // guarded by mutex; empty: the object holds no socket
+    Mutex mutex;
+    Lease held GUARDED_BY(mutex);  // empty: the object holds no socket
     std::atomic<int> lastError{NETERR_NONE};
     std::atomic<std::uint32_t> bytesReceived{0};
     std::atomic<std::uint32_t> bytesSent{0};
 
     Lease Current() {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard lock(mutex);
         return held;
     }
 
     bool Holds(const Lease& lease) {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard lock(mutex);
         return held == lease;
     }
 
     Lease Release() {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard lock(mutex);
         return std::exchange(held, nullptr);
     }
 
@@ -316,7 +318,7 @@ struct CNetSocket::State {
         Lease fresh = std::make_shared<Descriptor>(fd);
         Lease old;
         {
-            std::lock_guard<std::mutex> lock(mutex);
+            std::lock_guard lock(mutex);
             old = std::exchange(held, fresh);
         }
         ShutDown(old);
@@ -327,7 +329,7 @@ struct CNetSocket::State {
     // after another thread has closed and replaced it leaves the new one alone.
     void Retire(const Lease& lease) {
         {
-            std::lock_guard<std::mutex> lock(mutex);
+            std::lock_guard lock(mutex);
             if (held != lease) {
                 return;
             }
@@ -473,7 +475,7 @@ bool CNetSocket::ConnectAddress(std::uint32_t addressNetworkOrder, std::uint16_t
                                 int timeoutSeconds, int protocol) {
     Lease lease;
     {
-        std::lock_guard<std::mutex> lock(state_->mutex);
+        std::lock_guard lock(state_->mutex);
         if (!state_->held) {
             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, protocol);
             if (fd >= 0) {

@@ -17,6 +17,7 @@
 
 #include "common/CNetSocket.h"
 #include "common/PeerAccess.h"
+#include "common/ThreadSafety.h"
 #include "platform/ConditionWait.h"
 #include "platform/Event.h"
 #include "platform/PlayerWindowApi.h"
@@ -81,7 +82,7 @@ public:
     void StartServer();
     // Asks both threads to end, wakes them and joins them. Never returns
     // while a thread of this object still runs.
-    void StopServer();
+    void StopServer() EXCLUDES(socketMutex);
 
     std::uint16_t ServerPort() const { return serverPort; }
     std::string AllowedHost() const { return allowedHost; }
@@ -92,17 +93,17 @@ public:
 
 private:
     void ServerLoop();
-    bool OpenListener();
-    bool TakePortFromLauncher();
-    void ServeConnection(SocketHandle connection);
+    bool OpenListener() EXCLUDES(socketMutex);
+    bool TakePortFromLauncher() EXCLUDES(socketMutex);
+    void ServeConnection(SocketHandle connection) EXCLUDES(sendMutex, socketMutex);
     void CommandLoop();
     void StatusLoop();
-    void MarkStatusDue();
+    void MarkStatusDue() EXCLUDES(sendMutex);
 
     void ShutdownPc(bool restart, bool startPlayerAfterRestart) override;
     void SendPlaylist() override;
     // A whole packet to the current client, under sendMutex.
-    bool SendPacket(std::span<const std::uint8_t> packet) override;
+    bool SendPacket(std::span<const std::uint8_t> packet) override EXCLUDES(sendMutex);
 
     bool AwaitReadableSettings();
     HWND FindPlayerWindow() const;
@@ -134,10 +135,10 @@ private:
     // the update of `lastStatusTick` after a send happen under sendMutex, so
     // packets never interleave and no status goes to a connection that is
     // being replaced. Lock order: sendMutex, then socketMutex.
-    std::mutex sendMutex;
+    Mutex sendMutex;
     // Orders the opening of `listener` and the attach to `client` against
     // StopServer's closing them, so a stop can never miss a socket.
-    std::mutex socketMutex;
+    Mutex socketMutex ACQUIRED_AFTER(sendMutex);
     // Bumped (under sendMutex) with every command; a status send that began
     // before a command does not count as the record for it.
     std::atomic<std::uint32_t> statusRequests{0};

@@ -20,6 +20,7 @@
 #include "client/core/ConnectionObserver.h"
 #include "client/core/ConnectionSettings.h"
 #include "common/CNetSocket.h"
+#include "common/ThreadSafety.h"
 #include "platform/Event.h"
 #include "protocol/MessageCodes.h"
 
@@ -106,7 +107,7 @@ private:
 
     CNetSocket serverSocket_;    // thread-safe itself; reused for every connection
     CNetSocket launcherSocket_;  // the connect thread's start requests; closed to stop one
-    std::mutex sendMutex_;       // keeps the 6-byte commands of two threads apart
+    Mutex sendMutex_;            // keeps the 6-byte commands of two threads apart
     std::atomic<bool> connected_{false};
     std::atomic<int> displayState_{DISPLAY_NO_CONNECTION};
     std::atomic<bool> attemptRunning_{false};
@@ -114,15 +115,15 @@ private:
     StopToken attemptStop_;  // ends a start request retry (Disconnect, closing)
     StopToken closing_;      // the program closes
 
-    mutable std::mutex statusMutex_;
-    ClientStatus status_;               // guarded by statusMutex_
-    std::u16string playerVersion_;      // guarded by statusMutex_
-    std::uint64_t acceptedStatus_ = 0;  // guarded by statusMutex_
+    mutable Mutex statusMutex_;
+    ClientStatus status_ GUARDED_BY(statusMutex_);
+    std::u16string playerVersion_ GUARDED_BY(statusMutex_);
+    std::uint64_t acceptedStatus_ GUARDED_BY(statusMutex_) = 0;
 
-    std::mutex threadMutex_;
-    std::thread connectThread_;  // guarded by threadMutex_
-    std::thread receiveThread_;  // guarded by threadMutex_
-    bool closed_ = false;        // guarded by threadMutex_
+    Mutex threadMutex_;
+    std::thread connectThread_ GUARDED_BY(threadMutex_);
+    std::thread receiveThread_ GUARDED_BY(threadMutex_);
+    bool closed_ GUARDED_BY(threadMutex_) = false;
 };
 
 }  // namespace zorva

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
@@ -161,8 +162,10 @@ TEST(CNetSocketConnect, TimedConnectLeavesABlockingSocket) {
     EXPECT_EQ(socket.LastError(), NETERR_NONE);
     Fd peer = listener.Accept();
 
+    const pid_t reader = test::CurrentThreadId();
     std::thread late([&] {
-        std::this_thread::sleep_for(200ms);
+        // Sent only once the receive waits, or the test shows nothing.
+        test::WaitUntil([&] { return test::BlockedInSocketCall(reader); });
         test::SendRaw(peer.get(), "late");
     });
     char buffer[4] = {};
@@ -406,12 +409,21 @@ TEST(CNetSocketThreads, CloseWakesBlockedAcceptAndReceive) {
     ASSERT_TRUE(client.ConnectAddress(test::Loopback(), listener.port(), 0, TCP));
     Fd peer = listener.Accept();
 
-    auto accepted = std::async(std::launch::async, [&] { return server.Accept(); });
+    std::atomic<pid_t> acceptor{0};
+    std::atomic<pid_t> reader{0};
+    auto accepted = std::async(std::launch::async, [&] {
+        acceptor = test::CurrentThreadId();
+        return server.Accept();
+    });
     auto received = std::async(std::launch::async, [&] {
+        reader = test::CurrentThreadId();
         char buffer[4];
         return client.Receive(buffer, 4, 0);
     });
-    std::this_thread::sleep_for(200ms);  // let both block
+    ASSERT_TRUE(test::WaitUntil([&] {
+        return acceptor != 0 && reader != 0 && test::BlockedInSocketCall(acceptor) &&
+               test::BlockedInSocketCall(reader);
+    }));
     server.Close();
     client.Close();
     ASSERT_EQ(accepted.wait_for(10s), std::future_status::ready);
@@ -429,11 +441,15 @@ TEST(CNetSocketThreads, WokenCallLeavesTheNextConnectionAlone) {
     ASSERT_TRUE(client.ConnectAddress(test::Loopback(), first.port(), 0, TCP));
     Fd firstPeer = first.Accept();
 
+    std::atomic<pid_t> reader{0};
     auto received = std::async(std::launch::async, [&] {
+        reader = test::CurrentThreadId();
         char buffer[4];
         return client.Receive(buffer, 4, 0);
     });
-    std::this_thread::sleep_for(200ms);
+    // Blocked on the first connection; a receive that began later would
+    // wait on the second one instead and prove nothing.
+    ASSERT_TRUE(test::WaitUntil([&] { return reader != 0 && test::BlockedInSocketCall(reader); }));
     client.Close();
     ASSERT_TRUE(client.ConnectAddress(test::Loopback(), second.port(), 0, TCP));
     ASSERT_EQ(received.wait_for(10s), std::future_status::ready);

@@ -19,6 +19,8 @@
 #include <thread>
 #include <utility>
 
+#include "tests/support/ThreadProbe.h"
+
 namespace zorva::test {
 
 // Calls of the options SO_RCVTIMEO / SO_SNDTIMEO since the last Reset().

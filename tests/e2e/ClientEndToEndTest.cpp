@@ -58,7 +58,7 @@ class ClientEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(test::BinDir() + "/Zorva")) {
-            GTEST_SKIP() << "needs Zorva in build/bin";
+            GTEST_FAIL() << "missing, but needed: Zorva in build/bin";
         }
     }
 
@@ -136,7 +136,7 @@ TEST_F(ClientEndToEnd, SecondCopyEndsAtOnceAndTheFirstRunsOn) {
 TEST_F(ClientEndToEnd, ConnectsToTheRealPlayer) {
     if (!fs::exists(test::BinDir() + "/zorva-player") ||
         !fs::exists(test::BinDir() + "/plugins/gen_Zorva.so")) {
-        GTEST_SKIP() << "needs zorva-player and plugins/gen_Zorva.so in build/bin";
+        GTEST_FAIL() << "missing, but needed: zorva-player and plugins/gen_Zorva.so in build/bin";
     }
     const std::uint16_t port = test::FreeTcpPort();
     {

@@ -28,10 +28,10 @@ class HardwareKeysEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::filesystem::exists(test::BinDir() + "/Zorva")) {
-            GTEST_SKIP() << "needs Zorva in build/bin";
+            GTEST_FAIL() << "missing, but needed: Zorva in build/bin";
         }
         if (!test::XvfbDisplay::Available() || access(XDOTOOL, X_OK) != 0) {
-            GTEST_SKIP() << "needs Xvfb and xdotool";
+            GTEST_FAIL() << "missing, but needed: Xvfb and xdotool (scripts/install-deps)";
         }
         display_ = std::make_unique<test::XvfbDisplay>();
         ASSERT_TRUE(display_->started());

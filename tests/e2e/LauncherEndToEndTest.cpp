@@ -166,7 +166,8 @@ protected:
     void SetUp() override {
         if (!fs::exists(test::BinDir() + "/zorva-player") ||
             !fs::exists(test::BinDir() + "/plugins/gen_Zorva.so"))
-            GTEST_SKIP() << "needs build/bin/zorva-player and build/bin/plugins/gen_Zorva.so";
+            GTEST_FAIL()
+                << "missing, but needed: build/bin/zorva-player and build/bin/plugins/gen_Zorva.so";
         LauncherProgramTest::SetUp();
     }
 

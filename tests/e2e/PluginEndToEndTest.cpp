@@ -39,7 +39,7 @@ std::string PlayerProgram() {
 
 TEST(PluginModule, ExportsOnlyTheEntryPointAndItsRecord) {
     if (!fs::exists(PluginFile()))
-        GTEST_SKIP() << "needs plugins/gen_Zorva.so in build/bin";
+        GTEST_FAIL() << "missing, but needed: plugins/gen_Zorva.so in build/bin";
     std::string symbols;
     if (FILE* nm = ::popen(("nm -D --defined-only '" + PluginFile() + "'").c_str(), "r")) {
         char line[512];
@@ -77,7 +77,8 @@ class PluginEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(PlayerProgram()) || !fs::exists(PluginFile()))
-            GTEST_SKIP() << "needs zorva-player and plugins/gen_Zorva.so in build/bin";
+            GTEST_FAIL()
+                << "missing, but needed: zorva-player and plugins/gen_Zorva.so in build/bin";
         port_ = test::FreeTcpPort();
         const char* titles[] = {"Eins", "Zwei", "Drei", "Vier", "F\xc3\xbcnf"};
         for (int i = 0; i < 5; ++i) {

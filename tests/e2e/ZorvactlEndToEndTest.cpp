@@ -32,7 +32,8 @@ protected:
         if (!fs::exists(test::BinDir() + "/zorva-player") ||
             !fs::exists(test::BinDir() + "/plugins/gen_Zorva.so") ||
             !fs::exists(test::BinDir() + "/zorvactl")) {
-            GTEST_SKIP() << "needs zorvactl, zorva-player and plugins/gen_Zorva.so in build/bin";
+            GTEST_FAIL() << "missing, but needed: zorvactl, zorva-player and plugins/gen_Zorva.so "
+                            "in build/bin";
         }
         port_ = test::FreeTcpPort();
         CSettingsKey key;  // the PC's store: $ZORVA_REGISTRY of the environment

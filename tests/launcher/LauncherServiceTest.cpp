@@ -48,7 +48,14 @@ protected:
 
     void StartService(int pauseMs, int pollMs = FAST_POLL_MS) {
         ServiceHooks hooks = DefaultServiceHooks();  // the real "ServerPort" read
-        hooks.isPlayerRunning = [this] { return playerRunning_.load(); };
+        hooks.isPlayerRunning = [this] {
+            ++playerChecks_;
+            return playerRunning_.load();
+        };
+        hooks.serverPort = [this, read = hooks.serverPort] {
+            ++portReads_;
+            return read();
+        };
         hooks.startPlayer = [this] { ++starts_; };
         hooks.isPeerAdmitted = [this](std::uint32_t address) {
             lastPeer_ = address;
@@ -82,6 +89,8 @@ protected:
     std::atomic<bool> playerRunning_{false};
     std::atomic<bool> admitted_{true};
     std::atomic<int> starts_{0};
+    std::atomic<int> playerChecks_{0};
+    std::atomic<int> portReads_{0};  // one per listen attempt
     std::atomic<std::uint32_t> lastPeer_{0};
     bool otherUser_ = false;  // loopback peers belong to another user
     std::atomic<std::uint16_t> ownerAskedFor_{0};
@@ -276,7 +285,7 @@ TEST_F(LauncherServiceTest, ASilentClientHoldsTheLauncherUntilItGoes) {
 TEST_F(LauncherServiceTest, ListensOnlyWhileNoPlayerRunsAndOnThePortConfiguredThen) {
     playerRunning_ = true;
     StartService(ENDLESS_PAUSE_MS);
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(WaitUntil([&] { return playerChecks_ >= 2; }));
     LoopbackPeer client;
     EXPECT_FALSE(client.Connect(port_));
 
@@ -293,7 +302,8 @@ TEST_F(LauncherServiceTest, KeepsTryingWhileAnotherProgramHoldsThePort) {
     CNetSocket holder;
     ASSERT_TRUE(holder.Listen(port_));
     StartService(ENDLESS_PAUSE_MS);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(WaitUntil([&] { return portReads_ >= 2; }))
+        << "a second listen after the first failed";
     holder.Close();
 
     LoopbackPeer client;
@@ -312,11 +322,13 @@ TEST_F(LauncherServiceTest, StopEndsTheLoopFromEveryPlaceItWaits) {
         SCOPED_TRACE(static_cast<int>(place));
         SetServerPort(test::FreeTcpPort());
         playerRunning_ = place == Place::PlayerWait;
+        playerChecks_ = 0;
+        lastPeer_ = 0;
         StartService(ENDLESS_PAUSE_MS, PLAYER_POLL_MS);
 
         LoopbackPeer client;
         if (place == Place::PlayerWait) {
-            std::this_thread::sleep_for(100ms);
+            ASSERT_TRUE(WaitUntil([&] { return playerChecks_ >= 1; }));
         } else {
             ASSERT_TRUE(client.ConnectWhenListening(port_));
             if (place == Place::Accept) {
@@ -328,7 +340,8 @@ TEST_F(LauncherServiceTest, StopEndsTheLoopFromEveryPlaceItWaits) {
                 ASSERT_TRUE(client.Send(Header(CMD_RELEASE_PORT, 0)));
                 ASSERT_TRUE(client.ClosedByPeerWithin(5s));
             } else {
-                std::this_thread::sleep_for(100ms);
+                // Past the peer check, the loop is reading from the client.
+                ASSERT_TRUE(WaitUntil([&] { return lastPeer_ != 0; }));
             }
         }
         EXPECT_TRUE(service_->IsRunning());

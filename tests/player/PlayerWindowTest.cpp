@@ -13,6 +13,7 @@
 #include "protocol/AnsiText.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/ThreadProbe.h"
 
 namespace zorva {
 namespace {
@@ -269,11 +270,14 @@ TEST_F(PlayerWindowTest, WorkerQueriesNeedNoUserInterfaceThread) {
 TEST_F(PlayerWindowTest, TeardownReleasesWaitingWorkersAndAnswersZeroFromThenOn) {
     std::atomic<bool> returned{false};
     std::atomic<intptr_t> answer{-1};
+    std::atomic<pid_t> caller{0};
     std::thread worker([&] {
+        caller = test::CurrentThreadId();
         answer = ShowWindow(window.Handle(), SW_HIDE);
         returned = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Waiting already, so the teardown has a waiter to release.
+    ASSERT_TRUE(test::WaitUntil([&] { return caller != 0 && test::BlockedOnFutex(caller); }));
     ASSERT_FALSE(returned);
 
     window.BeginTeardown();

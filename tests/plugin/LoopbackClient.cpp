@@ -49,6 +49,11 @@ void LoopbackClient::Close() {
     fd_ = -1;
 }
 
+void LoopbackClient::ShutdownSend() {
+    if (fd_ >= 0)
+        ::shutdown(fd_, SHUT_WR);
+}
+
 std::uint16_t LoopbackClient::LocalPort() const {
     sockaddr_in address{};
     socklen_t size = sizeof address;

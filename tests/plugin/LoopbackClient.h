@@ -33,6 +33,9 @@ public:
     // Retries until something accepts on the port or `timeout` passes.
     bool Connect(std::uint16_t port, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     void Close();
+    // Ends the sending direction only: the server reads the end of the
+    // stream while this side still sees what it does.
+    void ShutdownSend();
     std::uint16_t LocalPort() const;
 
     bool Send(const Bytes& bytes);

@@ -198,13 +198,23 @@ TEST_F(ServerLoopTest, AFailedStatusSendStaysDue) {
     Start();
     LoopbackClient first;
     ASSERT_TRUE(ConnectGreeted(first));
+    const auto polls = [&] { return window.CountOf(Ipc(IPC_IS_PLAYING_VIDEO)); };
     ASSERT_TRUE(first.ReadUntil(PKT_STATUS));
+    // That send is recorded (with the clock's time then) once the next poll
+    // begins; a clock moved earlier would be recorded as the send's time.
+    const std::size_t sentAt = polls();
+    ASSERT_TRUE(WaitUntil([&] { return polls() > sentAt; }));
+    // A send right after a close still succeeds, so the server must have
+    // closed its side before the record falls due.
+    first.ShutdownSend();
+    ASSERT_TRUE(first.WaitClosed(5s));
     first.Close();
-    std::this_thread::sleep_for(300ms);  // the server sees the close
 
-    // Due now, but every send goes to the closed connection and fails.
+    // Due now, but every send goes to the closed connection and fails; a
+    // few polls give the status thread its tries.
     now += 10000;
-    std::this_thread::sleep_for(1200ms);
+    const std::size_t before = polls();
+    ASSERT_TRUE(WaitUntil([&] { return polls() >= before + 3; }));
 
     LoopbackClient second;
     ASSERT_TRUE(ConnectGreeted(second));

@@ -16,6 +16,7 @@
 #include "platform/ScriptedPrompter.h"
 #include "platform/qt/Headless.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/ThreadProbe.h"
 
 namespace zorva {
 namespace {
@@ -141,13 +142,16 @@ TEST(QtPrompter, TheGuiThreadGetsItsBoxDirectlyWithTheIconItAskedFor) {
 TEST(QtPrompter, ClosingReleasesAWaitingWorkerWithTheDefaultAndShowsNothingLater) {
     QtPrompter prompter(QtPrompter::Presentation::Boxes);
     std::atomic<bool> answered{false};
+    std::atomic<pid_t> asker{0};
     PromptAnswer answer = PromptAnswer::Cancel;
     std::thread worker([&] {
+        asker = test::CurrentThreadId();
         answer = prompter.Ask("Frage", "Zorva", PromptButtons::YesNo, PromptIcon::Question);
         answered = true;
     });
-    // The GUI thread is busy elsewhere (no events) when the program closes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The GUI thread is busy elsewhere (no events) when the program closes,
+    // and the worker already waits for its answer.
+    ASSERT_TRUE(test::WaitUntil([&] { return asker != 0 && test::BlockedOnFutex(asker); }));
     ASSERT_FALSE(answered);
     QtPrompter::CloseCrossThreadBoxes(true);
     EXPECT_TRUE(test::WaitUntil([&] { return answered.load(); }, std::chrono::seconds(5)));

@@ -1,0 +1,240 @@
+#include "Phases.h"
+
+#include <thread>
+
+#include "SoakPeer.h"
+#include "protocol/ByteOrder.h"
+#include "protocol/MessageCodes.h"
+#include "tests/support/TestWorld.h"
+
+namespace zorva::soak {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto REPLY_TIMEOUT = 10s;
+constexpr std::uint16_t UNKNOWN_CODE = 0x1234;
+// Offset of the volume in a status payload: the twelfth integer.
+constexpr std::size_t VOLUME_OFFSET = 11 * 4;
+constexpr std::uint32_t FINAL_VOLUME = 77;
+
+Bytes Command(std::uint16_t code, std::uint32_t argument = 0) {
+    const auto packet = EncodeCommand({code, argument});
+    return Bytes(packet.begin(), packet.end());
+}
+
+Bytes Header(std::uint16_t code, std::uint16_t length) {
+    const auto header = EncodeHeader({code, length});
+    return Bytes(header.begin(), header.end());
+}
+
+// The launcher closes its listener between connections, so a connect can
+// be refused for a moment.
+bool ConnectSoon(SoakPeer& peer, std::uint16_t port, int receiveBuffer = 0) {
+    return test::WaitUntil([&] { return peer.Connect(port, receiveBuffer); }, REPLY_TIMEOUT);
+}
+
+// Connects and sends `bytes`, again when the launcher reset the connection
+// first: it closes its listener whenever serving ends, which resets the
+// connections still waiting in the queue.
+bool SendToLauncher(SoakPeer& peer, std::uint16_t port, const Bytes& bytes) {
+    return test::WaitUntil([&] { return ConnectSoon(peer, port) && peer.Send(bytes); },
+                           REPLY_TIMEOUT);
+}
+
+bool Greeted(SoakPeer& peer, std::uint16_t port, int receiveBuffer = 0) {
+    if (!ConnectSoon(peer, port, receiveBuffer))
+        return false;
+    const auto hello = peer.Read(HELLO_PACKET_SIZE, REPLY_TIMEOUT);
+    return hello && DecodeHeader(hello->data()).code == PKT_HELLO;
+}
+
+// Skips packets until one with `code`; its payload stays unread.
+std::optional<PacketHeader> SkipTo(SoakPeer& peer, std::uint16_t code) {
+    for (;;) {
+        const auto header = peer.ReadHeader(REPLY_TIMEOUT);
+        if (!header || header->code == code)
+            return header;
+        if (header->length > 0 && !peer.Read(header->length, REPLY_TIMEOUT))
+            return std::nullopt;
+    }
+}
+
+// Runs `round` `count` times and stops at the first failure.
+template <typename Round>
+PhaseResult Repeat(int count, const char* what, Round round) {
+    PhaseResult result;
+    for (int i = 0; i < count; ++i) {
+        if (!round(i)) {
+            result.failure = std::string(what) + " failed in round " + std::to_string(i + 1);
+            break;
+        }
+        ++result.done;
+    }
+    return result;
+}
+
+}  // namespace
+
+bool PluginServes(std::uint16_t port) {
+    SoakPeer peer;
+    return Greeted(peer, port);
+}
+
+PhaseResult PluginConnectCycles(std::uint16_t port, int count) {
+    return Repeat(count, "greeting", [&](int) {
+        SoakPeer peer;
+        return Greeted(peer, port);
+    });
+}
+
+PhaseResult PluginBurst(std::uint16_t port, int count) {
+    PhaseResult result;
+    SoakPeer peer;
+    if (!Greeted(peer, port)) {
+        result.failure = "no greeting";
+        return result;
+    }
+    Bytes chunk;
+    for (int i = 0; i < count; ++i) {
+        // Volumes 100 to 199, never the final one.
+        const Bytes command = Command(CMD_SET_VOLUME, 100 + static_cast<std::uint32_t>(i % 100));
+        chunk.insert(chunk.end(), command.begin(), command.end());
+        if (chunk.size() >= 6000 || i + 1 == count) {
+            if (!peer.Send(chunk)) {
+                result.failure = "send failed after " + std::to_string(i) + " commands";
+                return result;
+            }
+            chunk.clear();
+        }
+    }
+    if (!peer.Send(Command(CMD_SET_VOLUME, FINAL_VOLUME))) {
+        result.failure = "the last command was not taken";
+        return result;
+    }
+    // Every command was read in step when the last one's volume comes back.
+    const bool seen = test::WaitUntil(
+        [&] {
+            const auto header = SkipTo(peer, PKT_STATUS);
+            if (!header)
+                return false;
+            const auto payload = peer.Read(header->length, REPLY_TIMEOUT);
+            return payload && payload->size() >= VOLUME_OFFSET + 4 &&
+                   ReadLittleEndian32(payload->data() + VOLUME_OFFSET) == FINAL_VOLUME;
+        },
+        30s);
+    if (!seen)
+        result.failure = "the status never showed the last command's volume";
+    else
+        result.done = count;
+    return result;
+}
+
+PhaseResult PluginRefused(std::uint16_t port, int count) {
+    return Repeat(count, "refusal", [&](int) {
+        SoakPeer peer;
+        if (!ConnectSoon(peer, port))
+            return false;
+        const auto header = peer.ReadHeader(REPLY_TIMEOUT);
+        return header && IsRefusal(*header) && peer.ClosedWithin(REPLY_TIMEOUT);
+    });
+}
+
+PhaseResult PluginSilent(std::uint16_t port, int count) {
+    return Repeat(count + 1, "silent client", [&](int i) {
+        SoakPeer peer;
+        if (!Greeted(peer, port))
+            return false;
+        std::this_thread::sleep_for(i == 0 ? LONG_SILENCE : SHORT_SILENCE);  // the silence itself
+        return true;
+    });
+}
+
+PhaseResult PluginHalfCommands(std::uint16_t port, int count) {
+    return Repeat(count, "half command", [&](int i) {
+        SoakPeer peer;
+        if (!Greeted(peer, port))
+            return false;
+        const Bytes command = Command(CMD_SET_VOLUME, 123);
+        return peer.Send(Bytes(command.begin(), command.begin() + 1 + i % 5));
+    });
+}
+
+PhaseResult PluginVanishing(std::uint16_t port, int count) {
+    return Repeat(count, "vanishing client", [&](int) {
+        SoakPeer peer;
+        // A small receive buffer stalls the stream early.
+        if (!Greeted(peer, port, 2048) || !peer.Send(Command(CMD_GET_PLAYLIST)))
+            return false;
+        const bool streaming = SkipTo(peer, PKT_PLAYLIST_BEGIN).has_value() &&
+                               SkipTo(peer, PKT_PLAYLIST_ENTRY).has_value();
+        peer.Vanish();
+        return streaming;
+    });
+}
+
+bool LauncherServes(std::uint16_t port) {
+    SoakPeer peer;
+    return ConnectSoon(peer, port) && peer.Send(Header(CMD_START_PLAYER, 0)) &&
+           peer.ClosedWithin(REPLY_TIMEOUT);
+}
+
+PhaseResult LauncherConnectCycles(std::uint16_t port, int count) {
+    return Repeat(count, "connect", [&](int) {
+        SoakPeer peer;
+        return ConnectSoon(peer, port);
+    });
+}
+
+PhaseResult LauncherBurst(std::uint16_t port, int count) {
+    PhaseResult result;
+    SoakPeer peer;
+    Bytes burst;
+    for (int i = 0; i < count; ++i) {
+        const Bytes header = Header(UNKNOWN_CODE, 0);
+        burst.insert(burst.end(), header.begin(), header.end());
+    }
+    // Read in step to the end: only then is the start request refused.
+    const Bytes start = Header(CMD_START_PLAYER, 0);
+    burst.insert(burst.end(), start.begin(), start.end());
+    if (!SendToLauncher(peer, port, burst) || !peer.ClosedWithin(30s))
+        result.failure = "the burst's final request was not answered by a close";
+    else
+        result.done = count;
+    return result;
+}
+
+PhaseResult LauncherRefused(std::uint16_t port, int count) {
+    return Repeat(count, "refused start", [&](int) { return LauncherServes(port); });
+}
+
+PhaseResult LauncherSilent(std::uint16_t port, int count) {
+    return Repeat(count + 1, "silent client", [&](int i) {
+        SoakPeer peer;
+        if (!ConnectSoon(peer, port))
+            return false;
+        std::this_thread::sleep_for(i == 0 ? LONG_SILENCE : SHORT_SILENCE);  // the silence itself
+        return true;
+    });
+}
+
+PhaseResult LauncherHalfHeaders(std::uint16_t port, int count) {
+    return Repeat(count, "half header", [&](int i) {
+        SoakPeer peer;
+        const Bytes header = Header(CMD_START_PLAYER, 0);
+        return SendToLauncher(peer, port, Bytes(header.begin(), header.begin() + 1 + i % 3));
+    });
+}
+
+PhaseResult LauncherVanishing(std::uint16_t port, int count) {
+    return Repeat(count, "vanishing peer", [&](int) {
+        SoakPeer peer;
+        Bytes partial = Header(UNKNOWN_CODE, 500);
+        partial.resize(partial.size() + 100, 0x5A);
+        const bool sent = SendToLauncher(peer, port, partial);
+        peer.Vanish();
+        return sent;
+    });
+}
+
+}  // namespace zorva::soak

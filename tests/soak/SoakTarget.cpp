@@ -1,0 +1,57 @@
+#include "SoakTarget.h"
+
+#include <signal.h>
+
+#include <filesystem>
+
+#include "common/CSettingsKey.h"
+
+namespace zorva::soak {
+
+SoakTarget::SoakTarget(std::string name, const std::map<std::string, std::string>& textSettings,
+                       const std::map<std::string, std::uint32_t>& dwordSettings)
+    : name_(std::move(name)), port_(test::FreeTcpPort()) {
+    for (const char* sub : {"config", "state", "runtime"})
+        std::filesystem::create_directories(dir_.File(sub));
+    std::filesystem::permissions(dir_.File("runtime"), std::filesystem::perms::owner_all);
+    const test::ScopedEnv store("ZORVA_REGISTRY", dir_.File("registry.db"));
+    CSettingsKey key;
+    key.SetKeyPath("Software\\Oskavel\\Zorva");
+    key.WriteDword("ServerPort", port_);
+    for (const auto& [value, text] : textSettings)
+        key.WriteString(value, text);
+    for (const auto& [value, number] : dwordSettings)
+        key.WriteDword(value, number);
+}
+
+bool SoakTarget::Start(const std::string& program, const std::vector<std::string>& arguments) {
+    process_ = std::make_unique<test::ChildProcess>(
+        program, arguments,
+        std::map<std::string, std::string>{{"ZORVA_REGISTRY", dir_.File("registry.db")},
+                                           {"XDG_CONFIG_HOME", dir_.File("config")},
+                                           {"XDG_STATE_HOME", dir_.File("state")},
+                                           {"XDG_RUNTIME_DIR", dir_.File("runtime")},
+                                           {"HOME", dir_.path()},
+                                           {"QT_QPA_PLATFORM", "offscreen"},
+                                           {"ZORVA_PROMPT_LOG", dir_.File("prompts.log")},
+                                           {"ZORVA_SYSTEM_POWER", "record"},
+                                           {"ZORVA_SYSTEM_POWER_LOG", dir_.File("power.log")}});
+    return process_->started();
+}
+
+std::optional<ProcessUsage> SoakTarget::Usage() const {
+    return process_ ? ReadProcessUsage(process_->pid()) : std::nullopt;
+}
+
+std::string SoakTarget::Stderr() const {
+    return process_ ? process_->Stderr() : std::string();
+}
+
+int SoakTarget::Stop() {
+    if (!process_)
+        return -1;
+    const auto status = process_->Stop(SIGTERM, std::chrono::seconds(20));
+    return status ? *status : -1;
+}
+
+}  // namespace zorva::soak
