@@ -3,31 +3,63 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include <QApplication>
 
 #include "launcher/CLauncherDialog.h"
+#include "launcher/LauncherAutostart.h"
 #include "launcher/PlayerStart.h"
 #include "launcher/QtNotifyArea.h"
 #include "platform/qt/Headless.h"
 #include "platform/qt/QtPrompter.h"
+#include "platform/qt/QtTranslations.h"
 #include "platform/qt/TerminationSignals.h"
 
 namespace zorva {
 
 const char* LauncherUsage() {
-    return "Usage: ZorvaLauncher [--help] [--version]\n"
+    return "Usage: ZorvaLauncher [--help] [--version] [--autostart on|off]\n"
            "\n"
            "Sits in the notification area. While the player is not running it listens\n"
            "on the Zorva server port (\"ServerPort\" under HKCU\\Software\\Oskavel\\Zorva,\n"
            "default 4052) so that the handheld client can have the player started;\n"
            "the player's folder is the default value of HKCU\\Software\\Winamp.\n"
-           "SIGTERM or SIGINT end it without its question.\n";
+           "SIGTERM or SIGINT end it without its question.\n"
+           "\n"
+           "  --autostart on    start the launcher with every desktop session\n"
+           "                    (writes ~/.config/autostart/zorva-launcher.desktop)\n"
+           "  --autostart off   no longer start it with the session\n";
 }
 
 const char* LauncherVersionText() {
     return "ZorvaLauncher " ZORVA_VERSION "\n";
 }
+
+namespace {
+
+int SetAutostart(const std::string& choice) {
+    if (choice != "on" && choice != "off") {
+        std::fprintf(stderr, "ZorvaLauncher: --autostart takes on or off\n");
+        return 2;
+    }
+    std::error_code error;
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    const bool done =
+        choice == "on" ? EnableLauncherAutostart(program) : DisableLauncherAutostart();
+    if (!done) {
+        std::fprintf(stderr, "ZorvaLauncher: %s could not be %s\n", LauncherAutostartFile().c_str(),
+                     choice == "on" ? "written" : "removed");
+        return 1;
+    }
+    std::printf(choice == "on" ? "ZorvaLauncher starts with the session: %s\n"
+                               : "ZorvaLauncher no longer starts with the session: %s\n",
+                LauncherAutostartFile().c_str());
+    return 0;
+}
+
+}  // namespace
 
 int CLauncherApp::Run(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -39,6 +71,8 @@ int CLauncherApp::Run(int argc, char** argv) {
             std::fputs(LauncherVersionText(), stdout);
             return 0;
         }
+        if (std::strcmp(argv[i], "--autostart") == 0)
+            return SetAutostart(i + 1 < argc ? argv[i + 1] : "");
     }
     // Without a display the window and the icon live offscreen, unless a
     // platform was chosen.
@@ -51,6 +85,7 @@ int CLauncherApp::Run(int argc, char** argv) {
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("ZorvaLauncher"));
     application.setApplicationVersion(QStringLiteral(ZORVA_VERSION));
+    InstallGermanQtTexts(application);
     // The window hides itself and message boxes come and go; only the end
     // of the dialog ends the program.
     application.setQuitOnLastWindowClosed(false);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QRect>
+#include <QVBoxLayout>
 
 #include "launcher/LauncherResources.h"
 #include "platform/Prompter.h"
@@ -12,13 +13,9 @@
 namespace zorva {
 namespace {
 
-// Dialog units of an 8-point "MS Sans Serif" dialog: a base character of
-// 6 x 13 pixels, four units across it and eight down.
-QRect DialogUnits(int x, int y, int width, int height) {
-    auto across = [](int units) { return units * 6 / 4; };
-    auto down = [](int units) { return units * 13 / 8; };
-    return {across(x), down(y), across(width), down(height)};
-}
+// The banner's 160 x 55 dialog units at the original 8-point face.
+constexpr QSize BANNER_SIZE(240, 89);
+constexpr int GROUP_MARGIN = 7;
 
 QString NoticeText() {
     return QStringLiteral(
@@ -49,29 +46,37 @@ CLauncherDialog::~CLauncherDialog() {
 void CLauncherDialog::BuildControls() {
     setObjectName(QString::number(IDD_LAUNCHER));
     setWindowTitle(QString::fromLatin1(LAUNCHER_CAPTION));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // An ordinary top-level window: window managers give a dialog type, or
+    // a window owned by another, no minimise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(8);
-    setFont(font);
-    setFixedSize(DialogUnits(0, 0, 160, 135).size());
 
     auto* banner = new QLabel(this);
     banner->setObjectName(QStringLiteral("banner"));
-    banner->setGeometry(DialogUnits(0, 0, 160, 55));
+    banner->setFixedSize(BANNER_SIZE);
     banner->setPixmap(LoadBitmapResource(IDB_BANNER));
     banner->setScaledContents(true);
 
     auto* group = new QGroupBox(this);
     group->setObjectName(QString::number(IDC_NOTICE_GROUP));
-    group->setGeometry(DialogUnits(5, 56, 150, 72));
-
-    auto* notice = new QLabel(NoticeText(), this);
+    auto* notice = new QLabel(NoticeText(), group);
     notice->setObjectName(QStringLiteral("notice"));
-    notice->setGeometry(DialogUnits(11, 65, 136, 57));
     notice->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     notice->setWordWrap(true);
+    (new QVBoxLayout(group))->addWidget(notice);
+    group->setFixedWidth(BANNER_SIZE.width() - 2 * GROUP_MARGIN);
+
+    // Sized from its content: the notice wraps to the banner's width and
+    // the window grows downwards with the font.
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(banner);
+    auto* framed = new QVBoxLayout;
+    framed->setContentsMargins(GROUP_MARGIN, 0, GROUP_MARGIN, GROUP_MARGIN);
+    framed->addWidget(group);
+    layout->addLayout(framed);
 }
 
 void CLauncherDialog::OnInitDialog() {

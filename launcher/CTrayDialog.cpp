@@ -133,17 +133,28 @@ void CTrayDialog::changeEvent(QEvent* event) {
     if (event->type() != QEvent::WindowStateChange || minimizing_ || !minimizeToTray_ ||
         !isMinimized())
         return;
-    // The window system has minimised the window already. Once it is done
-    // with it, a minimise to the tray takes that back and decides for itself.
+    // The window manager has iconified the window already. Once it is done,
+    // the window is withdrawn from the iconic state as it stands: restoring
+    // it first and hiding it under that request raced with the manager, which
+    // then kept an iconified window Qt believed hidden, or never showed it again.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!isMinimized())
+            if (!isMinimized() || !isVisible())
                 return;
-            setWindowState(windowState() & ~Qt::WindowMinimized);
-            OnSysCommand(SC_MINIMIZE);
+            if (AddTrayIcon())
+                hide();
+            else
+                showNormal();  // without an icon the window would be lost
         },
         Qt::QueuedConnection);
+}
+
+void CTrayDialog::setVisible(bool visible) {
+    // Hidden while iconified, the window would come back iconified.
+    if (visible && isHidden() && isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    QDialog::setVisible(visible);
 }
 
 void CTrayDialog::OnTrayLButtonDown(QPoint) {}

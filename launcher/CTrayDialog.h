@@ -51,6 +51,9 @@ protected:
 
     void changeEvent(QEvent* event) override;
 
+public:
+    void setVisible(bool visible) override;
+
 private:
     void OnTrayNotify(std::uintptr_t id, std::intptr_t mouseMessage);
     void OnSysCommand(std::uintptr_t command);

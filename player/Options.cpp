@@ -64,7 +64,9 @@ std::string PlayerUsage() {
            "                     modale Dialoge werden abgebrochen (auch ohne DISPLAY\n"
            "                     und WAYLAND_DISPLAY)\n"
            "  --plugin-dir DIR   Plug-ins aus DIR laden (Standard: plugins/ neben dem\n"
-           "                     Programm)\n"
+           "                     Programm, sonst der installierte Plug-in-Ordner\n"
+           "                     " ZORVA_PLUGIN_DIR_FROM_BIN
+           " von dort aus)\n"
            "  --state FILE       Zustand in FILE halten (Standard:\n"
            "                     $XDG_STATE_HOME/zorva/player-state.json)\n"
            "  --engine mpv|clock mit libmpv hörbar abspielen oder still mit einer Uhr\n"

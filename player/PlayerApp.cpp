@@ -84,6 +84,16 @@ bool RememberInstallFolder(const std::string& folder) {
     return key.WriteString("", Utf8ToAnsi(folder));
 }
 
+std::string DefaultPluginFolder(const std::string& programFolder) {
+    const std::filesystem::path beside = std::filesystem::path(programFolder) / "plugins";
+    std::error_code error;
+    if (std::filesystem::is_directory(beside, error))
+        return beside.string();
+    return (std::filesystem::path(programFolder) / ZORVA_PLUGIN_DIR_FROM_BIN)
+        .lexically_normal()
+        .string();
+}
+
 PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& executablePath) {
     const auto prompter = MakePrompter();
     const auto lock = WindowClassLock::Acquire(PLAYER_WINDOW_CLASS);
@@ -99,7 +109,7 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
     const std::string statePath =
         options.statePath.empty() ? DefaultStatePath() : options.statePath;
     const std::string pluginDir =
-        options.pluginDir.empty() ? folder + "/plugins" : options.pluginDir;
+        options.pluginDir.empty() ? DefaultPluginFolder(folder) : options.pluginDir;
 
     // libmpv's threads ask for a Poll; one queued at a time is enough.
     QObject engineEvents;

@@ -23,4 +23,9 @@ bool ShouldRunHeadless(const PlayerOptions& options);
 // launcher looks for the player.
 bool RememberInstallFolder(const std::string& folder);
 
+// Where plug-ins are loaded from without --plugin-dir: plugins/ beside the
+// program when there is one (a build tree), else the installed plug-in
+// folder under lib, reached from the program's folder.
+std::string DefaultPluginFolder(const std::string& programFolder);
+
 }  // namespace zorva

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/PlayerWindowApi.h"
+#include "platform/qt/QtTranslations.h"
 #include "player/Options.h"
 #include "player/PlayerApp.h"
 #include "player/Theme.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("zorva-player"));
         QApplication::setApplicationVersion(QStringLiteral(ZORVA_VERSION));
+        zorva::InstallGermanQtTexts(app);
         QApplication::setQuitOnLastWindowClosed(false);
         zorva::ApplyTheme(app);
         result = zorva::RunPlayer(options, ExecutablePath(argv[0]));

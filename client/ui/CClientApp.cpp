@@ -46,7 +46,7 @@ int CClientApp::Run(const QStringList& arguments) {
     }
 
     InitClientResources();
-    const std::unique_ptr<Prompter> prompter = MakePrompter();
+    const std::unique_ptr<Prompter> prompter = MakePrompter(SCREEN_WIDTH);
     PendingPowerPolicy power;
     PendingHardwareKeys keys;
     StoreConnectionSettings settings;

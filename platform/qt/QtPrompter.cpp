@@ -1,6 +1,8 @@
 #include "platform/qt/QtPrompter.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QThread>
 #include <condition_variable>
@@ -30,12 +32,45 @@ QMessageBox::Icon BoxIcon(PromptIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// QMessageBox sizes itself from the screen, which on a desktop is far wider
+// than the handheld's window; this one narrows itself to a limit once Qt has
+// sized it.
+class NarrowMessageBox : public QMessageBox {
+public:
+    NarrowMessageBox(Icon icon, const QString& caption, const QString& text,
+                     StandardButtons buttons, int maxWidth)
+        : QMessageBox(icon, caption, text, buttons), maxWidth_(maxWidth) {}
+
+protected:
+    bool event(QEvent* event) override {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest)
+            Narrow();
+        return handled;
+    }
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        Narrow();
+    }
+
+private:
+    void Narrow() {
+        if (maxWidth_ <= 0 || width() <= maxWidth_)
+            return;
+        if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            label->setWordWrap(true);
+        setFixedSize(maxWidth_, layout()->totalHeightForWidth(maxWidth_));
+    }
+
+    const int maxWidth_;
+};
+
 // GUI thread only.
 PromptAnswer ShowBox(const QString& text, const QString& caption, PromptButtons buttons,
-                     PromptIcon icon) {
+                     PromptIcon icon, int maxWidth) {
     const bool question = buttons == PromptButtons::YesNo;
-    QMessageBox box(BoxIcon(icon), caption, text,
-                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    NarrowMessageBox box(BoxIcon(icon), caption, text,
+                         question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, maxWidth);
     box.setDefaultButton(question ? QMessageBox::Yes : QMessageBox::Ok);
     if (question)
         box.setEscapeButton(QMessageBox::No);
@@ -79,7 +114,8 @@ void QtPrompter::CloseCrossThreadBoxes(bool closed) {
     boxes.changed.notify_all();
 }
 
-QtPrompter::QtPrompter(Presentation presentation) : presentation_(presentation) {}
+QtPrompter::QtPrompter(Presentation presentation, int maxBoxWidth)
+    : presentation_(presentation), maxBoxWidth_(maxBoxWidth) {}
 
 PromptAnswer QtPrompter::Ask(std::string_view text, std::string_view caption, PromptButtons buttons,
                              PromptIcon icon) {
@@ -98,7 +134,7 @@ PromptAnswer QtPrompter::Ask(std::string_view text, std::string_view caption, Pr
     const QString qtCaption =
         QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
     if (QThread::currentThread() == app->thread())
-        return ShowBox(qtText, qtCaption, buttons, icon);
+        return ShowBox(qtText, qtCaption, buttons, icon, maxBoxWidth_);
 
     // Like a blocking queued call, but one that shutting down can release.
     CrossThreadBoxes& boxes = Waiting();
@@ -111,13 +147,13 @@ PromptAnswer QtPrompter::Ask(std::string_view text, std::string_view caption, Pr
     }
     QMetaObject::invokeMethod(
         app,
-        [pending, qtText, qtCaption, buttons, icon, &boxes] {
+        [pending, qtText, qtCaption, buttons, icon, maxWidth = maxBoxWidth_, &boxes] {
             {
                 std::lock_guard lock(boxes.mutex);
                 if (boxes.closed)
                     return;
             }
-            const PromptAnswer answer = ShowBox(qtText, qtCaption, buttons, icon);
+            const PromptAnswer answer = ShowBox(qtText, qtCaption, buttons, icon, maxWidth);
             {
                 std::lock_guard lock(boxes.mutex);
                 pending->answer = answer;
@@ -131,10 +167,10 @@ PromptAnswer QtPrompter::Ask(std::string_view text, std::string_view caption, Pr
     return pending->done ? pending->answer : DefaultAnswer(buttons);
 }
 
-std::unique_ptr<Prompter> MakePrompter() {
+std::unique_ptr<Prompter> MakePrompter(int maxBoxWidth) {
     if (auto scripted = ScriptedPrompter::FromEnvironment())
         return scripted;
-    return std::make_unique<QtPrompter>();
+    return std::make_unique<QtPrompter>(QtPrompter::Presentation::Automatic, maxBoxWidth);
 }
 
 }  // namespace zorva

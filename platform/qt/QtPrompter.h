@@ -21,7 +21,9 @@ public:
         Automatic,  // boxes, or standard error when IsHeadless()
         Boxes,      // always boxes (tests drive them on the offscreen platform)
     };
-    explicit QtPrompter(Presentation presentation = Presentation::Automatic);
+    // maxBoxWidth > 0 keeps every box at most that many pixels wide (the
+    // handheld's screen); its text wraps instead.
+    explicit QtPrompter(Presentation presentation = Presentation::Automatic, int maxBoxWidth = 0);
 
     PromptAnswer Ask(std::string_view text, std::string_view caption, PromptButtons buttons,
                      PromptIcon icon) override;
@@ -31,10 +33,11 @@ public:
 
 private:
     const Presentation presentation_;
+    const int maxBoxWidth_;
 };
 
 // The scripted double when ZORVA_PROMPT_ANSWERS or ZORVA_PROMPT_LOG is set,
-// else a QtPrompter.
-std::unique_ptr<Prompter> MakePrompter();
+// else a QtPrompter with boxes at most maxBoxWidth pixels wide (0: any).
+std::unique_ptr<Prompter> MakePrompter(int maxBoxWidth = 0);
 
 }  // namespace zorva

@@ -32,9 +32,9 @@ CServerAboutDialog::CServerAboutDialog(UrlOpener& urlOpener, QWidget* parent)
     setObjectName("2002");
     setWindowTitle(QString::fromUtf8("Über Zorva"));
     setFont(DialogFont());
-    setFixedSize(DialogUnitsToPixels(160, 163));
 
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setContentsMargins(0, 0, 0, DialogUnitsToPixels(0, 7).height());
 
     auto* picture = new QLabel(this);

@@ -47,7 +47,6 @@ CServerSettingsDialog::CServerSettingsDialog(Prompter& prompter, UrlOpener& urlO
     setObjectName("2000");
     setWindowTitle("Zorva Einstellungen");
     setFont(DialogFont());
-    setFixedSize(DialogUnitsToPixels(216, 156));
 
     activeSync_ = new QRadioButton(QString::fromUtf8("Nur Verbindungen über &ActiveSync zulassen"));
     activeSync_->setObjectName("2002");
@@ -96,6 +95,8 @@ CServerSettingsDialog::CServerSettingsDialog(Prompter& prompter, UrlOpener& urlO
     buttons->addWidget(cancel);
 
     auto* layout = new QVBoxLayout(this);
+    // Sized from its content, so no text is cut whatever the font.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(activeSync_);
     layout->addWidget(tcpIp_);
     layout->addLayout(details);

@@ -1,14 +1,12 @@
 #include "plugin/dialogs/DialogUnits.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 
 namespace zorva {
 
 QFont DialogFont() {
-    QFont font("MS Sans Serif");
-    font.setPointSize(8);
-    font.setStyleHint(QFont::SansSerif);  // the face itself is rarely installed
-    return font;
+    return QApplication::font();
 }
 
 QSize DialogUnitsToPixels(int width, int height) {

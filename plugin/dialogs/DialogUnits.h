@@ -1,6 +1,8 @@
 #pragma once
-// The dialogs are laid out in dialog units of an 8-point "MS Sans Serif"
-// face; this converts them for Qt. User-interface thread only.
+// The dialogs' spacing in dialog units, converted for Qt. The units follow
+// the desktop's own font rather than the original 8-point "MS Sans Serif",
+// which Linux desktops lack and which would be too small beside their text.
+// User-interface thread only.
 
 #include <QFont>
 #include <QSize>

@@ -69,6 +69,35 @@ TEST_F(LauncherProgramTest, HelpAndVersionAnswerWithoutAWindow) {
     EXPECT_EQ(version.Stdout(), "ZorvaLauncher " ZORVA_VERSION "\n");
 }
 
+// The session start is the user's choice: on writes an entry that starts this
+// very program, off takes it away again, and nothing else is accepted.
+TEST_F(LauncherProgramTest, AutostartIsSwitchedOnAndOffByTheUser) {
+    const std::string entry = env_.dir().File("config/autostart/zorva-launcher.desktop");
+    ASSERT_FALSE(fs::exists(entry)) << "never written without being asked";
+
+    ChildProcess on(Launcher(), {"--autostart", "on"}, Environment());
+    EXPECT_EQ(on.Wait(10s), 0) << on.Stderr();
+    const std::string written = test::ReadFile(entry);
+    EXPECT_NE(written.find("[Desktop Entry]\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\nExec=\"" + fs::canonical(Launcher()).string() + "\"\n"),
+              std::string::npos)
+        << written;
+    EXPECT_FALSE(fs::exists(entry + ".part"));
+
+    for (const char* wrong : {"yes", ""}) {
+        std::vector<std::string> arguments{"--autostart"};
+        if (*wrong)
+            arguments.push_back(wrong);
+        ChildProcess refused(Launcher(), arguments, Environment());
+        EXPECT_EQ(refused.Wait(10s), 2) << wrong;
+        EXPECT_TRUE(fs::exists(entry)) << wrong;
+    }
+
+    ChildProcess off(Launcher(), {"--autostart", "off"}, Environment());
+    EXPECT_EQ(off.Wait(10s), 0) << off.Stderr();
+    EXPECT_FALSE(fs::exists(entry));
+}
+
 // Other programs end the launcher with SIGTERM or SIGINT: quietly, and
 // within the window's 2000 ms even while a client holds the service.
 TEST_F(LauncherProgramTest, TerminationSignalsEndItQuicklyWithoutAQuestion) {

@@ -17,6 +17,7 @@
 
 #include "launcher/LauncherIds.h"
 #include "platform/ScriptedPrompter.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva {
@@ -214,8 +215,11 @@ TEST_F(LauncherDialogTest, MinimiseHidesIntoTheTrayAndNeverLosesTheWindow) {
     dialog->showMinimized();
     Settle();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_FALSE(dialog->isMinimized());
     EXPECT_EQ(area_.added.size(), 1u);  // added once
+    // Shown again from the tray, it comes back as it was, not minimised.
+    dialog->WindowProc(WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_LBUTTONDBLCLK_MESSAGE);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isMinimized());
     EXPECT_TRUE(area_.deleted.empty());
 }
 
@@ -267,6 +271,22 @@ TEST_F(LauncherDialogTest, EveryWayOutAsksAndNoKeepsEverythingRunning) {
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(service_->IsRunning());
+}
+
+// The notice whole at the desktop's font and at 1.25 times it: the window
+// grows with its content.
+TEST_F(LauncherDialogTest, NoticeIsWholeAtTheDefaultFontAndAtOneAndAQuarter) {
+    for (const qreal scale : {1.0, 1.25}) {
+        SCOPED_TRACE(scale);
+        const test::ScaledFont font(scale);
+        auto dialog = MakeStartedDialog();
+        dialog->show();
+        const QStringList faults = test::LayoutFaults(*dialog);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+        auto* banner = dialog->findChild<QLabel*>(QStringLiteral("banner"));
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(banner->width(), dialog->width()) << "the banner spans the window";
+    }
 }
 
 TEST_F(LauncherDialogTest, DestroyingTheWindowRemovesTheIconItAdded) {

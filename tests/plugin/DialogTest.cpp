@@ -15,6 +15,7 @@
 #include "platform/ScriptedPrompter.h"
 #include "plugin/dialogs/CServerAboutDialog.h"
 #include "plugin/dialogs/CServerSettingsDialog.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva {
@@ -249,6 +250,27 @@ TEST(AboutDialog, ShowsVersionBitmapAndOpensTheDonationPage) {
     ASSERT_NE(ok, nullptr);
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(about.result(), QDialog::Accepted);
+}
+
+// Every text whole at the desktop's font and at 1.25 times it, with the
+// dialog sized from what it holds.
+TEST(DialogLayout, NoTextIsCutOrCoveredAtTheDefaultFontAndAtOneAndAQuarter) {
+    test::IsolatedEnvironment env;
+    ScriptedPrompter prompter;
+    RecordingUrlOpener opener;
+    for (const qreal scale : {1.0, 1.25}) {
+        SCOPED_TRACE(scale);
+        const test::ScaledFont font(scale);
+        CServerSettingsDialog settings(prompter, opener);
+        CServerAboutDialog about(opener);
+        for (QDialog* dialog : {static_cast<QDialog*>(&settings), static_cast<QDialog*>(&about)}) {
+            dialog->show();
+            const QStringList faults = test::LayoutFaults(*dialog);
+            EXPECT_TRUE(faults.isEmpty()) << dialog->windowTitle().toStdString() << ":\n"
+                                          << faults.join('\n').toStdString();
+            dialog->close();
+        }
+    }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "client/ui/PendingDeviceServices.h"
 #include "common/CSettingsKey.h"
 #include "platform/ScriptedPrompter.h"
+#include "platform/qt/QtTranslations.h"
 #include "protocol/Packet.h"
 #include "protocol/StatusRecord.h"
 
@@ -164,6 +165,7 @@ int main(int argc, char** argv) {
     QTemporaryDir store;
     qputenv("ZORVA_REGISTRY", store.filePath(QStringLiteral("handheld.db")).toLocal8Bit());
     QApplication app(argc, argv);
+    zorva::InstallGermanQtTexts(app);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 2 || arguments[1].startsWith(QLatin1Char('-'))) {
         std::fprintf(stderr,

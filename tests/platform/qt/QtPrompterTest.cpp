@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -46,6 +47,14 @@ struct BoxUser {
             buttons = box->standardButtons();
             defaultIsYes = box->defaultButton() == box->button(QMessageBox::Yes);
             onGuiThread = box->thread() == QCoreApplication::instance()->thread();
+            for (QAbstractButton* button : box->buttons())
+                buttonTexts << button->text();
+            boxWidth = box->width();
+            const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            textFits = label && label->width() >= label->minimumSizeHint().width() &&
+                       label->height() >= (label->wordWrap() ? label->heightForWidth(label->width())
+                                                             : label->sizeHint().height()) &&
+                       box->rect().contains(label->geometry());
             box->button(answer)->click();
         });
         timer.start();
@@ -57,6 +66,9 @@ struct BoxUser {
     QMessageBox::StandardButtons buttons;
     bool defaultIsYes = false;
     bool onGuiThread = false;
+    QStringList buttonTexts;
+    int boxWidth = 0;
+    bool textFits = false;
 };
 
 TEST(QtPrompter, HeadlessWritesTheBoxToStandardErrorAndTakesTheDefault) {
@@ -151,6 +163,24 @@ TEST(QtPrompter, ClosingReleasesAWaitingWorkerWithTheDefaultAndShowsNothingLater
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(OpenBox(), nullptr) << "the box nobody waits for any more is never shown";
     QtPrompter::CloseCrossThreadBoxes(false);
+}
+
+TEST(QtPrompter, AWidthLimitWrapsTheTextInsteadOfWideningTheBox) {
+    const char* const text =
+        "Die Verbindung zum Rechner konnte nicht hergestellt werden, weil der Zielcomputer "
+        "die Verbindung verweigerte. Soll Zorva es in einigen Sekunden erneut versuchen?";
+    struct Case {
+        int limit;
+        bool narrowerThan240;
+    };
+    for (const Case c : {Case{0, false}, Case{240, true}}) {
+        QtPrompter prompter(QtPrompter::Presentation::Boxes, c.limit);
+        BoxUser user(QMessageBox::No);
+        prompter.Ask(text, "Zorva", PromptButtons::YesNo, PromptIcon::Question);
+        ASSERT_TRUE(user.seen);
+        EXPECT_EQ(user.boxWidth <= 240, c.narrowerThan240) << "limit " << c.limit;
+        EXPECT_TRUE(user.textFits) << "limit " << c.limit;
+    }
 }
 
 TEST(MakePrompter, TheScriptedDoubleWhenTheEnvironmentAsksForIt) {

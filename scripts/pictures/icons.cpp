@@ -1,0 +1,129 @@
+// Draws the menu icons of the three desktop programs in the hicolor sizes,
+// in the look of the programs' own window icons; the PNGs are committed
+// under packaging/icons. Run through scripts/make-pictures.
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <cstdio>
+
+namespace {
+
+const QColor kAccent(255, 187, 45);
+const QColor kInk(28, 36, 58);
+
+QImage Canvas(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// The client: a play triangle with a sound arc on a dark brown face.
+QImage Client(int size) {
+    QImage image = Canvas(size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    QLinearGradient shade(0, 0, 0, s);
+    shade.setColorAt(0, QColor(70, 54, 30));
+    shade.setColorAt(1, QColor(24, 18, 10));
+    p.setPen(QPen(kAccent.darker(140), qMax(1.0, s / 32)));
+    p.setBrush(shade);
+    p.drawRoundedRect(QRectF(0.5, 0.5, s - 1, s - 1), s * 0.2, s * 0.2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    QPainterPath triangle;
+    triangle.moveTo(s * 0.30, s * 0.24);
+    triangle.lineTo(s * 0.72, s * 0.50);
+    triangle.lineTo(s * 0.30, s * 0.76);
+    triangle.closeSubpath();
+    p.drawPath(triangle);
+    if (size >= 32) {
+        QPen arc(kAccent, s / 20);
+        arc.setCapStyle(Qt::RoundCap);
+        p.setPen(arc);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(s * 0.52, s * 0.30, s * 0.34, s * 0.40), -50 * 16, 100 * 16);
+    }
+    return image;
+}
+
+// The launcher: a Z on the accent face.
+QImage Launcher(int size) {
+    QImage image = Canvas(size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal edge = size / 16.0;
+    p.setPen(QPen(kInk, edge));
+    p.setBrush(kAccent);
+    p.drawRoundedRect(QRectF(edge / 2, edge / 2, size - edge, size - edge), 3 * edge, 3 * edge);
+    QPainterPath zed;
+    zed.moveTo(4 * edge, 4 * edge);
+    zed.lineTo(12 * edge, 4 * edge);
+    zed.lineTo(4 * edge, 12 * edge);
+    zed.lineTo(12 * edge, 12 * edge);
+    p.setPen(QPen(kInk, 2 * edge, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(zed);
+    return image;
+}
+
+// The player: a pair of eighth notes in the accent colour on the ink face.
+QImage Player(int size) {
+    QImage image = Canvas(size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    QLinearGradient shade(0, 0, 0, s);
+    shade.setColorAt(0, QColor(52, 66, 104));
+    shade.setColorAt(1, kInk);
+    p.setPen(QPen(kAccent.darker(140), qMax(1.0, s / 32)));
+    p.setBrush(shade);
+    p.drawRoundedRect(QRectF(0.5, 0.5, s - 1, s - 1), s * 0.2, s * 0.2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    const qreal stem = qMax(1.0, s * 0.07);
+    p.drawEllipse(QRectF(s * 0.20, s * 0.62, s * 0.22, s * 0.17));
+    p.drawEllipse(QRectF(s * 0.56, s * 0.54, s * 0.22, s * 0.17));
+    p.drawRect(QRectF(s * 0.42 - stem, s * 0.26, stem, s * 0.45));
+    p.drawRect(QRectF(s * 0.78 - stem, s * 0.18, stem, s * 0.45));
+    QPainterPath beam;
+    beam.moveTo(s * 0.42 - stem, s * 0.26);
+    beam.lineTo(s * 0.78, s * 0.18);
+    beam.lineTo(s * 0.78, s * 0.18 + s * 0.11);
+    beam.lineTo(s * 0.42 - stem, s * 0.26 + s * 0.11);
+    beam.closeSubpath();
+    p.drawPath(beam);
+    return image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+        return 2;
+    }
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    bool ok = true;
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        const QString folder = QStringLiteral("%1/%2x%2/").arg(dir).arg(size);
+        ok &= QDir().mkpath(folder);
+        const struct {
+            const char* name;
+            QImage (*draw)(int);
+        } icons[] = {{"zorva", Client}, {"zorva-launcher", Launcher}, {"zorva-player", Player}};
+        for (const auto& icon : icons) {
+            const QString path = folder + QLatin1String(icon.name) + QStringLiteral(".png");
+            if (!icon.draw(size).save(path)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                ok = false;
+            }
+        }
+    }
+    return ok ? 0 : 1;
+}
