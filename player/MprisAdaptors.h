@@ -20,6 +20,7 @@ class MprisRootAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanSetFullscreen READ CanSetFullscreen)
     Q_PROPERTY(bool HasTrackList READ HasTrackList)
     Q_PROPERTY(QString Identity READ Identity)
+    Q_PROPERTY(QString DesktopEntry READ DesktopEntry)
     Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
     Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
 
@@ -32,6 +33,7 @@ public:
     bool CanSetFullscreen() const { return false; }
     bool HasTrackList() const { return false; }
     QString Identity() const { return QStringLiteral("Zorva-Player"); }
+    QString DesktopEntry() const { return QStringLiteral("zorva-player"); }
     QStringList SupportedUriSchemes() const { return {}; }
     QStringList SupportedMimeTypes() const { return {}; }
 
