@@ -9,9 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/CSettingsKey.h"
-#include "protocol/StatusRecord.h"
-#include "tests/plugin/LoopbackClient.h"
+#include "tests/e2e/PlayerWithPlugin.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/TestWorld.h"
 
@@ -37,8 +35,8 @@ protected:
             if (!fs::exists(tool))
                 GTEST_SKIP() << "needs " << tool << " (scripts/install-deps)";
         }
-        if (!fs::exists(test::BinDir() + "/plugins/gen_Zorva.so"))
-            GTEST_SKIP() << "needs plugins/gen_Zorva.so in build/bin";
+        if (!test::PlayerWithPlugin::Available())
+            GTEST_SKIP() << "needs zorva-player and plugins/gen_Zorva.so in build/bin";
         bus_ = std::make_unique<ChildProcess>(
             TOOLS[0], std::vector<std::string>{"--session", "--nofork", "--print-address=1"});
         ASSERT_TRUE(WaitUntil([&] { return bus_->Stdout().find('\n') != std::string::npos; }))
@@ -57,26 +55,12 @@ protected:
             ASSERT_TRUE(test::WriteTaggedWav(music_ + "/" + std::to_string(i) + ".wav", tags,
                                              {60'000, 8000, 1, 440}));
         }
-        port_ = test::FreeTcpPort();
-        CSettingsKey key;
-        key.SetKeyPath("Software\\Oskavel\\Zorva");
-        key.WriteDword("FirstRun", 0);
-        key.WriteDword("ActiveSyncModeOff", 1);
-        key.WriteDword("ServerPort", port_);
-        key.WriteString("RemoteHost", "127.0.0.1");
-        player_ = std::make_unique<ChildProcess>(
-            test::BinDir() + "/zorva-player", std::vector<std::string>{"--headless", music_},
-            std::map<std::string, std::string>{{"DBUS_SESSION_BUS_ADDRESS", address_},
-                                               {"QT_QPA_PLATFORM", "offscreen"}});
+        player_.Start(music_, {{"DBUS_SESSION_BUS_ADDRESS", address_}});
         ASSERT_TRUE(WaitUntil([&] { return Playerctl({"status"}) == "Playing"; }, 20s))
-            << player_->Stderr();
+            << player_.process().Stderr();
     }
 
-    void TearDown() override {
-        if (player_ && player_->Running()) {
-            EXPECT_EQ(player_->Stop(SIGTERM, 10s), 0) << player_->Stderr();
-        }
-    }
+    void TearDown() override { EXPECT_EQ(player_.Stop(), 0); }
 
     // playerctl's first line of output for the player, or "<failed>".
     std::string Playerctl(const std::vector<std::string>& arguments) {
@@ -90,39 +74,10 @@ protected:
         return FirstLine(run.Stdout());
     }
 
-    void ConnectGreeted(LoopbackClient& client) {
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                if (!client.Connect(port_, 200ms))
-                    return false;
-                return client.Read(HELLO_PACKET_SIZE, 3s).has_value();
-            },
-            20s))
-            << player_->Stderr();
-    }
-
-    static std::optional<StatusRecord> AwaitStatus(
-        LoopbackClient& client, const std::function<bool(const StatusRecord&)>& wanted) {
-        const auto deadline = std::chrono::steady_clock::now() + 15s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const auto packet = client.ReadUntil(PKT_STATUS, 2s);
-            StatusRecord record;
-            if (packet &&
-                ParseStatusPayload(packet->payload.data(),
-                                   static_cast<std::uint16_t>(packet->payload.size()),
-                                   record) == STATUS_FIELD_COUNT &&
-                wanted(record))
-                return record;
-        }
-        return std::nullopt;
-    }
-
-    test::IsolatedEnvironment env_;
-    const std::string music_ = env_.dir().File("music");
+    test::PlayerWithPlugin player_;
+    const std::string music_ = player_.env().dir().File("music");
     std::unique_ptr<ChildProcess> bus_;
     std::string address_;
-    std::uint16_t port_ = 0;
-    std::unique_ptr<ChildProcess> player_;
 };
 
 TEST_F(MprisEndToEnd, PlayerctlReadsTheMetadataAndDrivesWhatTheHandheldSees) {
@@ -134,7 +89,7 @@ TEST_F(MprisEndToEnd, PlayerctlReadsTheMetadataAndDrivesWhatTheHandheldSees) {
                                     "type='signal',interface='org.freedesktop.DBus.Properties',"
                                     "member='PropertiesChanged'"});
     LoopbackClient client;
-    ConnectGreeted(client);
+    ASSERT_TRUE(player_.ConnectGreeted(client)) << player_.process().Stderr();
 
     struct Step {
         std::vector<std::string> command;
@@ -158,7 +113,7 @@ TEST_F(MprisEndToEnd, PlayerctlReadsTheMetadataAndDrivesWhatTheHandheldSees) {
     };
     for (const Step& step : steps) {
         ASSERT_NE(Playerctl(step.command), "<failed>") << step.command[0];
-        EXPECT_TRUE(AwaitStatus(client, step.shows)) << step.command[0];
+        EXPECT_TRUE(player_.AwaitStatus(client, step.shows)) << step.command[0];
         if (!step.announced.empty()) {
             EXPECT_TRUE(WaitUntil([&] {
                 return monitor.Stdout().find(step.announced) != std::string::npos;
