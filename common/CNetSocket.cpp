@@ -646,6 +646,19 @@ bool CNetSocket::PeerAddress(std::uint32_t& addressNetworkOrder, std::uint16_t& 
     return true;
 }
 
+bool CNetSocket::PeerClosed() const {
+    const Lease lease = state_->Current();
+    if (!lease) {
+        return true;
+    }
+    pollfd watch{lease->fd, POLLRDHUP, 0};
+    int ready;
+    do {
+        ready = ::poll(&watch, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 && (watch.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 #ifdef ZORVA_HANDHELD_BUILD
 std::uint32_t CNetSocket::ByteCount(bool sent) const {
     return sent ? state_->bytesSent.load() : state_->bytesReceived.load();

@@ -87,6 +87,10 @@ public:
     int LastError() const;
     NetText ErrorText() const;
     bool PeerAddress(std::uint32_t& addressNetworkOrder, std::uint16_t& port);
+    // True once the peer has closed or reset the connection, or when no
+    // socket is held; unread data does not count. Does not block and leaves
+    // the last error alone.
+    bool PeerClosed() const;
 #ifdef ZORVA_HANDHELD_BUILD
     std::uint32_t ByteCount(bool sent) const;
 #endif

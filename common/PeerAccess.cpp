@@ -7,21 +7,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "common/CSettingsKey.h"
 #include "protocol/MessageCodes.h"
 
 namespace zorva {
-
-std::string FormatDottedAddress(std::uint32_t addressNetworkOrder) {
-    if (addressNetworkOrder == 0)
-        return {};
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&addressNetworkOrder);
-    std::array<char, 16> text{};
-    std::snprintf(text.data(), text.size(), "%d.%d.%d.%d", bytes[0], bytes[1], bytes[2], bytes[3]);
-    return text.data();
-}
 
 std::optional<std::uint32_t> ParseDottedAddress(std::string_view text) {
     if (text.find('\0') != std::string_view::npos)

@@ -11,10 +11,9 @@
 #include <string_view>
 #include <vector>
 
-namespace zorva {
+#include "common/DottedAddress.h"
 
-// "%d.%d.%d.%d", first byte of the network-order address first; "" for 0.
-std::string FormatDottedAddress(std::uint32_t addressNetworkOrder);
+namespace zorva {
 
 // The C library's inet_addr rules: shortened and octal/hex forms such as
 // "10.1" or "0x7f.1" parse; "255.255.255.255" does not (it is inet_addr's

@@ -58,7 +58,12 @@ Route RouteOf(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam
 std::intptr_t ThreadText(std::string& buffer, const std::optional<std::string>& utf8) {
     if (!utf8)
         return 0;
-    buffer = Utf8ToAnsi(*utf8);
+    // ASCII reads the same in windows-1252: most titles are, and a playlist
+    // stream asks for every one, so they skip the conversion.
+    if (std::all_of(utf8->begin(), utf8->end(), [](char c) { return (c & 0x80) == 0; }))
+        buffer.assign(*utf8);
+    else
+        buffer = Utf8ToAnsi(*utf8);
     return reinterpret_cast<std::intptr_t>(buffer.c_str());
 }
 

@@ -92,6 +92,7 @@ void CServerApp::StartServer() {
         stop.Clear();
         statusRunning = 1;
         statusDone.Reset();
+        statusWake.Reset();
         statusThread = std::thread([this] { RunGuarded([this] { StatusLoop(); }, statusDone); });
         serverRunning = 1;
         serverDone.Reset();
@@ -114,6 +115,7 @@ void CServerApp::StopServer() {
         client.Close();
     }
     stop.RequestStop();
+    statusWake.Set();
     JoinThread(statusThread, statusDone);
     JoinThread(serverThread, serverDone);
 }

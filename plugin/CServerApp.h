@@ -47,6 +47,7 @@ struct ServerEnvironment {
     std::function<std::string()> computerName;    // empty: platform GetComputerName
     std::function<std::uint32_t()> tick;          // empty: platform GetTickCount
     std::string programPath;                      // the player's executable
+    int statusPollMs = 0;                         // 0: the status thread's 500 ms beat
 };
 
 class CServerApp final : private CommandTarget, private PacketSink {
@@ -122,6 +123,10 @@ private:
     // Bumped (under sendMutex) with every command; a status send that began
     // before a command does not count as the record for it.
     std::atomic<std::uint32_t> statusRequests{0};
+    // Set after each carried-out command and by StopServer: the status
+    // thread polls at once instead of at its next 500 ms beat, so the record
+    // that shows a command follows it within milliseconds.
+    Event statusWake;
     StopToken stop;  // wakes the workers' pauses
 };
 

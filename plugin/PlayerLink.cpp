@@ -7,10 +7,17 @@ std::intptr_t PlayerLink::Ipc(int ipc, std::intptr_t value) const {
 }
 
 std::optional<std::string> PlayerLink::IpcText(int ipc, std::intptr_t value) const {
+    const auto text = IpcTextView(ipc, value);
+    if (!text)
+        return std::nullopt;
+    return std::string(*text);
+}
+
+std::optional<std::string_view> PlayerLink::IpcTextView(int ipc, std::intptr_t value) const {
     const std::intptr_t address = Ipc(ipc, value);
     if (address == 0)
         return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(address));
+    return std::string_view(reinterpret_cast<const char*>(address));
 }
 
 std::intptr_t PlayerLink::Command(int commandId) const {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/PlayerWindowApi.h"
 
@@ -27,6 +28,9 @@ public:
     // the address is good only until this thread's next call. nullopt when
     // the player answers with no address.
     std::optional<std::string> IpcText(int ipc, std::intptr_t value) const;
+    // The same text without the copy: a view that is good only until this
+    // thread's next call.
+    std::optional<std::string_view> IpcTextView(int ipc, std::intptr_t value) const;
     // WM_COMMAND with a player command id (40044 to 40048).
     std::intptr_t Command(int commandId) const;
     std::intptr_t CloseWindow() const;

@@ -1,23 +1,63 @@
 #include "plugin/SendPlaylist.h"
 
-#include <array>
+#include <algorithm>
+#include <vector>
 
 #include "protocol/StatusRecord.h"
 
 namespace zorva {
 
-void SendPlaylist(const PlayerLink& player, PacketSink& sink, std::atomic<int>& playlistBusy) {
+namespace {
+
+// Collects whole packets and hands them to the sink once `block` bytes are
+// together; the bytes of a failed send are dropped with it.
+class GatheredSend {
+public:
+    GatheredSend(PacketSink& sink, std::size_t block) : sink_(sink), block_(block) {
+        bytes_.reserve(block + HEADER_SIZE + MAX_PLAYLIST_ENTRY);
+    }
+
+    // False when the send this set off failed.
+    bool Add(std::span<const std::uint8_t> packet) {
+        bytes_.insert(bytes_.end(), packet.begin(), packet.end());
+        return bytes_.size() < block_ || Flush();
+    }
+    bool AddEntry(std::string_view title) {
+        const std::size_t start = bytes_.size();
+        const std::size_t size =
+            HEADER_SIZE + std::min<std::size_t>(title.size(), MAX_PLAYLIST_ENTRY);
+        bytes_.resize(start + size);
+        BuildPlaylistEntry(title, std::span(bytes_).subspan(start));
+        return bytes_.size() < block_ || Flush();
+    }
+    bool Flush() {
+        const bool sent = bytes_.empty() || sink_.SendPacket(bytes_);
+        bytes_.clear();
+        return sent;
+    }
+
+private:
+    PacketSink& sink_;
+    const std::size_t block_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace
+
+void SendPlaylist(const PlayerLink& player, PacketSink& sink, std::atomic<int>& playlistBusy,
+                  std::size_t sendBlock) {
     playlistBusy = 1;
     const auto count = static_cast<std::int32_t>(player.Ipc(IPC_GETLISTLENGTH));
-    sink.SendPacket(PlaylistBeginPacket());
-    std::array<std::uint8_t, PACKET_BUFFER_SIZE> buffer{};
+    GatheredSend send(sink, sendBlock);
+    // The begin packet's own result is not examined: entries are tried after
+    // it even if it failed.
+    send.Add(PlaylistBeginPacket());
     for (std::int32_t index = 0; index < count; ++index) {
-        const std::string title = player.IpcText(IPC_GETPLAYLISTTITLE, index).value_or("");
-        const std::size_t size = BuildPlaylistEntry(title, buffer);
-        if (size == 0 || !sink.SendPacket(std::span(buffer.data(), size)))
+        if (!send.AddEntry(player.IpcTextView(IPC_GETPLAYLISTTITLE, index).value_or("")))
             break;
     }
-    sink.SendPacket(PlaylistEndPacket());
+    send.Add(PlaylistEndPacket());
+    send.Flush();
     playlistBusy = 0;
 }
 

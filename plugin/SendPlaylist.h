@@ -3,6 +3,7 @@
 // in playlist order, PKT_PLAYLIST_END. Runs on the server thread.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -17,11 +18,18 @@ public:
     virtual bool SendPacket(std::span<const std::uint8_t> packet) = 0;
 };
 
+// Packets are gathered into sends of about this many bytes: one system call
+// per entry made the stream a tenth as fast as the wire.
+inline constexpr std::size_t PLAYLIST_SEND_BLOCK = 256 * 1024;
+
 // Sends the stream with `playlistBusy` set throughout, so no status record
-// goes in between. After a failed entry no further entries follow, but the
-// end packet is still tried. An index for which the player has no title
-// (the list shrank meanwhile) goes out as an empty entry, which keeps the
-// client's indices aligned.
-void SendPlaylist(const PlayerLink& player, PacketSink& sink, std::atomic<int>& playlistBusy);
+// goes in between. Whole packets are gathered into sends of at least
+// `sendBlock` bytes (the last one shorter); the bytes on the wire are the
+// same as one send per packet. After a failed send no further entries
+// follow, but the end packet is still tried. An index for which the player
+// has no title (the list shrank meanwhile) goes out as an empty entry, which
+// keeps the client's indices aligned.
+void SendPlaylist(const PlayerLink& player, PacketSink& sink, std::atomic<int>& playlistBusy,
+                  std::size_t sendBlock = PLAYLIST_SEND_BLOCK);
 
 }  // namespace zorva

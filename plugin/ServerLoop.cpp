@@ -128,9 +128,12 @@ bool CServerApp::SendPacket(std::span<const std::uint8_t> packet) {
 }
 
 void CServerApp::MarkStatusDue() {
-    std::lock_guard lock(sendMutex);
-    ++statusRequests;
-    lastStatusTick = 0;
+    {
+        std::lock_guard lock(sendMutex);
+        ++statusRequests;
+        lastStatusTick = 0;
+    }
+    statusWake.Set();
 }
 
 void CServerApp::SendPlaylist() {

@@ -5,6 +5,7 @@
 
 #include "client/core/ClientMessages.h"
 #include "client/core/PlaylistReception.h"
+#include "client/core/StreamReader.h"
 #include "client/core/WakeOnLan.h"
 #include "platform/Prompter.h"
 #include "protocol/AnsiText.h"
@@ -138,6 +139,10 @@ bool ClientConnection::connected() const {
     return connected_;
 }
 
+bool ClientConnection::StillConnected() const {
+    return connected_ && !serverSocket_.PeerClosed();
+}
+
 int ClientConnection::displayState() const {
     return displayState_;
 }
@@ -233,8 +238,9 @@ void ClientConnection::ReceiveThread() {
     // Zeroed once: a short greeting takes its version from what the buffer
     // held before.
     std::vector<std::uint8_t> buffer(RECEIVE_BUFFER_SIZE, 0);
+    StreamReader reader(serverSocket_);
     while (connected_) {
-        if (serverSocket_.ReceiveExact(buffer.data(), HEADER_SIZE, CLIENT_TIMEOUT_SECONDS) == -1) {
+        if (reader.ReceiveExact(buffer.data(), HEADER_SIZE, CLIENT_TIMEOUT_SECONDS) == -1) {
             bool wasConnected = true;
             if (serverSocket_.LastError() != NETERR_TIMEOUT &&
                 connected_.compare_exchange_strong(wasConnected, false)) {
@@ -257,7 +263,7 @@ void ClientConnection::ReceiveThread() {
                 Say(MSG_BUFFER_TOO_SMALL);
                 break;
             }
-            if (serverSocket_.ReceiveExact(buffer.data(), header.length, CLIENT_TIMEOUT_SECONDS) !=
+            if (reader.ReceiveExact(buffer.data(), header.length, CLIENT_TIMEOUT_SECONDS) !=
                 header.length) {
                 Say(MSG_STREAM_BROKEN);
                 continue;
@@ -284,7 +290,7 @@ void ClientConnection::ReceiveThread() {
                 large.assign(header.length, 0);
                 target = large.data();
             }
-            if (serverSocket_.ReceiveExact(target, header.length, CLIENT_TIMEOUT_SECONDS) ==
+            if (reader.ReceiveExact(target, header.length, CLIENT_TIMEOUT_SECONDS) ==
                 header.length) {
                 std::lock_guard lock(statusMutex_);
                 playerVersion_ = PlayerVersionText(ReadLittleEndian32(target));
@@ -292,7 +298,7 @@ void ClientConnection::ReceiveThread() {
         } else if (IsRefusal(header)) {
             Say(MSG_REFUSED);
         } else if (header.code == PKT_PLAYLIST_BEGIN) {
-            const std::vector<std::u16string> entries = ReceivePlaylist(serverSocket_);
+            const std::vector<std::u16string> entries = ReceivePlaylist(reader);
             if (const auto chosen = observer_.PickPlaylistEntry(entries)) {
                 SendCommand(CMD_PLAY_ENTRY, *chosen);
             }

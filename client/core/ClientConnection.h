@@ -67,6 +67,9 @@ public:
     bool RequestPlayerStart();
 
     bool connected() const;
+    // Connected, and the plug-in has not hung up; looks past unread data, so
+    // it holds while the receive thread is busy elsewhere.
+    bool StillConnected() const;
     int displayState() const;
     // Empty until a greeting arrived; never cleared.
     std::u16string playerVersionText() const;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/CNetSocket.h"
+#include "client/core/StreamReader.h"
 #include "protocol/AnsiText.h"
 #include "protocol/Packet.h"
 
@@ -18,19 +18,19 @@ constexpr std::size_t MAX_ENTRY_TEXT = PACKET_BUFFER_SIZE - 1;
 
 }  // namespace
 
-std::vector<std::u16string> ReceivePlaylist(CNetSocket& socket) {
+std::vector<std::u16string> ReceivePlaylist(StreamReader& reader) {
     std::vector<std::u16string> entries;
     std::vector<std::uint8_t> payload;
     for (;;) {
         std::uint8_t headerBytes[HEADER_SIZE] = {};
-        if (socket.ReceiveExact(headerBytes, HEADER_SIZE, READ_TIMEOUT_SECONDS) != HEADER_SIZE) {
+        if (reader.ReceiveExact(headerBytes, HEADER_SIZE, READ_TIMEOUT_SECONDS) != HEADER_SIZE) {
             break;
         }
         const PacketHeader header = DecodeHeader(headerBytes);
         if (header.code != PKT_PLAYLIST_ENTRY) {
             if (header.length != 0) {
                 payload.assign(header.length, 0);
-                socket.ReceiveExact(payload.data(), header.length, READ_TIMEOUT_SECONDS);
+                reader.ReceiveExact(payload.data(), header.length, READ_TIMEOUT_SECONDS);
             }
             break;
         }
@@ -40,7 +40,7 @@ std::vector<std::u16string> ReceivePlaylist(CNetSocket& socket) {
             continue;
         }
         payload.assign(header.length, 0);
-        if (socket.ReceiveExact(payload.data(), header.length, READ_TIMEOUT_SECONDS) !=
+        if (reader.ReceiveExact(payload.data(), header.length, READ_TIMEOUT_SECONDS) !=
             header.length) {
             continue;
         }

@@ -8,7 +8,10 @@
 #include "client/core/WakeOnLan.h"
 #include "client/ui/CMainDialog.h"
 #include "client/ui/ClientUiConstants.h"
-#include "client/ui/PendingDeviceServices.h"
+#include "client/ui/DevicePowerPolicy.h"
+#include "client/ui/HandheldDevice.h"
+#include "client/ui/HandheldPowerManager.h"
+#include "client/ui/HardwareKeyRegistration.h"
 #include "client/ui/SingleInstance.h"
 #include "platform/qt/QtPrompter.h"
 #include "platform/qt/TerminationSignals.h"
@@ -47,12 +50,14 @@ int CClientApp::Run(const QStringList& arguments) {
 
     InitClientResources();
     const std::unique_ptr<Prompter> prompter = MakePrompter(SCREEN_WIDTH);
-    PendingPowerPolicy power;
-    PendingHardwareKeys keys;
+    HandheldDevice device;
+    HandheldPowerManager powerManager(device.events, *device.inhibitor);
+    DevicePowerPolicy power(*prompter, device.events);
+    HardwareKeyRegistration keys(*device.hotKeys);
     StoreConnectionSettings settings;
     WakeOnLanSender wakeOnLan(*prompter, WAKE_ON_LAN_BROADCAST);
 
-    CMainDialog dialog({*prompter, power, keys, settings, wakeOnLan});
+    CMainDialog dialog({*prompter, power, keys, settings, wakeOnLan, *device.display});
     QObject::connect(&instance, &SingleInstance::RaiseRequested, &dialog,
                      &CMainDialog::RaiseWindow);
     TerminationSignals termination([&dialog](int) { dialog.done(QDialog::Accepted); });

@@ -6,13 +6,18 @@
 #include <QPainter>
 #include <QSlider>
 
+#include <algorithm>
+
 #include "client/core/ConnectionSettings.h"
 #include "client/ui/CColorLabel.h"
 #include "client/ui/CImageButton.h"
 #include "client/ui/CNowPlayingView.h"
+#include "client/ui/CPlaylistWaitDialog.h"
 #include "client/ui/ClientUiConstants.h"
 #include "client/ui/HardwareKeys.h"
+#include "client/ui/KeyReleaseHook.h"
 #include "client/ui/MainMenu.h"
+#include "client/ui/PlaylistPicker.h"
 #include "client/ui/PowerPolicy.h"
 #include "client/ui/TapAndHold.h"
 #include "common/CSettingsKey.h"
@@ -34,6 +39,13 @@ Widget* Place(Widget* widget, int id, const QRect& rect) {
     return widget;
 }
 
+// A click in the groove moves a fifth of the range, as a track bar's page
+// does; Qt's fixed step would skip a short track to its end.
+void SetTrackBarRange(QSlider& slider, int minimum, int maximum) {
+    slider.setRange(minimum, maximum);
+    slider.setPageStep(std::max(1, (maximum - minimum) / 5));
+}
+
 }  // namespace
 
 CMainDialog::CMainDialog(const ClientServices& services, QWidget* parent)
@@ -42,6 +54,10 @@ CMainDialog::CMainDialog(const ClientServices& services, QWidget* parent)
     connection_ = std::make_unique<ClientConnection>(services.prompter, observer, services.settings,
                                                      services.wakeOnLan);
     setObjectName(QString::number(IDD_MAIN));
+    // A normal top-level window, so the desktop's task list shows it and it
+    // can come back after "Zorva ausblenden".
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Zorva"));
     setFixedSize(CLIENT_WIDTH, CLIENT_HEIGHT);
     QIcon icon;
@@ -56,10 +72,15 @@ CMainDialog::CMainDialog(const ClientServices& services, QWidget* parent)
             connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         }
     }
+    new KeyReleaseHook(*this, [this](std::uint32_t code) { DispatchHardwareKey(code); });
     tapAndHold_ = new TapAndHold(this);
     tapAndHold_->Watch(this);
     tapAndHold_->Watch(view_);
     connect(tapAndHold_, &TapAndHold::ContextMenuRequested, this, &CMainDialog::ShowContextMenu);
+
+    playlistWaitDialog_ = new CPlaylistWaitDialog(this);
+    picker_ = new PlaylistPicker(services.prompter, this, playlistWaitDialog_);
+    connect(picker_, &PlaylistPicker::DialogClosed, this, &CMainDialog::RaiseWindow);
 
     displayTimer_.setInterval(TIMER_DISPLAY_MS);
     connect(&displayTimer_, &QTimer::timeout, this, [this] { OnTimer(TIMER_DISPLAY); });
@@ -69,6 +90,7 @@ CMainDialog::CMainDialog(const ClientServices& services, QWidget* parent)
 
 CMainDialog::~CMainDialog() {
     // No worker may call back into a window that is going away.
+    picker_->Shutdown();
     connection_->CloseConnection();
 }
 
@@ -126,16 +148,20 @@ bool CMainDialog::OnInitDialog() {
     services_.keys.RegisterHardwareKeys(this, true);
 
     connection_->SetVolume(START_VOLUME);
-    volumeSlider_->setRange(0, 255);
+    SetTrackBarRange(*volumeSlider_, 0, 255);
     volumeSlider_->setTickInterval(10);
     volumeSlider_->setValue(START_VOLUME);
     seekPosition_ = 0;
-    seekSlider_->setRange(0, 1);
+    SetTrackBarRange(*seekSlider_, 0, 1);
     seekSlider_->setTickInterval(1);
     seekSlider_->setValue(0);
 
     if (ClientKey().ReadString(u"RemoteHost", u"").empty()) {
         RunSettingsDialog();
+        if (closed_) {
+            QApplication::restoreOverrideCursor();
+            return true;
+        }
     }
     const bool autoConnect = ClientKey().ReadDword(u"AutoConnect", 0) != 0;
     displayTimer_.start();
@@ -192,6 +218,10 @@ void CMainDialog::OnTimer(int id) {
         } else {
             view_->ShowNoConnection();
         }
+        // A playlist can no longer come.
+        if (!connection_->connected()) {
+            playlistWaitDialog_->hide();
+        }
     } else if (id == TIMER_CLOCK) {
         bool playing = false;
         std::int32_t position = 0;
@@ -206,7 +236,7 @@ void CMainDialog::OnTimer(int id) {
         if (playing) {
             seekPosition_ = position;
             if (!seekSlider_->isSliderDown()) {
-                seekSlider_->setRange(0, length);
+                SetTrackBarRange(*seekSlider_, 0, length);
                 seekSlider_->setValue(position);
             }
         }
@@ -251,6 +281,15 @@ void CMainDialog::done(int result) {
         closed_ = true;
         displayTimer_.stop();
         clockTimer_.stop();
+        picker_->Shutdown();
+        playlistWaitDialog_->hide();
+        // A dialog open over the window (a signal may end the program while
+        // one is) goes with it.
+        for (QDialog* open : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+            if (open->isVisible()) {
+                open->reject();
+            }
+        }
         connection_->CloseConnection();
         services_.power.ApplyPowerPolicy(true);
         services_.keys.RegisterHardwareKeys(this, false);

@@ -12,6 +12,7 @@
 
 #include "client/core/ClientConnection.h"
 #include "client/core/ConnectionObserver.h"
+#include "client/ui/ClientSettingsStore.h"
 
 class QMenu;
 class QSlider;
@@ -21,7 +22,10 @@ namespace zorva {
 class CColorLabel;
 class CImageButton;
 class CNowPlayingView;
+class CPlaylistWaitDialog;
+class PlaylistPicker;
 class ConnectionSettingsSource;
+class DisplayPower;
 class HardwareKeys;
 class PowerPolicy;
 class Prompter;
@@ -54,6 +58,7 @@ struct ClientServices {
     HardwareKeys& keys;
     const ConnectionSettingsSource& settings;
     WakeOnLanSender& wakeOnLan;
+    DisplayPower& display;
 };
 
 class CMainDialog : public QDialog, private ConnectionObserver {
@@ -72,6 +77,9 @@ public:
     // The horizontal-scroll notification of a slider.
     void OnHScroll(QSlider* slider);
     void SendVolume();
+    // A key release that passed the window: runs the action bound to the
+    // virtual-key code, if any.
+    void DispatchHardwareKey(std::uint32_t code);
 
     // Brings the window (and a dialog open over it) to the front.
     void RaiseWindow();
@@ -79,6 +87,8 @@ public:
     ClientConnection& connection() { return *connection_; }
     QMenu* mainMenu() const { return menu_; }
     CNowPlayingView* nowPlayingView() const { return view_; }
+    CPlaylistWaitDialog* playlistWaitDialog() const { return playlistWaitDialog_; }
+    PlaylistPicker* playlistPicker() const { return picker_; }
     int seekPosition() const { return seekPosition_; }
     int muted() const { return muted_; }
     // True once the closing steps have run.
@@ -122,6 +132,7 @@ private:
         const std::vector<std::u16string>& entries) override;
 
     const ClientServices services_;
+    SettingsKeyStore settingsStore_;
     std::unique_ptr<ClientConnection> connection_;
 
     CNowPlayingView* view_ = nullptr;
@@ -138,6 +149,8 @@ private:
     CImageButton* moreButton_ = nullptr;
     QMenu* menu_ = nullptr;
     TapAndHold* tapAndHold_ = nullptr;
+    CPlaylistWaitDialog* playlistWaitDialog_ = nullptr;
+    PlaylistPicker* picker_ = nullptr;
 
     QTimer displayTimer_;
     QTimer clockTimer_;

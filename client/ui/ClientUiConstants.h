@@ -14,6 +14,16 @@ inline const QColor ACCENT_COLOR(255, 187, 45);
 inline constexpr int IDD_MAIN = 102;
 inline constexpr int IDD_ABOUT = 130;
 inline constexpr int IDR_MAIN_MENU = 132;
+inline constexpr int IDD_CLIENT_SETTINGS = 133;
+inline constexpr int IDD_JUMP_TO_FILE = 140;
+inline constexpr int IDD_PLAYLIST_WAIT = 141;
+inline constexpr int IDD_FILE_INFO = 142;
+inline constexpr int IDD_CONNECTION_INFO = 143;
+inline constexpr int IDD_MAC_ADDRESS = 145;
+
+// The buttons every dialog template numbers alike.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
 
 inline constexpr int IDI_MAIN = 128;
 inline constexpr int IDI_PLAY = 134;

@@ -39,7 +39,7 @@ void CMainDialog::OnCommand(int id) {
             OnSettings();
             break;
         case IDC_MORE:
-            PopupRightAligned(*menu_, MENU_ANCHOR);
+            PopupRightAligned(*menu_, frameGeometry().topLeft() + MENU_ANCHOR);
             break;
         case ID_ABOUT_BUTTON:
         case ID_ABOUT:
@@ -193,17 +193,6 @@ void CMainDialog::ClosePlayer() {
     if (Ask("Winamp wurde beendet. Soll Zorva auch beendet werden?")) {
         CloseProgram();
     }
-}
-
-// The settings, jump-to-file, display and information dialogs come with
-// their own changes; until then their commands are routed here and do nothing.
-void CMainDialog::RunSettingsDialog() {}
-void CMainDialog::JumpToFile() {}
-void CMainDialog::TurnDisplayOff() {}
-void CMainDialog::ShowFileInformation() {}
-void CMainDialog::ShowConnectionInformation() {}
-std::optional<std::uint32_t> CMainDialog::PickPlaylistEntry(const std::vector<std::u16string>&) {
-    return std::nullopt;
 }
 
 }  // namespace zorva

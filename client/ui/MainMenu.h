@@ -25,8 +25,8 @@ inline constexpr int ID_CONNECTION_INFORMATION = 32795;
 inline constexpr int ID_WAKE_PC = 32796;
 inline constexpr int ID_START_PLAYER = 32797;
 
-// Where "Erweitert..." opens the menu: its right edge at x, its top at y, in
-// screen coordinates.
+// Where "Erweitert..." opens the menu: its right edge at x, its top at y,
+// from the main window's top-left corner (on the handheld, the screen's).
 inline const QPoint MENU_ANCHOR(230, 50);
 
 // The action's command number lives in its data and, as text, in its object

@@ -87,6 +87,23 @@ TEST(CNetSocketHandheld, OrderlyCloseByThePeer) {
     EXPECT_EQ(socket.ByteCount(false), 0u);
 }
 
+TEST(CNetSocketHandheld, PeerClosedSeesTheHangUpPastUnreadData) {
+    LoopbackListener listener;
+    CNetSocket socket;
+    EXPECT_TRUE(socket.PeerClosed()) << "no socket";
+    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.port(), 0, TCP));
+    Fd peer = listener.Accept();
+    ASSERT_TRUE(test::SendRaw(peer.get(), "data"));
+    char buffer[2] = {};
+    ASSERT_EQ(socket.ReceiveExact(buffer, 2, 5), 2);  // the rest waits unread
+    EXPECT_FALSE(socket.PeerClosed());
+
+    peer.Reset();
+    ASSERT_TRUE(test::WaitUntil([&] { return socket.PeerClosed(); }));
+    EXPECT_EQ(socket.ReceiveExact(buffer, 2, 5), 2) << "the unread data is still there";
+    EXPECT_EQ(socket.LastError(), NETERR_NONE);
+}
+
 TEST(CNetSocketHandheld, RefusedConnectShowsTheFixedText) {
     CNetSocket socket;
     EXPECT_FALSE(socket.Connect("localhost", test::UnusedPort(), 5, TCP));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,18 +13,28 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using test::FakePlayerWindow;
 
-// Records every packet and whether the busy flag was up when it went out;
-// fails the send with the given number (1-based) and every one after it.
+// Records every send, the packets the sends carried, and whether the busy
+// flag was up during each send; fails the send with the given number
+// (1-based) and every one after it.
 struct RecordingSink final : PacketSink {
     explicit RecordingSink(const std::atomic<int>& busyFlag, int failFrom = 0)
-        : busy(busyFlag), failFromPacket(failFrom) {}
-    bool SendPacket(std::span<const std::uint8_t> packet) override {
-        packets.emplace_back(packet.begin(), packet.end());
+        : busy(busyFlag), failFromSend(failFrom) {}
+    bool SendPacket(std::span<const std::uint8_t> bytes) override {
+        sends.emplace_back(bytes.begin(), bytes.end());
         busyDuringSend.push_back(busy.load() != 0);
-        return failFromPacket == 0 || static_cast<int>(packets.size()) < failFromPacket;
+        // Split at the headers, as the client reads them.
+        for (std::size_t at = 0; at < bytes.size();) {
+            std::size_t size = bytes.size() - at;  // a cut packet is kept as it came
+            if (size >= 4)
+                size = std::min(size, 4 + std::size_t(bytes[at + 2] | (bytes[at + 3] << 8)));
+            packets.emplace_back(bytes.begin() + at, bytes.begin() + at + size);
+            at += size;
+        }
+        return failFromSend == 0 || static_cast<int>(sends.size()) < failFromSend;
     }
     const std::atomic<int>& busy;
-    int failFromPacket;
+    int failFromSend;
+    std::vector<Bytes> sends;
     std::vector<Bytes> packets;
     std::vector<bool> busyDuringSend;
 };
@@ -76,7 +87,7 @@ TEST_F(SendPlaylistTest, EntriesGoOutInOrderWithoutZerosWhileBusyIsSet) {
 
     EXPECT_EQ(sink.packets, (std::vector<Bytes>{BEGIN, Entry("Erstes Lied"), Entry(""),
                                                 Entry("Dritte \xE4nderung"), END}));
-    EXPECT_EQ(sink.busyDuringSend, std::vector<bool>(5, true));
+    EXPECT_EQ(sink.busyDuringSend, std::vector<bool>(sink.sends.size(), true));
     EXPECT_EQ(busy, 0);
 }
 
@@ -108,12 +119,48 @@ TEST_F(SendPlaylistTest, AnIndexWithoutTitleKeepsItsPlaceAsAnEmptyEntry) {
 TEST_F(SendPlaylistTest, AFailedEntryEndsTheEntriesButTheEndIsStillSent) {
     SetTitles({"a", "b", "c", "d", "e", "f"});
     RecordingSink sink(busy, 5);  // begin and three entries go out, the fourth fails
-    SendPlaylist(PlayerLink(window.handle()), sink, busy);
+    SendPlaylist(PlayerLink(window.handle()), sink, busy, 1);  // one packet per send
 
     ASSERT_EQ(sink.packets.size(), 6u);
     EXPECT_EQ(sink.packets[4], Entry("d"));  // tried once
     EXPECT_EQ(sink.packets[5], END);
     EXPECT_EQ(TitleQueries(), 4u);  // no fifth title asked for
+    EXPECT_EQ(busy, 0);
+}
+
+TEST_F(SendPlaylistTest, PacketsAreGatheredIntoFewSendsOfWholePackets) {
+    std::vector<std::string> titles;
+    for (int i = 0; i < 5000; ++i)
+        titles.push_back("Interpret " + std::to_string(i) + " - Titel");
+    SetTitles(titles);
+    RecordingSink sink(busy);
+    constexpr std::size_t block = 4096;
+    SendPlaylist(PlayerLink(window.handle()), sink, busy, block);
+
+    std::vector<Bytes> expected{BEGIN};
+    for (const auto& title : titles)
+        expected.push_back(Entry(title));
+    expected.push_back(END);
+    EXPECT_EQ(sink.packets, expected);  // the sink splits sends only at packet starts
+    ASSERT_GT(sink.sends.size(), 10u);
+    for (std::size_t i = 0; i + 1 < sink.sends.size(); ++i) {
+        EXPECT_GE(sink.sends[i].size(), block) << i;
+        EXPECT_LT(sink.sends[i].size(), block + 2044) << i;
+    }
+}
+
+TEST_F(SendPlaylistTest, AFailedGatheredSendEndsTheEntriesAndTheEndGoesAlone) {
+    SetTitles({"aaaa", "bbbb", "cccc", "dddd", "eeee", "ffff"});
+    // Sends of at least 16 bytes: begin with two entries, then two entries
+    // (which fails), then the end packet by itself.
+    RecordingSink sink(busy, 2);
+    SendPlaylist(PlayerLink(window.handle()), sink, busy, 16);
+
+    ASSERT_EQ(sink.sends.size(), 3u);
+    EXPECT_EQ(sink.packets, (std::vector<Bytes>{BEGIN, Entry("aaaa"), Entry("bbbb"), Entry("cccc"),
+                                                Entry("dddd"), END}));
+    EXPECT_EQ(sink.sends[2], END);
+    EXPECT_EQ(TitleQueries(), 4u);
     EXPECT_EQ(busy, 0);
 }
 

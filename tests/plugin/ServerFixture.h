@@ -59,6 +59,7 @@ protected:
         environment.computerName = [this] { return computerName; };
         environment.tick = [this] { return now.load(); };
         environment.programPath = TEST_PROGRAM_PATH;
+        environment.statusPollMs = statusPollMs;
         return environment;
     }
 
@@ -94,6 +95,7 @@ protected:
     std::function<HWND(const char*)> findWindow;
     std::string computerName = "MyPC";
     std::atomic<std::uint32_t> now{1'000'000};
+    int statusPollMs = 0;  // 0: the real beat
     std::uint16_t port = FreeTcpPort();
     std::unique_ptr<CServerApp> app;
 };

@@ -166,6 +166,33 @@ TEST_F(ServerLoopTest, ACommandCarriedOutDuringAPollStillGetsAStatusOfItsOwn) {
     window.OnCall({});
 }
 
+TEST_F(ServerLoopTest, ACommandWakesTheStatusThreadInsteadOfWaitingForTheBeat) {
+    // With a beat of an hour only a wake-up can bring a record.
+    statusPollMs = 3600 * 1000;
+    std::atomic<std::intptr_t> volume{10};
+    window.OnIpc(IPC_SETVOLUME, [&](std::uintptr_t value) {
+        if (static_cast<std::intptr_t>(value) != VOLUME_QUERY)
+            volume = static_cast<std::intptr_t>(value);
+        return volume.load();
+    });
+    ConfigureTcpIp("127.0.0.1");
+    Start();
+    LoopbackClient client;
+    ASSERT_TRUE(ConnectGreeted(client));
+
+    for (const std::uint32_t wanted : {77u, 78u, 79u}) {
+        ASSERT_TRUE(client.SendCommand(CMD_SET_VOLUME, wanted));
+        // A start-up poll that came after the greeting may send one record
+        // ahead; the command's own record must follow.
+        bool shown = false;
+        while (!shown) {
+            const auto record = client.ReadUntil(PKT_STATUS, 5s);
+            ASSERT_TRUE(record) << "no record for volume " << wanted;
+            shown = ParseStatus(*record).volume == static_cast<std::int32_t>(wanted);
+        }
+    }
+}
+
 TEST_F(ServerLoopTest, AFailedStatusSendStaysDue) {
     ConfigureTcpIp("127.0.0.1");
     Start();

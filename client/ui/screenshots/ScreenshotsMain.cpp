@@ -1,11 +1,14 @@
 // zorva-client-screenshots DIR: renders the main window offscreen in each
-// display state, the menu and the about box to PNG files, so the look can
-// be checked by eye. A small player on 127.0.0.1 feeds the real connection;
+// display state, the menu, the about box and the other dialogs to PNG files,
+// so the look can be checked by eye. A dialog's picture starts with its
+// template number. A small player on 127.0.0.1 feeds the real connection;
 // the settings live in a temporary store.
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -19,10 +22,24 @@
 #include "client/core/ConnectionSettings.h"
 #include "client/core/WakeOnLan.h"
 #include "client/ui/CAboutDialog.h"
+#include "client/ui/CClientSettingsDialog.h"
+#include "client/ui/CFileInfoDialog.h"
+#include "client/ui/CHardwareKeysDialog.h"
+#include "client/ui/CJumpToFileDialog.h"
+#include "client/ui/CKeyCaptureDialog.h"
+#include "client/ui/CMacAddressDialog.h"
 #include "client/ui/CMainDialog.h"
+#include "client/ui/CPlaylistWaitDialog.h"
+#include "client/ui/ClientSettingsStore.h"
 #include "client/ui/ClientUiConstants.h"
-#include "client/ui/PendingDeviceServices.h"
+#include "client/ui/DevicePowerPolicy.h"
+#include "client/ui/HardwareKeyRegistration.h"
+#include "client/ui/InformationText.h"
+#include "client/ui/PlaylistModel.h"
 #include "common/CSettingsKey.h"
+#include "platform/RecordingDisplayPower.h"
+#include "platform/RecordingHotKeys.h"
+#include "platform/RecordingNamedEvent.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/qt/QtTranslations.h"
 #include "protocol/Packet.h"
@@ -104,17 +121,78 @@ CSettingsKey Settings() {
     return key;
 }
 
+std::vector<std::u16string> DemoPlaylist() {
+    const char16_t* const titles[] = {
+        u"Die Kapelle - Rock Me",      u"Quartett - Jazz am Rhein",   u"Lärm - Hard rock live",
+        u"Chor - Abendlied",           u"The Band - Rockabilly Baby", u"Trio - Blues in C",
+        u"Solo - Rock around the Dom", u"Orchester - Ouvertüre",      u"Sängerin - Rockstar",
+    };
+    return {std::begin(titles), std::end(titles)};
+}
+
+bool SaveDialogs(CMainDialog& main, Prompter& prompter, const QString& dir) {
+    CPlaylistWaitDialog* wait = main.playlistWaitDialog();
+    wait->show();
+    bool ok = Save(*wait, dir, "141-wait.png");
+    wait->hide();
+
+    std::uint32_t tick = 0;
+    auto entries = std::make_shared<const PlaylistEntries>(MakePlaylistEntries(DemoPlaylist()));
+    CJumpToFileDialog jump(entries, nullptr, prompter, nullptr, [&tick] { return tick; });
+    jump.show();
+    jump.findChild<QLineEdit*>(QString::number(IDC_SEARCH_TEXT))->setText(QStringLiteral("rock"));
+    tick += FILTER_QUIET_MS + 1;
+    jump.OnTimer(TIMER_FILTER);
+    jump.list().setCurrentIndex(jump.model().index(2, 0));
+    ok &= Save(jump, dir, "140-jump.png");
+    jump.close();
+
+    SettingsKeyStore store;
+    CClientSettingsDialog settings(store, prompter);
+    settings.show();
+    ok &= Save(settings, dir, "133-settings.png");
+    settings.close();
+
+    store.WriteString(u"RemoteMAC", u"00:F0:C3:22:f3:d1");
+    CMacAddressDialog mac(store, prompter);
+    mac.show();
+    ok &= Save(mac, dir, "145-mac.png");
+    mac.close();
+
+    const ClientStatus status = main.connection().status();
+    const QString fileName = QString::fromStdU16String(status.fileName);
+    CFileInfoDialog file(fileName, FileFormatText(GetFileTypeName(fileName), status.sampleRate,
+                                                  status.bitrate, status.channels));
+    file.show();
+    ok &= Save(file, dir, "142-file-info.png");
+    file.close();
+
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+    main.connection().PeerAddress(address, port);
+    CConnectionInfoDialog connection(ConnectionInfoText(
+        QString::fromStdU16String(main.connection().playerVersionText()), address,
+        main.connection().ByteCount(false), main.connection().ByteCount(true)));
+    connection.show();
+    ok &= Save(connection, dir, "143-connection-info.png");
+    connection.close();
+    return ok;
+}
+
 int Run(const QString& dir) {
     ScriptedPrompter prompter;
-    PendingPowerPolicy power;
-    PendingHardwareKeys keys;
+    RecordingNamedEvent events;
+    DevicePowerPolicy power(prompter, events);
+    RecordingHotKeys hotKeys;
+    HardwareKeyRegistration keys(hotKeys);
+    RecordingDisplayPower display;
     StoreConnectionSettings settings;
     WakeOnLanSender wakeOnLan(prompter, UdpDestination{0x7F000001u, 9});
     DemoPlayer player;
     Settings().WriteString(u"RemoteHost", u"127.0.0.1");
     Settings().WriteDword(u"RemotePort", player.port());
 
-    CMainDialog dialog({prompter, power, keys, settings, wakeOnLan});
+    CMainDialog dialog({prompter, power, keys, settings, wakeOnLan, display});
     dialog.OnInitDialog();
     dialog.show();
     bool ok = Save(dialog, dir, "main-no-connection.png");
@@ -153,6 +231,20 @@ int Run(const QString& dir) {
     about.show();
     ok &= Save(about, dir, "about.png");
     about.close();
+
+    ok &= SaveDialogs(dialog, prompter, dir);
+    CSettingsKey bindings(RootKey::HKEY_CURRENT_USER);
+    bindings.SetKeyPath(KEYS_KEY_PATH);
+    bindings.WriteDword(u"Play", 0xC1);
+    bindings.WriteDword(u"Up", 0x24);
+    CHardwareKeysDialog hardwareKeys(keys);
+    hardwareKeys.show();
+    ok &= Save(hardwareKeys, dir, "146-hardware-keys.png");
+    hardwareKeys.close();
+    CKeyCaptureDialog capture(keys);
+    capture.show();
+    ok &= Save(capture, dir, "147-key-capture.png");
+    capture.reject();
     dialog.done(QDialog::Accepted);
     return ok ? 0 : 1;
 }
@@ -170,8 +262,8 @@ int main(int argc, char** argv) {
     if (arguments.size() != 2 || arguments[1].startsWith(QLatin1Char('-'))) {
         std::fprintf(stderr,
                      "Aufruf: zorva-client-screenshots VERZEICHNIS\n"
-                     "Zeichnet das Hauptfenster in jedem Anzeigezustand, das Menü und\n"
-                     "den Info-Dialog als PNG-Dateien.\n");
+                     "Zeichnet das Hauptfenster in jedem Anzeigezustand, das Menü, den\n"
+                     "Info-Dialog und die übrigen Dialoge als PNG-Dateien.\n");
         return arguments.contains(QStringLiteral("--help")) ? 0 : 2;
     }
     QDir().mkpath(arguments[1]);

@@ -249,6 +249,20 @@ TEST_F(ClientConnectionTest, FailedSendReportsTheErrorAndLeavesTheStateToTheRead
     EXPECT_TRUE(WaitUntil([&] { return connection->displayState() == DISPLAY_NO_CONNECTION; }));
 }
 
+TEST_F(ClientConnectionTest, StillConnectedSeesTheHangUpWhileTheReaderIsParked) {
+    ConnectToServer();
+    observer.HoldPlaylistChoice(true);
+    server.Write(Concat({Header(PKT_PLAYLIST_BEGIN, 0), Header(PKT_PLAYLIST_END, 0),
+                         StatusPacket(SampleRecord())}));
+    ASSERT_TRUE(WaitUntil([&] { return observer.Playlists().size() == 1; }));
+    EXPECT_TRUE(connection->StillConnected()) << "an unread status record is no hang-up";
+    server.CloseClient();
+    EXPECT_TRUE(WaitUntil([&] { return !connection->StillConnected(); }));
+    EXPECT_TRUE(connection->connected()) << "only the reader declares the loss";
+    observer.HoldPlaylistChoice(false);
+    EXPECT_TRUE(WaitUntil([&] { return connection->displayState() == DISPLAY_NO_CONNECTION; }));
+}
+
 TEST_F(ClientConnectionTest, StartConnectDuringAnAttemptIsIgnored) {
     ConnectionSettings retrying = settings.Read();
     retrying.startWinamp = 1;

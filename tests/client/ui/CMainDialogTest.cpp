@@ -265,15 +265,6 @@ TEST_F(MainDialogTest, ControlWithoutConnectionAsksAndSendsNothingOnNo) {
     EXPECT_EQ(CommandsAfter(0, 1), (std::vector<CommandPacket>{{CMD_STOP, 0}}));
 }
 
-TEST_F(MainDialogTest, SettingsButtonHandsTheKeysOverAndTakesThemBack) {
-    ClientSettings().WriteString(u"RemoteHost", u"127.0.0.1");
-    Start(false);
-    device.calls.clear();
-    QTest::mouseClick(Control<CImageButton>(IDC_SETTINGS), Qt::LeftButton);
-    EXPECT_EQ(device.calls, (std::vector<std::string>{"keys release", "keys take"}));
-    EXPECT_TRUE(server.Commands().empty());
-}
-
 TEST_F(MainDialogTest, ClosingEndsTheConnectionAndRestoresTheDevice) {
     Start(true);
     device.calls.clear();
@@ -288,16 +279,18 @@ TEST_F(MainDialogTest, ClosingEndsTheConnectionAndRestoresTheDevice) {
     EXPECT_EQ(device.calls.size(), 2u);
 }
 
-TEST_F(MainDialogTest, MoreButtonOpensTheMenuRightAlignedAtTheFixedPoint) {
+TEST_F(MainDialogTest, MoreButtonOpensTheMenuRightAlignedAtTheFixedPointOfTheWindow) {
     Start(false);
-    dialog->move(300, 200);  // wherever the window is
+    dialog->move(300, 200);  // on the handheld the window is the screen
     dialog->show();
     QTest::mouseClick(Control<CImageButton>(IDC_MORE), Qt::LeftButton);
     QMenu* menu = dialog->mainMenu();
     ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }));
     const QRect shown = menu->geometry();
-    EXPECT_EQ(shown.x() + shown.width(), 230);
-    EXPECT_EQ(shown.y(), 50);
+    const QPoint corner = dialog->frameGeometry().topLeft();
+    EXPECT_EQ(corner, QPoint(300, 200));
+    EXPECT_EQ(shown.x() + shown.width(), corner.x() + 230);
+    EXPECT_EQ(shown.y(), corner.y() + 50);
     menu->close();
 }
 

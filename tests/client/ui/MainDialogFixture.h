@@ -22,8 +22,9 @@
 #include "client/ui/HardwareKeys.h"
 #include "client/ui/PowerPolicy.h"
 #include "common/CSettingsKey.h"
-#include "tests/client/ReadGate.h"
+#include "platform/RecordingDisplayPower.h"
 #include "platform/ScriptedPrompter.h"
+#include "tests/client/ReadGate.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva::test {
@@ -77,7 +78,7 @@ protected:
     void Start(bool connect, const StatusRecord& first = PlayingRecord()) {
         ClientSettings().WriteDword(u"AutoConnect", connect ? 1 : 0);
         dialog = std::make_unique<CMainDialog>(
-            ClientServices{prompter, device, device, settings, wakeOnLan_});
+            ClientServices{prompter, device, device, settings, wakeOnLan_, display});
         ASSERT_TRUE(dialog->OnInitDialog());
         if (connect) {
             ASSERT_TRUE(server.WaitForConnection());
@@ -117,10 +118,13 @@ protected:
         return {all.begin() + static_cast<long>(std::min(skip, all.size())), all.end()};
     }
 
+    WakeOnLanSender& wakeOnLan() { return wakeOnLan_; }
+
     IsolatedEnvironment environment;
     ScriptedPlayerServer server;
     ScriptedPrompter prompter;
     DeviceLog device;
+    RecordingDisplayPower display;
     GatedStoreSettings settings;
     std::unique_ptr<CMainDialog> dialog;
 

@@ -1,0 +1,91 @@
+// The jump dialog with a 100,000-entry playlist: opening it (the received
+// entries made ready, the dialog built, shown and laid out) and one filter
+// pass (the search and the list's new rows). Offscreen, on the
+// user-interface thread as in the client.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/ui/CJumpToFileDialog.h"
+#include "client/ui/PlaylistFilter.h"
+#include "client/ui/PlaylistModel.h"
+#include "platform/ScriptedPrompter.h"
+
+namespace {
+
+using namespace zorva;
+
+std::vector<std::u16string> Received(std::size_t count) {
+    std::vector<std::u16string> entries;
+    entries.reserve(count);
+    char title[96];
+    for (std::size_t i = 0; i < count; ++i) {
+        std::snprintf(title, sizeof title, "Oskavel Ensemble %04zu - Probe %06zu in a-Moll",
+                      i % 3000, i);
+        entries.emplace_back(title, title + std::char_traits<char>::length(title));
+    }
+    return entries;
+}
+
+void JumpDialogOpen(benchmark::State& state) {
+    const auto received = Received(static_cast<std::size_t>(state.range(0)));
+    ScriptedPrompter prompter;
+    for (auto _ : state) {
+        auto entries = std::make_shared<const PlaylistEntries>(MakePlaylistEntries(received));
+        CJumpToFileDialog dialog(entries, nullptr, prompter);
+        dialog.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(dialog.model().rowCount());
+        state.PauseTiming();
+        dialog.hide();
+        state.ResumeTiming();
+    }
+    // The whole process at its peak: the received list, its QStrings and
+    // the dialog, as the client holds them with the dialog open.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_resident_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(JumpDialogOpen)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Searches that keep a few, a tenth and every entry.
+void JumpDialogFilterPass(benchmark::State& state) {
+    const auto entries =
+        std::make_shared<const PlaylistEntries>(MakePlaylistEntries(Received(100000)));
+    ScriptedPrompter prompter;
+    CJumpToFileDialog dialog(entries, nullptr, prompter);
+    dialog.show();
+    QCoreApplication::processEvents();
+    const QString searches[] = {QStringLiteral("PROBE 01234"), QStringLiteral("ensemble 01"),
+                                QStringLiteral("")};
+    const QString search = searches[state.range(0)];
+    for (auto _ : state) {
+        dialog.model().ShowEntries(FilterPlaylist(*entries, search));
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows"] = dialog.model().rowCount();
+}
+BENCHMARK(JumpDialogFilterPass)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,110 @@
+#include "client/ui/CJumpToFileDialog.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "client/core/ClientMessages.h"
+#include "client/ui/ClientUiConstants.h"
+#include "client/ui/DialogControls.h"
+#include "client/ui/PlaylistModel.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+
+namespace zorva {
+
+CJumpToFileDialog::CJumpToFileDialog(std::shared_ptr<const PlaylistEntries> entries,
+                                     QWidget* waitWindow, Prompter& prompter, QWidget* parent,
+                                     TickSource tick)
+    : QDialog(parent),
+      entries_(std::move(entries)),
+      prompter_(prompter),
+      tick_(tick ? std::move(tick) : TickSource(&GetTickCount)),
+      waitWindow_(waitWindow) {
+    setObjectName(QString::number(IDD_JUMP_TO_FILE));
+    setWindowTitle(QStringLiteral("Springe zu Datei"));
+    MakeFullScreen(*this);
+
+    auto* label = new QLabel(QStringLiteral("Suche nach:"));
+    search_ = new QLineEdit;
+    search_->setObjectName(QString::number(IDC_SEARCH_TEXT));
+    label->setBuddy(search_);
+    model_ = new PlaylistModel(entries_, this);
+    list_ = new QListView;
+    list_->setObjectName(QString::number(IDC_PLAYLIST));
+    list_->setModel(model_);
+    // One row height for all: a long playlist is laid out without
+    // measuring every row.
+    list_->setUniformItemSizes(true);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setTextElideMode(Qt::ElideRight);
+
+    QPushButton* play = MakeButton(QStringLiteral("Abspielen"), IDOK, this);
+    play->setDefault(true);
+    QPushButton* cancel = MakeButton(QStringLiteral("Abbrechen"), IDCANCEL, this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(play);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+    layout->addWidget(label);
+    layout->addWidget(search_);
+    layout->addWidget(list_, 1);
+    layout->addLayout(buttons);
+
+    connect(search_, &QLineEdit::textChanged, this, [this] { OnSearchChanged(); });
+    connect(list_, &QListView::doubleClicked, this, [this] { accept(); });
+    connect(play, &QPushButton::clicked, this, [this] { accept(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    filterTimer_.setInterval(TIMER_FILTER_MS);
+    connect(&filterTimer_, &QTimer::timeout, this, [this] { OnTimer(TIMER_FILTER); });
+    filterTimer_.start();
+    if (waitWindow_ != nullptr) {
+        waitWindow_->hide();
+    }
+    search_->setFocus();
+}
+
+void CJumpToFileDialog::ReadControls() {
+    searchText = search_->text();
+    const QModelIndexList selected = list_->selectionModel()->selectedIndexes();
+    selectedIndex = selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void CJumpToFileDialog::OnSearchChanged() {
+    ReadControls();
+    delay_.Edited(tick_());
+}
+
+void CJumpToFileDialog::OnTimer(int id) {
+    if (id == TIMER_FILTER && delay_.Due(tick_())) {
+        RebuildList();
+    }
+}
+
+void CJumpToFileDialog::RebuildList() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The selection goes with the old rows.
+    model_->ShowEntries(FilterPlaylist(*entries_, searchText));
+    QApplication::restoreOverrideCursor();
+}
+
+void CJumpToFileDialog::accept() {
+    ReadControls();
+    if (selectedIndex < 0) {
+        prompter_.Ask(MSG_CHOOSE_A_FILE, CLIENT_CAPTION, PromptButtons::Ok, PromptIcon::None);
+        return;
+    }
+    chosenEntry = model_->EntryIndex(selectedIndex);
+    QDialog::accept();
+}
+
+}  // namespace zorva

@@ -1,0 +1,135 @@
+#include "client/ui/PlaylistPicker.h"
+
+#include <QWidget>
+
+#include <chrono>
+
+namespace zorva {
+
+struct PlaylistPicker::Request {
+    std::shared_ptr<const PlaylistEntries> entries;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;                    // guarded by mutex
+    std::optional<std::uint32_t> choice;  // guarded by mutex
+
+    bool IsDone() {
+        std::lock_guard lock(mutex);
+        return done;
+    }
+};
+
+PlaylistPicker::PlaylistPicker(Prompter& prompter, QWidget* mainWindow, QWidget* waitWindow)
+    : QObject(mainWindow), prompter_(prompter), mainWindow_(mainWindow), waitWindow_(waitWindow) {}
+
+PlaylistPicker::~PlaylistPicker() {
+    // The owner has shut it down; this only guards a waiting receive thread.
+    std::lock_guard lock(mutex_);
+    shutDown_ = true;
+    if (waiting_) {
+        Finish(*waiting_, std::nullopt);
+    }
+}
+
+void PlaylistPicker::Finish(Request& request, std::optional<std::uint32_t> choice) {
+    {
+        std::lock_guard lock(request.mutex);
+        if (request.done) {
+            return;  // the first ending counts
+        }
+        request.done = true;
+        request.choice = choice;
+    }
+    request.finished.notify_all();
+}
+
+std::optional<std::uint32_t> PlaylistPicker::Pick(const std::vector<std::u16string>& entries,
+                                                  const std::function<bool()>& alive) {
+    auto request = std::make_shared<Request>();
+    // Made here, so a long playlist costs the window no time.
+    request->entries = std::make_shared<const PlaylistEntries>(MakePlaylistEntries(entries));
+    {
+        std::lock_guard lock(mutex_);
+        if (shutDown_) {
+            return std::nullopt;
+        }
+        waiting_ = request;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, request] { Open(request); }, Qt::QueuedConnection);
+
+    std::optional<std::uint32_t> choice;
+    for (;;) {
+        {
+            std::unique_lock lock(request->mutex);
+            if (request->finished.wait_for(lock, std::chrono::milliseconds(PICK_ALIVE_CHECK_MS),
+                                           [&] { return request->done; })) {
+                choice = request->choice;
+                break;
+            }
+        }
+        if (!alive()) {
+            Finish(*request, std::nullopt);
+            QMetaObject::invokeMethod(
+                this, [this, request] { Abandon(request); }, Qt::QueuedConnection);
+            break;
+        }
+    }
+    std::lock_guard lock(mutex_);
+    if (waiting_ == request) {
+        waiting_.reset();
+    }
+    return choice;
+}
+
+void PlaylistPicker::Open(const std::shared_ptr<Request>& request) {
+    if (request->IsDone()) {
+        Abandon(request);
+        return;
+    }
+    auto* dialog =
+        new CJumpToFileDialog(request->entries, waitWindow_, prompter_, mainWindow_, tick_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this, [this, dialog, request](int result) {
+        Finish(*request,
+               result == QDialog::Accepted
+                   ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(dialog->chosenEntry))
+                   : std::nullopt);
+        if (dialog_ == dialog) {
+            dialog_ = nullptr;
+            dialogRequest_.reset();
+        }
+        if (!shutDown_) {
+            emit DialogClosed();
+        }
+    });
+    dialog_ = dialog;
+    dialogRequest_ = request;
+    dialog->open();
+}
+
+void PlaylistPicker::Abandon(const std::shared_ptr<Request>& request) {
+    if (CJumpToFileDialog* open = dialog_.data(); open != nullptr && dialogRequest_ == request) {
+        open->reject();
+    }
+    if (waitWindow_ != nullptr) {
+        waitWindow_->hide();
+    }
+}
+
+void PlaylistPicker::Shutdown() {
+    std::shared_ptr<Request> waiting;
+    {
+        std::lock_guard lock(mutex_);
+        shutDown_ = true;
+        waiting = waiting_;
+    }
+    if (waiting) {
+        Finish(*waiting, std::nullopt);
+    }
+    if (CJumpToFileDialog* open = dialog_.data(); open != nullptr) {
+        open->reject();
+    }
+}
+
+}  // namespace zorva

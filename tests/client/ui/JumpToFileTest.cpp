@@ -1,0 +1,235 @@
+// Jump to file through the main window: the request, the wait window, the
+// playlist from a scripted player, the list dialog and the command it sends.
+
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+#include "MainDialogFixture.h"
+#include "client/ui/CJumpToFileDialog.h"
+#include "client/ui/CPlaylistWaitDialog.h"
+#include "client/ui/ClientUiConstants.h"
+#include "client/ui/MainMenu.h"
+#include "client/ui/PlaylistModel.h"
+#include "client/ui/PlaylistPicker.h"
+#include "protocol/MessageCodes.h"
+
+namespace zorva::test {
+namespace {
+
+std::vector<std::uint8_t> PlaylistStream(const std::vector<std::string>& titles) {
+    std::vector<std::uint8_t> stream;
+    const auto begin = PlaylistBeginPacket();
+    stream.insert(stream.end(), begin.begin(), begin.end());
+    std::vector<std::uint8_t> entry(PACKET_BUFFER_SIZE + HEADER_SIZE);
+    for (const std::string& title : titles) {
+        const std::size_t size = BuildPlaylistEntry(title, entry);
+        stream.insert(stream.end(), entry.begin(), entry.begin() + static_cast<long>(size));
+    }
+    const auto end = PlaylistEndPacket();
+    stream.insert(stream.end(), end.begin(), end.end());
+    return stream;
+}
+
+class JumpToFileTest : public MainDialogTest {
+protected:
+    // Asks for the playlist, answers with `titles`, and returns the list
+    // dialog once it is open.
+    CJumpToFileDialog* Jump(const std::vector<std::string>& titles) {
+        picker()->SetTickSource([this] { return now; });
+        const std::size_t sent = server.Commands().size();
+        dialog->OnCommand(ID_JUMP_TO_FILE);
+        EXPECT_TRUE(dialog->playlistWaitDialog()->isVisible());
+        EXPECT_EQ(CommandsAfter(sent, 1), (std::vector<CommandPacket>{{CMD_GET_PLAYLIST, 0}}));
+        EXPECT_TRUE(server.SendBytes(PlaylistStream(titles)));
+        EXPECT_TRUE(WaitFor([&] { return picker()->dialog() != nullptr; }));
+        return picker()->dialog();
+    }
+
+    PlaylistPicker* picker() { return dialog->playlistPicker(); }
+
+    static std::vector<QString> Rows(CJumpToFileDialog& jump) {
+        std::vector<QString> rows;
+        const PlaylistModel& model = jump.model();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            rows.push_back(model.data(model.index(row), Qt::DisplayRole).toString());
+        }
+        return rows;
+    }
+
+    static void Click(CJumpToFileDialog& jump, int id) {
+        QTest::mouseClick(jump.findChild<QPushButton*>(QString::number(id)), Qt::LeftButton);
+    }
+
+    static void Select(CJumpToFileDialog& jump, int row) {
+        QListView& list = jump.list();
+        const QRect place = list.visualRect(list.model()->index(row, 0));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, place.center());
+    }
+
+    // Once a status record sent now is read, the receive thread has left the
+    // playlist and sent whatever it was going to send.
+    void WaitUntilTheReaderIsBack() {
+        const auto before = dialog->connection().acceptedStatusCount();
+        ASSERT_TRUE(server.SendStatus(PlayingRecord()));
+        ASSERT_TRUE(WaitFor([&] { return dialog->connection().acceptedStatusCount() > before; }));
+    }
+
+    std::uint32_t now = 100000;
+};
+
+TEST_F(JumpToFileTest, EmptyPlaylistAsksForAChoiceAndCancelSendsNothing) {
+    Start(true);
+    CJumpToFileDialog* jump = Jump({});
+    ASSERT_NE(jump, nullptr);
+    EXPECT_TRUE(jump->isVisible());
+    EXPECT_EQ(jump->windowTitle(), "Springe zu Datei");
+    EXPECT_FALSE(dialog->playlistWaitDialog()->isVisible());
+    EXPECT_EQ(jump->model().rowCount(), 0);
+
+    Click(*jump, IDOK);
+    const auto prompts = prompter.Prompts();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].text, "Bitte wählen Sie eine Datei aus.");
+    EXPECT_EQ(prompts[0].icon, PromptIcon::None);
+    EXPECT_TRUE(jump->isVisible());
+
+    Click(*jump, IDCANCEL);
+    ASSERT_TRUE(WaitFor([&] { return picker()->dialog() == nullptr; }));
+    WaitUntilTheReaderIsBack();
+    EXPECT_EQ(server.Commands(), (std::vector<CommandPacket>{{CMD_GET_PLAYLIST, 0}}));
+}
+
+TEST_F(JumpToFileTest, EntriesAreShownWholeInPlaylistOrder) {
+    Start(true);
+    const std::string longest(2040, 'x');
+    CJumpToFileDialog* jump = Jump({"Eins", "", longest, "Vier"});
+    ASSERT_NE(jump, nullptr);
+    EXPECT_EQ(Rows(*jump),
+              (std::vector<QString>{"Eins", "", QString::fromStdString(longest), "Vier"}));
+
+    // The empty entry keeps its place: the line after it plays entry 2.
+    Select(*jump, 2);
+    Click(*jump, IDOK);
+    EXPECT_EQ(CommandsAfter(1, 1), (std::vector<CommandPacket>{{CMD_PLAY_ENTRY, 2}}));
+}
+
+TEST_F(JumpToFileTest, FilterWaitsForMoreThanTheQuietAndSendsTheFullPlaylistIndex) {
+    Start(true);
+    CJumpToFileDialog* jump =
+        Jump({"Rock Me", "Jazz", "Hard rock live", "Blues", "rockabilly", "Rock around"});
+    ASSERT_NE(jump, nullptr);
+    auto* search = jump->findChild<QLineEdit*>(QString::number(IDC_SEARCH_TEXT));
+    ASSERT_NE(search, nullptr);
+
+    QTest::keyClicks(search, "ROCK");
+    now += FILTER_QUIET_MS;
+    jump->OnTimer(TIMER_FILTER);
+    EXPECT_EQ(jump->model().rowCount(), 6) << "exactly the quiet is not enough";
+    now += 1;
+    jump->OnTimer(TIMER_FILTER);
+    EXPECT_EQ(Rows(*jump),
+              (std::vector<QString>{"Rock Me", "Hard rock live", "rockabilly", "Rock around"}));
+
+    Select(*jump, 2);
+    Click(*jump, IDOK);
+    EXPECT_EQ(CommandsAfter(1, 1), (std::vector<CommandPacket>{{CMD_PLAY_ENTRY, 4}}));
+    EXPECT_TRUE(WaitFor([&] { return picker()->dialog() == nullptr; }));
+}
+
+TEST_F(JumpToFileTest, ClearingTheSearchShowsEverythingAgainAndTheSelectionGoes) {
+    Start(true);
+    CJumpToFileDialog* jump = Jump({"Rock Me", "Jazz", "Hard rock live"});
+    ASSERT_NE(jump, nullptr);
+    auto* search = jump->findChild<QLineEdit*>(QString::number(IDC_SEARCH_TEXT));
+    QTest::keyClicks(search, "jazz");
+    now += FILTER_QUIET_MS + 1;
+    jump->OnTimer(TIMER_FILTER);
+    ASSERT_EQ(Rows(*jump), (std::vector<QString>{"Jazz"}));
+    Select(*jump, 0);
+
+    search->clear();
+    now += FILTER_QUIET_MS + 1;
+    jump->OnTimer(TIMER_FILTER);
+    EXPECT_EQ(Rows(*jump).size(), 3u);
+    Click(*jump, IDOK);
+    EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Bitte wählen Sie eine Datei aus."});
+}
+
+TEST_F(JumpToFileTest, DoubleTapPlaysAtOnce) {
+    Start(true);
+    CJumpToFileDialog* jump = Jump({"a", "b", "c"});
+    ASSERT_NE(jump, nullptr);
+    QListView& list = jump->list();
+    const QPoint second = list.visualRect(list.model()->index(1, 0)).center();
+    // The first tap selects, the second arrives as the double tap.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(CommandsAfter(1, 1), (std::vector<CommandPacket>{{CMD_PLAY_ENTRY, 1}}));
+    EXPECT_TRUE(WaitFor([&] { return picker()->dialog() == nullptr; }));
+    EXPECT_TRUE(prompter.Texts().empty());
+}
+
+TEST_F(JumpToFileTest, AHundredThousandEntriesAreOneModelRowEach) {
+    Start(true);
+    std::vector<std::string> titles;
+    for (int i = 0; i < 100000; ++i) {
+        titles.push_back("Titel " + std::to_string(i));
+    }
+    CJumpToFileDialog* jump = Jump(titles);
+    ASSERT_NE(jump, nullptr);
+    EXPECT_EQ(jump->model().rowCount(), 100000);
+    EXPECT_TRUE(jump->list().findChildren<QLineEdit*>().empty()) << "no widget per line";
+
+    QTest::keyClicks(jump->findChild<QLineEdit*>(QString::number(IDC_SEARCH_TEXT)), "TITEL 9999");
+    now += FILTER_QUIET_MS + 1;
+    jump->OnTimer(TIMER_FILTER);
+    const auto rows = Rows(*jump);
+    ASSERT_EQ(rows.size(), 11u);
+    EXPECT_EQ(rows.front(), "Titel 9999");
+    EXPECT_EQ(rows.back(), "Titel 99999");
+    Select(*jump, 10);
+    Click(*jump, IDOK);
+    EXPECT_EQ(CommandsAfter(1, 1), (std::vector<CommandPacket>{{CMD_PLAY_ENTRY, 99999}}));
+}
+
+TEST_F(JumpToFileTest, LosingTheConnectionEndsTheDialog) {
+    Start(true);
+    ASSERT_NE(Jump({"a", "b"}), nullptr);
+    server.DropClient();
+    ASSERT_TRUE(WaitFor([&] { return picker()->dialog() == nullptr; }));
+    EXPECT_TRUE(
+        WaitFor([&] { return dialog->connection().displayState() == DISPLAY_NO_CONNECTION; }));
+    EXPECT_EQ(server.Commands(), (std::vector<CommandPacket>{{CMD_GET_PLAYLIST, 0}}));
+    EXPECT_TRUE(prompter.Texts().empty());
+}
+
+TEST_F(JumpToFileTest, ClosingTheProgramEndsTheDialog) {
+    Start(true);
+    ASSERT_NE(Jump({"a", "b"}), nullptr);
+    dialog->done(QDialog::Accepted);
+    EXPECT_EQ(picker()->dialog(), nullptr);
+    EXPECT_FALSE(dialog->connection().connected());
+    EXPECT_TRUE(WaitFor([&] { return !server.clientConnected(); }));
+    EXPECT_EQ(server.Commands(), (std::vector<CommandPacket>{{CMD_GET_PLAYLIST, 0}}));
+}
+
+TEST_F(JumpToFileTest, WaitWindowHidesWhenTheRequestCannotGoOut) {
+    Start(false);
+    dialog->show();
+    prompter.AddAnswer(PromptAnswer::No);
+    dialog->OnCommand(ID_JUMP_TO_FILE);
+    EXPECT_FALSE(dialog->playlistWaitDialog()->isVisible());
+    EXPECT_EQ(prompter.Texts().size(), 1u) << "the offer to connect";
+
+    // Its own size, centred on the main window, without a caption.
+    CPlaylistWaitDialog* wait = dialog->playlistWaitDialog();
+    wait->show();
+    EXPECT_EQ(wait->size(), QSize(WAIT_WINDOW_WIDTH, WAIT_WINDOW_HEIGHT));
+    EXPECT_LE((wait->geometry().center() - dialog->geometry().center()).manhattanLength(), 4);
+    EXPECT_TRUE(wait->windowFlags() & Qt::FramelessWindowHint);
+    wait->hide();
+}
+
+}  // namespace
+}  // namespace zorva::test
