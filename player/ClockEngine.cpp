@@ -81,7 +81,7 @@ std::int64_t ClockEngine::LengthMs() const {
     return lengthMs_;
 }
 
-void ClockEngine::SetEndOfTrackHandler(std::function<void()> handler) {
+void ClockEngine::SetEndOfTrackHandler(std::function<void(TrackEnd)> handler) {
     endOfTrack_ = std::move(handler);
 }
 
@@ -90,7 +90,7 @@ void ClockEngine::Poll() {
         return;
     Stop();
     if (endOfTrack_)
-        endOfTrack_();
+        endOfTrack_(TrackEnd::Finished);
 }
 
 }  // namespace zorva

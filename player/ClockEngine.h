@@ -23,19 +23,18 @@ public:
     void Stop() override;
     bool Seek(std::int64_t ms) override;
     void SetVolume(int volume) override;
+    int Volume() const override { return volume_; }
 
     PlayState State() const override;
     std::int64_t PositionMs() const override;
     std::int64_t LengthMs() const override;
 
-    void SetEndOfTrackHandler(std::function<void()> handler) override;
+    void SetEndOfTrackHandler(std::function<void(TrackEnd)> handler) override;
     void Poll() override;
-
-    int Volume() const { return volume_; }
 
 private:
     Clock clock_;
-    std::function<void()> endOfTrack_;
+    std::function<void(TrackEnd)> endOfTrack_;
     std::string path_;
     std::int64_t lengthMs_ = 0;
     PlayState state_ = PlayState::Stopped;

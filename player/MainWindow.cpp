@@ -300,7 +300,10 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 void MainWindow::AddSources(const std::vector<std::string>& sources) {
     const ExpandedSources expanded = ExpandSources(sources);
-    player_.AddEntries(MakeEntries(expanded.files));
+    if (addHandler_)
+        addHandler_(expanded.files);
+    else
+        player_.AddEntries(MakeEntries(expanded.files));
     if (!expanded.problems.empty()) {
         QStringList lines;
         for (const auto& problem : expanded.problems)
@@ -329,6 +332,10 @@ void MainWindow::AddFolder() {
         AddSources({folder.toStdString()});
 }
 
+void MainWindow::SetAddHandler(std::function<void(const std::vector<std::string>&)> handler) {
+    addHandler_ = std::move(handler);
+}
+
 void MainWindow::RebuildPlaylist() {
     playlist_->clear();
     const auto entries = player_.Entries();
@@ -340,17 +347,37 @@ void MainWindow::RebuildPlaylist() {
         item->setText(1, Text(entries[i].title));
         item->setToolTip(1, Text(entries[i].path));
         item->setText(2, Duration(entries[i].info.lengthMs));
+        item->setData(2, Qt::UserRole, QVariant::fromValue<qint64>(entries[i].info.lengthMs));
         item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         items << item;
         total += entries[i].info.lengthMs;
     }
     playlist_->addTopLevelItems(items);
-    summary_->setText(
-        entries.empty()
-            ? QStringLiteral("Wiedergabeliste leer")
-            : QStringLiteral("%1 Titel  ·  %2").arg(entries.size()).arg(Duration(total)));
+    shownTotalMs_ = total;
+    ShowSummary();
     shownPlaying_ = -2;
+}
+
+void MainWindow::ShowSummary() {
+    const int count = playlist_->topLevelItemCount();
+    summary_->setText(
+        count == 0 ? QStringLiteral("Wiedergabeliste leer")
+                   : QStringLiteral("%1 Titel  ·  %2").arg(count).arg(Duration(shownTotalMs_)));
+}
+
+// Rows whose tags arrived since they were drawn.
+void MainWindow::FillInNames(std::uint64_t infoVersion) {
+    for (const auto& [index, entry] : player_.EntriesReadSince(shownInfoVersion_)) {
+        if (QTreeWidgetItem* item = playlist_->topLevelItem(index)) {
+            item->setText(1, Text(entry.title));
+            item->setText(2, Duration(entry.info.lengthMs));
+            shownTotalMs_ += entry.info.lengthMs - item->data(2, Qt::UserRole).toLongLong();
+            item->setData(2, Qt::UserRole, QVariant::fromValue<qint64>(entry.info.lengthMs));
+        }
+    }
+    shownInfoVersion_ = infoVersion;
+    ShowSummary();
 }
 
 void MainWindow::Refresh() {
@@ -358,6 +385,9 @@ void MainWindow::Refresh() {
     if (status.playlistVersion != shownVersion_) {
         RebuildPlaylist();
         shownVersion_ = status.playlistVersion;
+        shownInfoVersion_ = status.infoVersion;
+    } else if (status.infoVersion != shownInfoVersion_) {
+        FillInNames(status.infoVersion);
     }
 
     const int marked = status.playingIndex >= 0 ? status.playingIndex : status.index;

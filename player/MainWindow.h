@@ -29,6 +29,8 @@ public:
                     std::function<void(std::size_t)> configure);
     // Called instead of closing when the user closes the window.
     void SetCloseHandler(std::function<void()> handler);
+    // Takes the files the user adds; without one they are read at once.
+    void SetAddHandler(std::function<void(const std::vector<std::string>&)> handler);
     // Brings the view up to date with the player now (a timer does it too).
     void Refresh();
 
@@ -42,6 +44,8 @@ private:
     QWidget* BuildControls();
     void BuildMenus();
     void RebuildPlaylist();
+    void FillInNames(std::uint64_t infoVersion);
+    void ShowSummary();
     void AddSources(const std::vector<std::string>& sources);
     void AddFiles();
     void AddFolder();
@@ -49,7 +53,10 @@ private:
     Player& player_;
     std::function<void()> closeHandler_;
     std::function<void(std::size_t)> configure_;
+    std::function<void(const std::vector<std::string>&)> addHandler_;
     std::uint64_t shownVersion_ = ~std::uint64_t{0};
+    std::uint64_t shownInfoVersion_ = 0;
+    std::int64_t shownTotalMs_ = 0;
     int shownPlaying_ = -2;
 
     QLabel* title_ = nullptr;

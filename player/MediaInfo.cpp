@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "player/TagText.h"
+
 namespace zorva {
 
 namespace {
@@ -25,6 +27,7 @@ void FillMissing(MediaInfo& info, const TagLib::Tag& tag) {
 }  // namespace
 
 MediaInfo ReadMediaInfo(const std::string& path) {
+    InstallTagTextDecoders();
     MediaInfo info;
     TagLib::FileRef file(path.c_str());
     const TagLib::AudioProperties* audio = file.isNull() ? nullptr : file.audioProperties();
@@ -46,21 +49,23 @@ MediaInfo ReadMediaInfo(const std::string& path) {
     return info;
 }
 
-std::optional<std::string> ReadMetadataField(const std::string& path, std::string_view key) {
+std::optional<std::string> MetadataField(const MediaInfo& info, std::string_view key) {
     std::string upper(key);
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    if (upper != "TITLE" && upper != "ARTIST" && upper != "ALBUM")
-        return std::nullopt;
-    const MediaInfo info = ReadMediaInfo(path);
     if (!info.readable)
         return std::nullopt;
-    const std::string& value = upper == "TITLE"    ? info.title
-                               : upper == "ARTIST" ? info.artist
-                                                   : info.album;
-    if (value.empty())
-        return std::nullopt;
-    return value;
+    if (upper == "TITLE")
+        return info.title;
+    if (upper == "ARTIST")
+        return info.artist;
+    if (upper == "ALBUM")
+        return info.album;
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadMetadataField(const std::string& path, std::string_view key) {
+    return MetadataField(ReadMediaInfo(path), key);
 }
 
 }  // namespace zorva

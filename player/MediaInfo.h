@@ -1,5 +1,5 @@
 #pragma once
-// What TagLib can tell about one audio file. Any thread; no shared state.
+// What TagLib can tell about one audio file. Any thread.
 
 #include <cstdint>
 #include <optional>
@@ -21,8 +21,11 @@ struct MediaInfo {
 
 MediaInfo ReadMediaInfo(const std::string& path);
 
-// One metadata field ("TITLE", "ARTIST" or "ALBUM", any case), read from the
-// file now; nullopt when the file lacks it or cannot be read.
+// One metadata field ("TITLE", "ARTIST" or "ALBUM", any case) of a readable
+// file: its value, empty when the tag is absent. nullopt for an unreadable
+// file or another key.
+std::optional<std::string> MetadataField(const MediaInfo& info, std::string_view key);
+// The same, read from the file now.
 std::optional<std::string> ReadMetadataField(const std::string& path, std::string_view key);
 
 }  // namespace zorva

@@ -33,9 +33,17 @@ PlayerOptions ParsePlayerOptions(const std::vector<std::string>& arguments) {
         } else if (argument == "--headless") {
             options.headless = true;
         } else if (value("--plugin-dir", options.pluginDir) ||
-                   value("--state", options.statePath)) {
+                   value("--state", options.statePath) ||
+                   value("--audio-output", options.audioOutput)) {
             if (!options.error.empty())
                 return options;
+        } else if (value("--engine", options.engine)) {
+            if (!options.error.empty())
+                return options;
+            if (options.engine != "mpv" && options.engine != "clock") {
+                options.error = "--engine kennt nur mpv und clock: " + options.engine;
+                return options;
+            }
         } else {
             options.error = "unbekannte Option: " + argument;
             return options;
@@ -61,6 +69,13 @@ std::string PlayerUsage() {
            " von dort aus)\n"
            "  --state FILE       Zustand in FILE halten (Standard:\n"
            "                     $XDG_STATE_HOME/zorva/player-state.json)\n"
+           "  --engine mpv|clock\n"
+           "                     mit libmpv hörbar abspielen oder still mit einer Uhr\n"
+           "                     (Standard: mpv, wenn sich eine Audioausgabe öffnen\n"
+           "                     lässt, sonst clock; auch $ZORVA_ENGINE)\n"
+           "  --audio-output NAME\n"
+           "                     Audioausgabe von libmpv (pulse, pipewire, alsa, ...;\n"
+           "                     null spielt still in Echtzeit; auch $ZORVA_AUDIO_OUTPUT)\n"
            "  --help             diese Hilfe\n"
            "  --version          Version ausgeben\n"
            "\n"

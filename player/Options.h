@@ -10,8 +10,10 @@ struct PlayerOptions {
     bool help = false;
     bool version = false;
     bool headless = false;
-    std::string pluginDir;  // empty: plugins/ beside the executable
-    std::string statePath;  // empty: DefaultStatePath()
+    std::string pluginDir;    // empty: plugins/ beside the executable
+    std::string statePath;    // empty: DefaultStatePath()
+    std::string engine;       // "mpv", "clock", or empty: mpv when an audio output opens
+    std::string audioOutput;  // libmpv's name of the output; empty: its own choice
     std::vector<std::string> sources;
     std::string error;  // set when the line cannot be used
 };

@@ -1,6 +1,6 @@
 #pragma once
-// What plays the sound. The clock engine plays silently in real time; a
-// real audio engine can stand in behind the same interface.
+// What plays the sound: libmpv for real audio, or a silent clock that runs
+// through each track's length, behind one interface.
 
 #include <cstdint>
 #include <functional>
@@ -11,7 +11,20 @@ namespace zorva {
 // Values as IPC_ISPLAYING reports them.
 enum class PlayState { Stopped = 0, Playing = 1, Paused = 3 };
 
+enum class TrackEnd {
+    Finished,  // played to its end
+    Failed,    // could not be opened or decoded
+};
+
+// What the engine knows of the playing stream; 0 where it does not (yet).
+struct AudioFormat {
+    int bitrateKbps = 0;
+    int sampleRateHz = 0;
+    int channels = 0;
+};
+
 // Not thread-safe: the owner serialises every call (Player holds its lock).
+// No call waits for the audio to catch up.
 class PlaybackEngine {
 public:
     virtual ~PlaybackEngine() = default;
@@ -28,15 +41,19 @@ public:
     // stopped.
     virtual bool Seek(std::int64_t ms) = 0;
     virtual void SetVolume(int volume) = 0;  // 0-255
+    // What the engine's own volume reads back as, 0-255.
+    virtual int Volume() const = 0;
 
     virtual PlayState State() const = 0;
     virtual std::int64_t PositionMs() const = 0;  // 0 when stopped
     virtual std::int64_t LengthMs() const = 0;
+    virtual AudioFormat Format() const { return {}; }
 
-    // Called from Poll, once, when the loaded track has played to its end;
-    // the engine is stopped by then.
-    virtual void SetEndOfTrackHandler(std::function<void()> handler) = 0;
-    // The owner's heartbeat, a few times a second.
+    // Called from Poll, once, when the loaded track has ended; the engine is
+    // stopped by then.
+    virtual void SetEndOfTrackHandler(std::function<void(TrackEnd)> handler) = 0;
+    // The owner's heartbeat, a few times a second and whenever the engine
+    // asked for it.
     virtual void Poll() = 0;
 };
 

@@ -8,7 +8,7 @@ namespace zorva {
 Player::Player(std::unique_ptr<PlaybackEngine> engine, std::uint32_t shuffleSeed)
     : engine_(std::move(engine)), random_(shuffleSeed) {
     // Poll runs under mutex_, so the handler only leaves a mark for it.
-    engine_->SetEndOfTrackHandler([this] { ended_ = true; });
+    engine_->SetEndOfTrackHandler([this](TrackEnd end) { ended_ = end; });
     engine_->SetVolume(volume_);
 }
 
@@ -77,6 +77,7 @@ void Player::Select(int index) {
 void Player::Play() {
     {
         std::lock_guard lock(mutex_);
+        failures_ = 0;
         if (entries_.empty())
             return;
         if (engine_->State() == PlayState::Paused && loadedIndex_ == index_)
@@ -90,6 +91,7 @@ void Player::Play() {
 void Player::PlayIndex(int index) {
     {
         std::lock_guard lock(mutex_);
+        failures_ = 0;
         if (index < 0 || index >= static_cast<int>(entries_.size()))
             return;
         NewOrderLocked(index);
@@ -126,6 +128,7 @@ void Player::Next() {
         std::lock_guard lock(mutex_);
         if (entries_.empty())
             return;
+        failures_ = 0;
         const bool stopped = engine_->State() == PlayState::Stopped;
         const int next = NextIndexLocked(true);
         if (stopped)
@@ -141,6 +144,7 @@ void Player::Previous() {
         std::lock_guard lock(mutex_);
         if (entries_.empty())
             return;
+        failures_ = 0;
         const bool stopped = engine_->State() == PlayState::Stopped;
         const int previous = PreviousIndexLocked();
         if (stopped)
@@ -200,8 +204,12 @@ void Player::Poll() {
         engine_->Poll();
         if (!ended_)
             return;
-        ended_ = false;
-        const int next = NextIndexLocked(false);
+        const TrackEnd end = *ended_;
+        ended_.reset();
+        failures_ = end == TrackEnd::Failed ? failures_ + 1 : 0;
+        // A list of nothing but broken files stops instead of spinning.
+        const bool allFailed = failures_ >= static_cast<int>(entries_.size());
+        const int next = allFailed ? -1 : NextIndexLocked(false);
         if (next >= 0)
             StartLocked(next);
         else
@@ -229,9 +237,14 @@ PlayerStatus Player::Status() const {
     status.lengthMs = loaded ? engine_->LengthMs() : entry.info.lengthMs;
     status.title = entry.info.title.empty() ? entry.title : entry.info.title;
     status.artist = entry.info.artist;
-    status.sampleRateHz = entry.info.sampleRateHz;
-    status.bitrateKbps = entry.info.bitrateKbps;
-    status.channels = entry.info.channels;
+    status.album = entry.info.album;
+    status.path = entry.path;
+    // While it plays, the engine knows the stream better than the tags.
+    const AudioFormat format = loaded ? engine_->Format() : AudioFormat{};
+    status.sampleRateHz = format.sampleRateHz > 0 ? format.sampleRateHz : entry.info.sampleRateHz;
+    status.bitrateKbps = format.bitrateKbps > 0 ? format.bitrateKbps : entry.info.bitrateKbps;
+    status.channels = format.channels > 0 ? format.channels : entry.info.channels;
+    status.infoVersion = infoVersion_;
     return status;
 }
 
@@ -254,13 +267,55 @@ std::optional<std::string> Player::EntryTitleAt(int index) const {
     return entries_[static_cast<std::size_t>(index)].title;
 }
 
+std::optional<PlaylistEntry> Player::EntryAt(int index) const {
+    std::lock_guard lock(mutex_);
+    if (index < 0 || index >= static_cast<int>(entries_.size()))
+        return std::nullopt;
+    return entries_[static_cast<std::size_t>(index)];
+}
+
+std::vector<std::pair<int, PlaylistEntry>> Player::EntriesReadSince(std::uint64_t version) const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<int, PlaylistEntry>> changed;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].infoVersion > version)
+            changed.emplace_back(static_cast<int>(i), entries_[i]);
+    }
+    return changed;
+}
+
+void Player::SetEntryInfo(const std::vector<EntryInfoUpdate>& updates) {
+    {
+        std::lock_guard lock(mutex_);
+        ++infoVersion_;
+        for (const auto& update : updates) {
+            if (update.index < 0 || update.index >= static_cast<int>(entries_.size()))
+                continue;
+            PlaylistEntry& entry = entries_[static_cast<std::size_t>(update.index)];
+            // The list may have been replaced since the read began.
+            if (entry.path != update.path)
+                continue;
+            entry.info = update.info;
+            entry.title = EntryTitle(update.info, update.path);
+            entry.infoKnown = true;
+            entry.infoVersion = infoVersion_;
+        }
+    }
+    Notify();
+}
+
 std::vector<PlaylistEntry> Player::Entries() const {
     std::lock_guard lock(mutex_);
     return entries_;
 }
 
 void Player::StartLocked(int index) {
-    const PlaylistEntry& entry = entries_[static_cast<std::size_t>(index)];
+    PlaylistEntry& entry = entries_[static_cast<std::size_t>(index)];
+    // Only in the first moments of a large list: its tags are still on the way.
+    if (!entry.infoKnown) {
+        entry.info = ReadMediaInfo(entry.path);
+        entry.infoKnown = true;
+    }
     index_ = index;
     loadedIndex_ = index;
     engine_->Load(entry.path, entry.info.lengthMs);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/PlaybackEngine.h"
@@ -36,10 +37,20 @@ struct PlayerStatus {
     // Of the playing entry, else of the selection; empty for an empty list.
     std::string title;
     std::string artist;
+    std::string album;
+    std::string path;
     int sampleRateHz = 0;
     int bitrateKbps = 0;
     int channels = 0;
     std::uint64_t playlistVersion = 0;  // changes whenever the entries do
+    std::uint64_t infoVersion = 0;      // changes whenever tags arrive for entries
+};
+
+// Tags read for one entry, identified by its place and path.
+struct EntryInfoUpdate {
+    int index = 0;
+    std::string path;
+    MediaInfo info;
 };
 
 class Player {
@@ -76,13 +87,19 @@ public:
     void SetRepeat(bool on);
     // Heartbeat: lets the engine notice a track's end and moves on.
     void Poll();
+    // Fills in tags read in the background; an update whose entry has since
+    // gone or moved is dropped.
+    void SetEntryInfo(const std::vector<EntryInfoUpdate>& updates);
 
     // Any thread.
     PlayerStatus Status() const;
     int Count() const;
     std::optional<std::string> EntryPath(int index) const;
     std::optional<std::string> EntryTitleAt(int index) const;
+    std::optional<PlaylistEntry> EntryAt(int index) const;
     std::vector<PlaylistEntry> Entries() const;
+    // The entries whose tags arrived after `version` (a Status().infoVersion).
+    std::vector<std::pair<int, PlaylistEntry>> EntriesReadSince(std::uint64_t version) const;
 
 private:
     void StartLocked(int index);
@@ -101,7 +118,9 @@ private:
     int volume_ = DEFAULT_VOLUME;             // guarded by mutex_
     bool shuffle_ = false;                    // guarded by mutex_
     bool repeat_ = false;                     // guarded by mutex_
-    bool ended_ = false;                      // guarded by mutex_
+    std::optional<TrackEnd> ended_;           // guarded by mutex_
+    int failures_ = 0;                        // broken tracks in a row; guarded by mutex_
+    std::uint64_t infoVersion_ = 0;           // guarded by mutex_
     std::uint64_t playlistVersion_ = 0;       // guarded by mutex_
     // Shuffle: the round's order of entries and where in it we are.
     std::vector<int> order_;    // guarded by mutex_

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,12 +14,14 @@
 #include "platform/qt/Headless.h"
 #include "platform/qt/QtPrompter.h"
 #include "platform/qt/TerminationSignals.h"
-#include "player/ClockEngine.h"
+#include "player/EngineChoice.h"
 #include "player/HeadlessDialogs.h"
 #include "player/MainWindow.h"
+#include "player/MprisService.h"
 #include "player/Player.h"
 #include "player/PlayerState.h"
 #include "player/PlayerWindow.h"
+#include "player/PlaylistLoader.h"
 #include "player/PluginHost.h"
 #include "protocol/AnsiText.h"
 
@@ -27,13 +31,17 @@ namespace {
 constexpr int POLL_MS = 100;
 constexpr int SAVE_DELAY_MS = 300;
 constexpr int PLAYING_SAVE_MS = 5000;
+// Plug-ins start once the names are read, so a small list is served with
+// them from the first packet, but a large one does not hold the server up.
+constexpr int PLUGIN_WAIT_MS = 1000;
 
 void Report(const std::string& line) {
     const std::string text = "zorva-player: " + line + "\n";
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-void Fill(Player& player, const PlayerOptions& options, const std::optional<SavedState>& saved) {
+void Fill(Player& player, PlaylistLoader& loader, const PlayerOptions& options,
+          const std::optional<SavedState>& saved) {
     if (saved) {
         player.SetVolume(saved->volume);
         player.SetShuffle(saved->shuffle);
@@ -45,23 +53,24 @@ void Fill(Player& player, const PlayerOptions& options, const std::optional<Save
     const ExpandedSources expanded = ExpandSources(fromArguments ? options.sources : saved->files);
     for (const auto& problem : expanded.problems)
         Report(problem);
-    player.SetPlaylist(MakeEntries(expanded.files));
     if (fromArguments) {
+        loader.Replace(expanded.files, 0);
         player.Play();
         return;
     }
     // Files that went missing since shift the list; find the saved entry by
     // its path.
+    int restored = -1;
     const auto index = static_cast<std::size_t>(std::max(saved->index, 0));
     if (index < saved->files.size()) {
-        const std::string& path = saved->files[index];
-        for (std::size_t i = 0; i < expanded.files.size(); ++i) {
-            if (expanded.files[i] == path) {
-                player.Restore(static_cast<int>(i), saved->positionMs);
-                break;
-            }
-        }
+        const auto it =
+            std::find(expanded.files.begin(), expanded.files.end(), saved->files[index]);
+        if (it != expanded.files.end())
+            restored = static_cast<int>(it - expanded.files.begin());
     }
+    loader.Replace(expanded.files, restored);
+    if (restored >= 0)
+        player.Restore(restored, saved->positionMs);
 }
 
 }  // namespace
@@ -107,7 +116,25 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
     const std::string pluginDir =
         options.pluginDir.empty() ? DefaultPluginFolder(folder) : options.pluginDir;
 
-    Player player(std::make_unique<ClockEngine>());
+    // libmpv's threads ask for a Poll; one queued at a time is enough.
+    QObject engineEvents;
+    std::atomic<bool> pollQueued{false};
+    Player* playerForWake = nullptr;
+    EngineChoice choice = ChooseEngine(options, [&] {
+        if (pollQueued.exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            &engineEvents,
+            [&] {
+                pollQueued = false;
+                if (playerForWake)
+                    playerForWake->Poll();
+            },
+            Qt::QueuedConnection);
+    });
+    Report(choice.report);
+    Player player(std::move(choice.engine));
+    playerForWake = &player;
     bool saveFailed = false;
     auto save = [&] {
         const bool saved = SaveState(statePath, CaptureState(player));
@@ -119,13 +146,34 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
     saveTimer.setSingleShot(true);
     saveTimer.setInterval(SAVE_DELAY_MS);
     QObject::connect(&saveTimer, &QTimer::timeout, save);
-    player.SetChangeHandler([&saveTimer] { saveTimer.start(); });
-    Fill(player, options, LoadState(statePath));
+    PlaylistLoader loader(player, TagCachePathFor(statePath));
+    MprisService mpris(player);
+    int lastPlaying = -1;
+    player.SetChangeHandler([&] {
+        saveTimer.start();
+        mpris.PlayerChanged();
+        // A track that starts is looked at again: its file may have changed.
+        const int playing = player.Status().playingIndex;
+        if (playing >= 0 && playing != lastPlaying)
+            loader.Recheck(playing);
+        lastPlaying = playing;
+    });
+    Fill(player, loader, options, LoadState(statePath));
 
     bool restart = false;
     auto quit = [] { QCoreApplication::exit(0); };
     MainWindow window(player);
     window.SetCloseHandler(quit);
+    window.SetAddHandler([&loader](const std::vector<std::string>& files) { loader.Add(files); });
+    mpris.SetWindowActions(
+        [&window] {
+            window.show();
+            window.raise();
+            window.activateWindow();
+        },
+        quit);
+    if (const auto problem = mpris.Register())
+        Report(*problem);
     PlayerWindow playerWindow(player, {quit,
                                        [&restart, quit] {
                                            restart = true;
@@ -159,11 +207,17 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
     PluginHost plugins(playerWindow.Handle(), Report);
     // From inside the event loop: init may open a modal dialog, and its
     // threads may send to the window at once.
-    QTimer::singleShot(0, &window, [&] {
+    bool pluginsLoaded = false;
+    auto loadPlugins = [&] {
+        if (pluginsLoaded)
+            return;
+        pluginsLoaded = true;
         plugins.LoadFolder(pluginDir);
         window.SetPlugins(plugins.Descriptions(),
                           [&plugins](std::size_t index) { plugins.Configure(index); });
-    });
+    };
+    QObject::connect(&loader, &PlaylistLoader::done, &window, loadPlugins);
+    QTimer::singleShot(loader.Done() ? 0 : PLUGIN_WAIT_MS, &window, loadPlugins);
 
     const int code = QApplication::exec();
 
@@ -175,6 +229,7 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
     plugins.UnloadAll();
     saveTimer.stop();
     save();
+    loader.SaveCache();
     rememberFolder.join();
     return {code, restart};
 }

@@ -205,19 +205,20 @@ std::intptr_t PlayerWindow::FileInfo(const FileInfoRequest* request) const {
         return 0;
     const std::string ansiName(request->fileName);
     // A name from IPC_GETPLAYLISTFILE may have lost characters on the way to
-    // windows-1252; the entry it came from still knows the real path.
-    std::string path;
+    // windows-1252; the entry it came from still knows the real path, and
+    // its tags, read once when it joined the list.
+    std::optional<MediaInfo> info;
     const PlayerStatus status = player_.Status();
     for (const int index : {status.playingIndex, status.index}) {
-        const auto entryPath = player_.EntryPath(index);
-        if (entryPath && Utf8ToAnsi(*entryPath) == ansiName) {
-            path = *entryPath;
+        const auto entry = player_.EntryAt(index);
+        if (entry && Utf8ToAnsi(entry->path) == ansiName) {
+            info = entry->infoKnown ? entry->info : ReadMediaInfo(entry->path);
             break;
         }
     }
-    if (path.empty())
-        path = AnsiToUtf8(ansiName);
-    const auto value = ReadMetadataField(path, request->metadata);
+    if (!info)
+        info = ReadMediaInfo(AnsiToUtf8(ansiName));
+    const auto value = MetadataField(*info, request->metadata);
     if (!value)
         return 0;
     const std::string ansi = Utf8ToAnsi(*value);

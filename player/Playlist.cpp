@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "common/HexDigit.h"
+#include "player/TagText.h"
 #include "protocol/AnsiText.h"
 
 namespace fs = std::filesystem;
@@ -27,32 +28,6 @@ std::string LowerExtension(const std::string& path) {
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension;
-}
-
-bool IsValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t extra = 0;
-        if (lead < 0x80)
-            extra = 0;
-        else if (lead >= 0xC2 && lead <= 0xDF)
-            extra = 1;
-        else if ((lead & 0xF0) == 0xE0)
-            extra = 2;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            extra = 3;
-        else
-            return false;
-        if (i + extra >= text.size() && extra > 0)
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        }
-        i += extra + 1;
-    }
-    return true;
 }
 
 std::string PercentDecode(std::string_view text) {
@@ -217,7 +192,17 @@ std::vector<PlaylistEntry> MakeEntries(const std::vector<std::string>& files) {
         entry.path = file;
         entry.info = ReadMediaInfo(file);
         entry.title = EntryTitle(entry.info, file);
+        entry.infoKnown = true;
         entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<PlaylistEntry> MakePendingEntries(const std::vector<std::string>& files) {
+    std::vector<PlaylistEntry> entries(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        entries[i].path = files[i];
+        entries[i].title = EntryTitle({}, files[i]);
     }
     return entries;
 }

@@ -2,6 +2,7 @@
 // Turning command-line sources (audio files, folders, .m3u/.m3u8 lists)
 // into playlist entries. Free functions; any thread.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@ struct PlaylistEntry {
     std::string path;   // UTF-8, absolute
     std::string title;  // the title the playlist shows
     MediaInfo info;
+    bool infoKnown = false;         // info has been read (or came from the cache)
+    std::uint64_t infoVersion = 0;  // Player's count when info last arrived
 };
 
 // "Artist - Title" when both tags exist, else the file name without its
@@ -44,7 +47,9 @@ struct ExpandedSources {
 // left out and reported.
 ExpandedSources ExpandSources(const std::vector<std::string>& sources);
 
-// Reads each file's tags and properties.
+// Reads each file's tags and properties now.
 std::vector<PlaylistEntry> MakeEntries(const std::vector<std::string>& files);
+// Entries named after their files, their tags still to be read.
+std::vector<PlaylistEntry> MakePendingEntries(const std::vector<std::string>& files);
 
 }  // namespace zorva

@@ -12,7 +12,7 @@ using test::ManualClock;
 class ClockEngineTest : public testing::Test {
 protected:
     ClockEngineTest() : engine(clock.Function()) {
-        engine.SetEndOfTrackHandler([this] { ++ends; });
+        engine.SetEndOfTrackHandler([this](TrackEnd) { ++ends; });
         engine.Load("/music/a.wav", 10'000);
     }
     ManualClock clock;

@@ -34,6 +34,12 @@ TEST(PlayerOptions, CommandLinesParse) {
         EXPECT_EQ(options.statePath, c.statePath);
         EXPECT_EQ(options.sources, c.sources);
     }
+    const PlayerOptions engine =
+        ParsePlayerOptions({"--engine", "mpv", "--audio-output=null", "a.ogg"});
+    EXPECT_EQ(engine.engine, "mpv");
+    EXPECT_EQ(engine.audioOutput, "null");
+    EXPECT_EQ(engine.sources, std::vector<std::string>{"a.ogg"});
+    EXPECT_EQ(ParsePlayerOptions({"--engine=clock"}).engine, "clock");
     EXPECT_TRUE(ParsePlayerOptions({"--help"}).help);
     EXPECT_TRUE(ParsePlayerOptions({"--version"}).version);
 }
@@ -42,6 +48,8 @@ TEST(PlayerOptions, MistakesAreNamed) {
     EXPECT_NE(ParsePlayerOptions({"--plugin-dir"}).error.find("--plugin-dir"), std::string::npos);
     EXPECT_NE(ParsePlayerOptions({"--volume", "3"}).error.find("--volume"), std::string::npos);
     EXPECT_NE(ParsePlayerOptions({"a.mp3", "--state"}).error, "");
+    EXPECT_NE(ParsePlayerOptions({"--engine", "vlc"}).error.find("vlc"), std::string::npos);
+    EXPECT_NE(ParsePlayerOptions({"--audio-output"}).error, "");
 }
 
 TEST(TimeText, DurationsReadAsAPlayerShowsThem) {

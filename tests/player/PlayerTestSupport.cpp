@@ -13,6 +13,7 @@ std::vector<PlaylistEntry> FakeEntries(const std::vector<std::int64_t>& lengthsM
         entry.path = "/music/" + std::to_string(i) + ".wav";
         entry.title = "Track " + std::to_string(i);
         entry.info.readable = true;
+        entry.infoKnown = true;
         entry.info.lengthMs = lengthsMs[i];
         entries.push_back(entry);
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QCoreApplication>
 #include <QThread>
 #include <atomic>
@@ -121,6 +123,14 @@ TEST_F(PlayerWindowTest, TextsComeInWindows1252WithQuestionMarksForTheRest) {
     EXPECT_EQ(Ipc(IPC_GETPLAYLISTTITLE, static_cast<uintptr_t>(-1)), 0);
 }
 
+TEST_F(PlayerWindowTest, ExtendedFileInfoOfAListedFileComesFromTheTagsReadWhenItJoined) {
+    const std::string first = Text(Ipc(IPC_GETPLAYLISTFILE, 0));
+    std::filesystem::remove(dir.File("01 Grüße.wav"));
+    EXPECT_EQ(Tag(first.c_str(), "ARTIST"), "Die ?mega-Band") << "the file is not opened again";
+    Ipc(IPC_SETPLAYLISTPOS, 1);
+    EXPECT_EQ(Tag(first.c_str(), "ARTIST"), "<fail>") << "neither selected nor playing: read now";
+}
+
 TEST_F(PlayerWindowTest, ExtendedFileInfoReadsTagsOfTheNamedFile) {
     const std::string first = Text(Ipc(IPC_GETPLAYLISTFILE, 0));
     const std::string second = Text(Ipc(IPC_GETPLAYLISTFILE, 1));
@@ -129,8 +139,10 @@ TEST_F(PlayerWindowTest, ExtendedFileInfoReadsTagsOfTheNamedFile) {
               "e aus K\xF6ln");
     EXPECT_EQ(Tag(first.c_str(), "ARTIST"), "Die ?mega-Band");
     EXPECT_EQ(Tag(first.c_str(), "TITLE", 5), "Gr\xFC\xDF") << "cut to the buffer, zero included";
-    EXPECT_EQ(Tag(second.c_str(), "TITLE"), "<fail>") << "no tag: fails and writes nothing";
-    EXPECT_EQ(Tag(second.c_str(), "ARTIST"), "<fail>");
+    // A readable file without the tag answers an empty value, so the status
+    // never keeps the previous file's names.
+    EXPECT_EQ(Tag(second.c_str(), "TITLE"), "");
+    EXPECT_EQ(Tag(second.c_str(), "ARTIST"), "");
     EXPECT_EQ(Tag(Utf8ToAnsi(dir.File("nowhere.wav")).c_str(), "TITLE"), "<fail>");
 
     // The 8-bit name of the third file has lost a character; the selected
@@ -138,7 +150,7 @@ TEST_F(PlayerWindowTest, ExtendedFileInfoReadsTagsOfTheNamedFile) {
     Ipc(IPC_SETPLAYLISTPOS, 2);
     const std::string third = Text(Ipc(IPC_GETPLAYLISTFILE, 2));
     EXPECT_EQ(Tag(third.c_str(), "TITLE"), "Nur Titel");
-    EXPECT_EQ(Tag(third.c_str(), "ARTIST"), "<fail>");
+    EXPECT_EQ(Tag(third.c_str(), "ARTIST"), "");
 
     char buffer[8] = "unused";
     FileInfoRequest broken[] = {

@@ -171,7 +171,7 @@ TEST(PlaylistEntries, TagsAndPropertiesComeFromTheFiles) {
     EXPECT_EQ(entries[3].title, "broken");
 }
 
-TEST(PlaylistEntries, MetadataFieldIsReadFromTheFileAndFailsWhenAbsent) {
+TEST(PlaylistEntries, MetadataFieldOfAReadableFileIsItsValueOrEmpty) {
     TempDir dir;
     ASSERT_TRUE(
         test::WriteTaggedWav(dir.File("t.wav"), {"Nur Titel", {}, {}, test::WavTagKind::Id3v2}));
@@ -182,12 +182,9 @@ TEST(PlaylistEntries, MetadataFieldIsReadFromTheFileAndFailsWhenAbsent) {
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {dir.File("t.wav"), "TITLE", "Nur Titel"},
-        {dir.File("t.wav"), "title", "Nur Titel"},
-        {dir.File("t.wav"), "ARTIST", std::nullopt},
-        {dir.File("t.wav"), "GENRE", std::nullopt},
-        {dir.File("plain.wav"), "TITLE", std::nullopt},
-        {dir.File("missing.wav"), "TITLE", std::nullopt},
+        {dir.File("t.wav"), "TITLE", "Nur Titel"}, {dir.File("t.wav"), "title", "Nur Titel"},
+        {dir.File("t.wav"), "ARTIST", ""},         {dir.File("t.wav"), "GENRE", std::nullopt},
+        {dir.File("plain.wav"), "TITLE", ""},      {dir.File("missing.wav"), "TITLE", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadMetadataField(c.path, c.key), c.expected) << c.path << " " << c.key;

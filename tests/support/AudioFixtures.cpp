@@ -4,10 +4,14 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
 #include <taglib/tag.h>
+#include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
+
+#include <sndfile.h>
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <vector>
@@ -104,6 +108,91 @@ bool WriteTaggedWav(const std::string& path, const WavTags& tags, const WavForma
     if (!tags.title && !tags.artist && !tags.album)
         return true;
     return TagWav(path, tags);
+}
+
+bool WriteOggVorbis(const std::string& path, const WavTags& tags, const WavFormat& format) {
+    SF_INFO info{};
+    info.samplerate = format.sampleRate;
+    info.channels = format.channels;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    const auto frames =
+        static_cast<std::size_t>(std::int64_t{format.sampleRate} * format.milliseconds / 1000);
+    std::vector<float> samples(frames * static_cast<std::size_t>(format.channels));
+    const double step = 2.0 * std::numbers::pi * format.frequency / format.sampleRate;
+    for (std::size_t i = 0; i < frames; ++i) {
+        for (int c = 0; c < format.channels; ++c)
+            samples[i * static_cast<std::size_t>(format.channels) + static_cast<std::size_t>(c)] =
+                static_cast<float>(0.25 * std::sin(step * static_cast<double>(i)));
+    }
+    const bool written = sf_writef_float(file, samples.data(), static_cast<sf_count_t>(frames)) ==
+                         static_cast<sf_count_t>(frames);
+    sf_close(file);
+    if (!written)
+        return false;
+    if (!tags.title && !tags.artist && !tags.album)
+        return true;
+    TagLib::Ogg::Vorbis::File vorbis(path.c_str());
+    if (!vorbis.isValid() || !vorbis.tag())
+        return false;
+    Apply(*vorbis.tag(), tags);
+    return vorbis.save();
+}
+
+bool WriteWavWithRawInfo(const std::string& path,
+                         const std::vector<std::pair<std::string, std::string>>& fields,
+                         const WavFormat& format) {
+    if (!WriteWav(path, format))
+        return false;
+    std::vector<char> list;
+    PutTag("INFO", list);
+    for (const auto& [id, bytes] : fields) {
+        if (id.size() != 4)
+            return false;
+        PutTag(id.c_str(), list);
+        const std::string value = bytes + '\0';
+        PutU32(list, static_cast<std::uint32_t>(value.size()));
+        list.insert(list.end(), value.begin(), value.end());
+        if (value.size() % 2 != 0)
+            list.push_back('\0');
+    }
+    std::vector<char> chunk;
+    PutTag("LIST", chunk);
+    PutU32(chunk, static_cast<std::uint32_t>(list.size()));
+    chunk.insert(chunk.end(), list.begin(), list.end());
+
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out | std::ios::ate);
+    const auto size = static_cast<std::uint32_t>(file.tellp());
+    file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    std::vector<char> riffSize;
+    PutU32(riffSize, size + static_cast<std::uint32_t>(chunk.size()) - 8);
+    file.seekp(4);
+    file.write(riffSize.data(), 4);
+    return static_cast<bool>(file.flush());
+}
+
+bool WriteMp3WithRawId3v1(const std::string& path, const std::string& title,
+                          const std::string& artist) {
+    // MPEG-1 Layer III, 128 kbit/s, 44.1 kHz, stereo: 417-byte frames.
+    constexpr int FRAME_BYTES = 417;
+    constexpr int FRAMES = 40;
+    std::vector<char> bytes;
+    for (int i = 0; i < FRAMES; ++i) {
+        const char header[4] = {'\xFF', '\xFB', '\x90', '\x00'};
+        bytes.insert(bytes.end(), header, header + 4);
+        bytes.insert(bytes.end(), FRAME_BYTES - 4, '\0');
+    }
+    std::string tag(128, '\0');
+    tag.replace(0, 3, "TAG");
+    tag.replace(3, std::min<std::size_t>(title.size(), 30), title.substr(0, 30));
+    tag.replace(33, std::min<std::size_t>(artist.size(), 30), artist.substr(0, 30));
+    tag[127] = '\xFF';  // no genre
+    bytes.insert(bytes.end(), tag.begin(), tag.end());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
 }
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zorva::test {
 
@@ -35,6 +37,21 @@ bool TagWav(const std::string& path, const WavTags& tags);
 
 // WriteWav, then TagWav when any tag is given.
 bool WriteTaggedWav(const std::string& path, const WavTags& tags, const WavFormat& format = {});
+
+// Writes an Ogg Vorbis file holding a sine, with Vorbis comments for the
+// tags given; false on failure.
+bool WriteOggVorbis(const std::string& path, const WavTags& tags, const WavFormat& format = {});
+
+// WriteWav plus a RIFF LIST/INFO chunk holding `fields` ({"INAM", bytes},
+// {"IART", bytes}) byte for byte, in whatever encoding the bytes are.
+bool WriteWavWithRawInfo(const std::string& path,
+                         const std::vector<std::pair<std::string, std::string>>& fields,
+                         const WavFormat& format = {});
+
+// A short MPEG audio file (silent frames TagLib can measure) ending in an
+// ID3v1 tag whose title and artist are the given bytes, cut to 30.
+bool WriteMp3WithRawId3v1(const std::string& path, const std::string& title,
+                          const std::string& artist);
 
 // Reads a tag back through TagLib::FileRef ("" when absent or unreadable).
 std::string ReadTitle(const std::string& path);

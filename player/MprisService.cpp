@@ -1,0 +1,285 @@
+#include "player/MprisService.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+#include "player/MprisAdaptors.h"
+
+namespace zorva {
+namespace {
+
+constexpr const char* PLAYER_INTERFACE = "org.mpris.MediaPlayer2.Player";
+// A position this far from where the clock would have taken it was a seek.
+constexpr std::int64_t SEEK_SLACK_MS = 1500;
+
+QString Text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+}  // namespace
+
+double MprisVolume(int volume) {
+    return std::clamp(volume, 0, 255) / 255.0;
+}
+
+int VolumeFromMpris(double volume) {
+    if (!std::isfinite(volume))
+        return 0;
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 255.0));
+}
+
+QString MprisPlaybackStatus(PlayState state) {
+    switch (state) {
+        case PlayState::Playing:
+            return QStringLiteral("Playing");
+        case PlayState::Paused:
+            return QStringLiteral("Paused");
+        case PlayState::Stopped:
+            break;
+    }
+    return QStringLiteral("Stopped");
+}
+
+QDBusObjectPath MprisTrackId(int index) {
+    return QDBusObjectPath(QStringLiteral("/org/zorva/track/%1").arg(index));
+}
+
+QVariantMap MprisMetadata(const PlayerStatus& status) {
+    QVariantMap metadata;
+    if (status.count == 0)
+        return metadata;
+    const int index = status.playingIndex >= 0 ? status.playingIndex : status.index;
+    metadata.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(MprisTrackId(index)));
+    metadata.insert(QStringLiteral("mpris:length"),
+                    QVariant::fromValue<qlonglong>(status.lengthMs * 1000));
+    metadata.insert(QStringLiteral("xesam:title"), Text(status.title));
+    if (!status.artist.empty())
+        metadata.insert(QStringLiteral("xesam:artist"), QStringList{Text(status.artist)});
+    if (!status.album.empty())
+        metadata.insert(QStringLiteral("xesam:album"), Text(status.album));
+    if (!status.path.empty())
+        metadata.insert(QStringLiteral("xesam:url"),
+                        QUrl::fromLocalFile(Text(status.path)).toString());
+    return metadata;
+}
+
+MprisService::MprisService(Player& player, QObject* parent) : QObject(parent), player_(player) {
+    new MprisRootAdaptor(this);
+    auto* playerAdaptor = new MprisPlayerAdaptor(this);
+    connect(this, &MprisService::Seeked, playerAdaptor, &MprisPlayerAdaptor::Seeked);
+}
+
+MprisService::~MprisService() {
+    if (!registered_)
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterObject(QString::fromLatin1(MPRIS_PATH));
+    bus.unregisterService(QString::fromLatin1(MPRIS_SERVICE));
+}
+
+void MprisService::SetWindowActions(std::function<void()> raise, std::function<void()> quit) {
+    raise_ = std::move(raise);
+    quit_ = std::move(quit);
+}
+
+std::optional<std::string> MprisService::Register() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return "kein D-Bus-Sitzungsbus, Fernbedienung über MPRIS aus";
+    if (!bus.registerObject(QString::fromLatin1(MPRIS_PATH), this, QDBusConnection::ExportAdaptors))
+        return "MPRIS-Objekt nicht registriert: " + bus.lastError().message().toStdString();
+    if (!bus.registerService(QString::fromLatin1(MPRIS_SERVICE))) {
+        bus.unregisterObject(QString::fromLatin1(MPRIS_PATH));
+        return std::string("Busname ") + MPRIS_SERVICE +
+               " ist vergeben: " + bus.lastError().message().toStdString();
+    }
+    registered_ = true;
+    sent_ = PlayerProperties();
+    return std::nullopt;
+}
+
+void MprisService::Raise() {
+    if (raise_)
+        raise_();
+}
+
+void MprisService::Quit() {
+    if (quit_)
+        quit_();
+}
+
+void MprisService::SeekTo(std::int64_t ms) {
+    player_.Seek(std::max<std::int64_t>(ms, 0));
+    // The change handler has seen the jump already; say where it landed.
+    emit Seeked(player_.Status().positionMs * 1000);
+}
+
+QVariantMap MprisService::PlayerProperties() const {
+    const PlayerStatus status = player_.Status();
+    const bool any = status.count > 0;
+    return {
+        {QStringLiteral("PlaybackStatus"), MprisPlaybackStatus(status.state)},
+        {QStringLiteral("LoopStatus"),
+         status.repeat ? QStringLiteral("Playlist") : QStringLiteral("None")},
+        {QStringLiteral("Shuffle"), status.shuffle},
+        {QStringLiteral("Metadata"), MprisMetadata(status)},
+        {QStringLiteral("Volume"), MprisVolume(status.volume)},
+        {QStringLiteral("CanGoNext"), any},
+        {QStringLiteral("CanGoPrevious"), any},
+        {QStringLiteral("CanPlay"), any},
+        {QStringLiteral("CanPause"), any},
+        {QStringLiteral("CanSeek"), any},
+    };
+}
+
+std::int64_t MprisService::ExpectedPositionMs() const {
+    if (lastState_ != PlayState::Playing)
+        return lastPositionMs_;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - lastAt_);
+    return lastPositionMs_ + elapsed.count();
+}
+
+void MprisService::PlayerChanged() {
+    const PlayerStatus status = player_.Status();
+    const bool jumped = status.state != PlayState::Stopped && status.playingIndex == lastIndex_ &&
+                        std::llabs(status.positionMs - ExpectedPositionMs()) > SEEK_SLACK_MS;
+    lastIndex_ = status.playingIndex;
+    lastState_ = status.state;
+    lastPositionMs_ = status.positionMs;
+    lastAt_ = std::chrono::steady_clock::now();
+    if (!registered_)
+        return;
+    if (jumped)
+        emit Seeked(status.positionMs * 1000);
+
+    const QVariantMap now = PlayerProperties();
+    QVariantMap changed;
+    for (auto it = now.begin(); it != now.end(); ++it) {
+        if (sent_.value(it.key()) != it.value())
+            changed.insert(it.key(), it.value());
+    }
+    sent_ = now;
+    if (changed.isEmpty())
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QString::fromLatin1(MPRIS_PATH), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("PropertiesChanged"));
+    signal << QString::fromLatin1(PLAYER_INTERFACE) << changed << QStringList();
+    QDBusConnection::sessionBus().send(signal);
+}
+
+MprisRootAdaptor::MprisRootAdaptor(MprisService* service)
+    : QDBusAbstractAdaptor(service), service_(service) {}
+
+bool MprisRootAdaptor::CanRaise() const {
+    return service_->CanRaise();
+}
+
+void MprisRootAdaptor::Raise() {
+    service_->Raise();
+}
+
+void MprisRootAdaptor::Quit() {
+    service_->Quit();
+}
+
+MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService* service)
+    : QDBusAbstractAdaptor(service), service_(service) {}
+
+QString MprisPlayerAdaptor::PlaybackStatus() const {
+    return MprisPlaybackStatus(service_->player().Status().state);
+}
+
+QString MprisPlayerAdaptor::LoopStatus() const {
+    return service_->player().Status().repeat ? QStringLiteral("Playlist") : QStringLiteral("None");
+}
+
+void MprisPlayerAdaptor::SetLoopStatus(const QString& status) {
+    // The player repeats the whole list or nothing; "Track" is the nearer
+    // of the two to repeating.
+    service_->player().SetRepeat(status != QStringLiteral("None"));
+}
+
+bool MprisPlayerAdaptor::Shuffle() const {
+    return service_->player().Status().shuffle;
+}
+
+void MprisPlayerAdaptor::SetShuffle(bool on) {
+    service_->player().SetShuffle(on);
+}
+
+QVariantMap MprisPlayerAdaptor::Metadata() const {
+    return MprisMetadata(service_->player().Status());
+}
+
+double MprisPlayerAdaptor::Volume() const {
+    return MprisVolume(service_->player().Status().volume);
+}
+
+void MprisPlayerAdaptor::SetVolume(double volume) {
+    service_->player().SetVolume(VolumeFromMpris(volume));
+}
+
+qlonglong MprisPlayerAdaptor::Position() const {
+    return service_->player().Status().positionMs * 1000;
+}
+
+bool MprisPlayerAdaptor::HasEntries() const {
+    return service_->player().Count() > 0;
+}
+
+void MprisPlayerAdaptor::Next() {
+    service_->player().Next();
+}
+
+void MprisPlayerAdaptor::Previous() {
+    service_->player().Previous();
+}
+
+void MprisPlayerAdaptor::Pause() {
+    if (service_->player().Status().state == PlayState::Playing)
+        service_->player().TogglePause();
+}
+
+void MprisPlayerAdaptor::PlayPause() {
+    if (service_->player().Status().state == PlayState::Stopped)
+        service_->player().Play();
+    else
+        service_->player().TogglePause();
+}
+
+void MprisPlayerAdaptor::Stop() {
+    service_->player().Stop();
+}
+
+void MprisPlayerAdaptor::Play() {
+    if (service_->player().Status().state != PlayState::Playing)
+        service_->player().Play();
+}
+
+void MprisPlayerAdaptor::Seek(qlonglong offset) {
+    const PlayerStatus status = service_->player().Status();
+    if (status.state == PlayState::Stopped)
+        return;
+    service_->SeekTo(status.positionMs + offset / 1000);
+}
+
+void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& trackId, qlonglong position) {
+    const PlayerStatus status = service_->player().Status();
+    // A position meant for another track, or outside this one, is ignored.
+    if (status.playingIndex < 0 || trackId != MprisTrackId(status.playingIndex) || position < 0 ||
+        position > status.lengthMs * 1000)
+        return;
+    service_->SeekTo(position / 1000);
+}
+
+void MprisPlayerAdaptor::OpenUri(const QString&) {
+    // No URI schemes are offered (SupportedUriSchemes is empty).
+}
+
+}  // namespace zorva

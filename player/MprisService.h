@@ -1,0 +1,68 @@
+#pragma once
+// The player on the session bus as org.mpris.MediaPlayer2.zorva (the
+// MediaPlayer2 and Player interfaces), so desktop media keys, playerctl and
+// other remotes drive the same player the handheld drives.
+// User-interface thread only.
+
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QVariantMap>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "player/Player.h"
+
+namespace zorva {
+
+inline constexpr const char* MPRIS_SERVICE = "org.mpris.MediaPlayer2.zorva";
+inline constexpr const char* MPRIS_PATH = "/org/mpris/MediaPlayer2";
+
+// MPRIS speaks volume as 0.0-1.0 and time in microseconds.
+double MprisVolume(int volume);
+int VolumeFromMpris(double volume);
+QString MprisPlaybackStatus(PlayState state);
+QDBusObjectPath MprisTrackId(int index);
+// Empty for an empty playlist.
+QVariantMap MprisMetadata(const PlayerStatus& status);
+
+class MprisService : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MprisService(Player& player, QObject* parent = nullptr);
+    ~MprisService() override;
+
+    void SetWindowActions(std::function<void()> raise, std::function<void()> quit);
+    // Puts the player on the session bus; a line saying why not, or nullopt.
+    std::optional<std::string> Register();
+    // After every change of the player: tells the bus what changed.
+    void PlayerChanged();
+
+    Player& player() { return player_; }
+    void Raise();
+    void Quit();
+    bool CanRaise() const { return static_cast<bool>(raise_); }
+    // A seek that MPRIS asked for; the bus learns of it by Seeked.
+    void SeekTo(std::int64_t ms);
+
+signals:
+    void Seeked(qlonglong position);
+
+private:
+    QVariantMap PlayerProperties() const;
+    std::int64_t ExpectedPositionMs() const;
+
+    Player& player_;
+    std::function<void()> raise_;
+    std::function<void()> quit_;
+    bool registered_ = false;
+    QVariantMap sent_;  // the Player interface's properties as last announced
+    int lastIndex_ = -1;
+    PlayState lastState_ = PlayState::Stopped;
+    std::int64_t lastPositionMs_ = 0;
+    std::chrono::steady_clock::time_point lastAt_;
+};
+
+}  // namespace zorva

@@ -1,0 +1,365 @@
+#include "player/MpvEngine.h"
+
+#include <mpv/client.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <string>
+
+namespace zorva {
+namespace {
+
+constexpr double MPV_VOLUME_MAX = 100.0;
+// Between two reports of libmpv the position runs on with the clock, but not
+// further than this: a stalled stream must not run away.
+constexpr std::int64_t MAX_EXTRAPOLATION_MS = 2000;
+constexpr const char* SILENCE = "av://lavfi:anullsrc=d=0.1";
+
+enum Property : std::uint64_t {
+    TIME_POS = 1,
+    DURATION,
+    BITRATE,
+    SAMPLE_RATE,
+    CHANNELS,
+    VOLUME,
+};
+
+mpv_handle* NewHandle(const std::string& audioOutput) {
+    // libmpv refuses to start under a locale that writes 0,5 for 0.5; Qt has
+    // set the user's by now.
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle* mpv = mpv_create();
+    if (!mpv)
+        return nullptr;
+    const std::pair<const char*, const char*> options[] = {
+        {"config", "no"},
+        {"terminal", "no"},
+        {"idle", "yes"},
+        {"video", "no"},
+        {"audio-display", "no"},
+        {"ytdl", "no"},
+        {"load-scripts", "no"},
+        {"input-default-bindings", "no"},
+        {"audio-client-name", "zorva-player"},
+    };
+    for (const auto& [name, value] : options)
+        mpv_set_option_string(mpv, name, value);
+    if (!audioOutput.empty())
+        mpv_set_option_string(mpv, "ao", audioOutput.c_str());
+    if (mpv_initialize(mpv) < 0) {
+        mpv_terminate_destroy(mpv);
+        return nullptr;
+    }
+    return mpv;
+}
+
+void Command(mpv_handle* mpv, std::initializer_list<const char*> words) {
+    std::vector<const char*> argv(words);
+    argv.push_back(nullptr);
+    mpv_command_async(mpv, 0, argv.data());
+}
+
+void SetFlag(mpv_handle* mpv, const char* name, bool on) {
+    int flag = on ? 1 : 0;
+    mpv_set_property_async(mpv, 0, name, MPV_FORMAT_FLAG, &flag);
+}
+
+}  // namespace
+
+double VolumeToMpv(int volume) {
+    return std::clamp(volume, 0, 255) * MPV_VOLUME_MAX / 255.0;
+}
+
+int VolumeFromMpv(double mpvVolume) {
+    return static_cast<int>(
+        std::clamp<long>(std::lround(mpvVolume * 255.0 / MPV_VOLUME_MAX), 0, 255));
+}
+
+std::optional<std::string> ProbeAudioOutput(const std::string& audioOutput,
+                                            std::chrono::milliseconds timeout) {
+    mpv_handle* mpv = NewHandle(audioOutput);
+    if (!mpv)
+        return std::nullopt;
+    mpv_observe_property(mpv, 0, "current-ao", MPV_FORMAT_STRING);
+    SetFlag(mpv, "mute", true);
+    Command(mpv, {"loadfile", SILENCE});
+    std::optional<std::string> opened;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (bool done = false; !done;) {
+        const double left =
+            std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            break;
+        const mpv_event* event = mpv_wait_event(mpv, left);
+        switch (event->event_id) {
+            case MPV_EVENT_PROPERTY_CHANGE: {
+                const auto* property = static_cast<const mpv_event_property*>(event->data);
+                if (property->format == MPV_FORMAT_STRING) {
+                    opened = *static_cast<char**>(property->data);
+                    done = true;
+                }
+                break;
+            }
+            case MPV_EVENT_END_FILE:
+            case MPV_EVENT_SHUTDOWN:
+                done = true;
+                break;
+            default:
+                break;
+        }
+    }
+    mpv_terminate_destroy(mpv);
+    return opened;
+}
+
+std::unique_ptr<MpvEngine> MpvEngine::Create(const std::string& audioOutput,
+                                             std::function<void()> wake) {
+    mpv_handle* mpv = NewHandle(audioOutput);
+    if (!mpv)
+        return nullptr;
+    return std::unique_ptr<MpvEngine>(new MpvEngine(mpv, std::move(wake)));
+}
+
+MpvEngine::MpvEngine(mpv_handle* mpv, std::function<void()> wake)
+    : mpv_(mpv), wake_(std::move(wake)) {
+    mpv_observe_property(mpv_, TIME_POS, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv_, DURATION, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv_, BITRATE, "audio-bitrate", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv_, SAMPLE_RATE, "audio-params/samplerate", MPV_FORMAT_INT64);
+    mpv_observe_property(mpv_, CHANNELS, "audio-params/channel-count", MPV_FORMAT_INT64);
+    mpv_observe_property(mpv_, VOLUME, "volume", MPV_FORMAT_DOUBLE);
+    mpv_set_wakeup_callback(mpv_, &MpvEngine::WakeThunk, this);
+}
+
+MpvEngine::~MpvEngine() {
+    mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
+    mpv_terminate_destroy(mpv_);
+}
+
+void MpvEngine::WakeThunk(void* self) {
+    const auto* engine = static_cast<MpvEngine*>(self);
+    if (engine->wake_)
+        engine->wake_();
+}
+
+std::int64_t MpvEngine::Now() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void MpvEngine::Load(const std::string& path, std::int64_t lengthMs) {
+    if (state_ != PlayState::Stopped)
+        Command(mpv_, {"stop"});
+    path_ = path;
+    state_ = PlayState::Stopped;
+    tagLengthMs_ = std::max<std::int64_t>(lengthMs, 0);
+    durationMs_ = -1;
+    positionMs_ = 0;
+    format_ = {};
+    fileLoaded_ = false;
+    landedMs_.reset();
+}
+
+void MpvEngine::Play() {
+    if (path_.empty())
+        return;
+    if (state_ == PlayState::Paused) {
+        SetFlag(mpv_, "pause", false);
+        positionAt_ = Now();
+        state_ = PlayState::Playing;
+        return;
+    }
+    if (state_ == PlayState::Playing)
+        return;
+    SetFlag(mpv_, "pause", false);
+    Command(mpv_, {"loadfile", path_.c_str(), "replace"});
+    ++loads_;  // libmpv numbers every entry it is given, from 1
+    fileLoaded_ = false;
+    seeking_ = true;
+    landedMs_.reset();
+    positionMs_ = 0;
+    positionAt_ = Now();
+    durationMs_ = -1;
+    format_ = {};
+    state_ = PlayState::Playing;
+}
+
+void MpvEngine::Pause() {
+    if (state_ != PlayState::Playing)
+        return;
+    positionMs_ = PositionMs();
+    SetFlag(mpv_, "pause", true);
+    state_ = PlayState::Paused;
+}
+
+void MpvEngine::Stop() {
+    if (state_ != PlayState::Stopped)
+        Command(mpv_, {"stop"});
+    state_ = PlayState::Stopped;
+    fileLoaded_ = false;
+    landedMs_.reset();
+    positionMs_ = 0;
+}
+
+bool MpvEngine::Seek(std::int64_t ms) {
+    if (state_ == PlayState::Stopped)
+        return false;
+    // Before libmpv has measured the track its length may be unknown (0).
+    const std::int64_t length = LengthMs();
+    const std::int64_t target =
+        length > 0 ? std::clamp<std::int64_t>(ms, 0, length) : std::max<std::int64_t>(ms, 0);
+    positionMs_ = target;
+    positionAt_ = Now();
+    seeking_ = true;
+    landedMs_.reset();
+    const std::string seconds = std::to_string(static_cast<double>(target) / 1000.0);
+    if (fileLoaded_) {
+        Command(mpv_, {"seek", seconds.c_str(), "absolute+exact"});
+    } else {
+        // Not open yet (a restored session): open it again, starting there.
+        const std::string start = "start=" + seconds;
+        Command(mpv_, {"loadfile", path_.c_str(), "replace", start.c_str()});
+        ++loads_;
+    }
+    return true;
+}
+
+void MpvEngine::SetVolume(int volume) {
+    double value = VolumeToMpv(volume);
+    mpv_set_property_async(mpv_, 0, "volume", MPV_FORMAT_DOUBLE, &value);
+}
+
+int MpvEngine::Volume() const {
+    return VolumeFromMpv(libraryVolume_);
+}
+
+PlayState MpvEngine::State() const {
+    return state_;
+}
+
+std::int64_t MpvEngine::PositionMs() const {
+    switch (state_) {
+        case PlayState::Stopped:
+            return 0;
+        case PlayState::Paused:
+            return positionMs_;
+        case PlayState::Playing:
+            break;
+    }
+    if (seeking_)
+        return positionMs_;
+    const std::int64_t ahead =
+        std::clamp<std::int64_t>(Now() - positionAt_, 0, MAX_EXTRAPOLATION_MS);
+    const std::int64_t length = LengthMs();
+    const std::int64_t position = positionMs_ + ahead;
+    return length > 0 ? std::min(position, length) : position;
+}
+
+std::int64_t MpvEngine::LengthMs() const {
+    return durationMs_ >= 0 ? durationMs_ : tagLengthMs_;
+}
+
+AudioFormat MpvEngine::Format() const {
+    return format_;
+}
+
+void MpvEngine::SetEndOfTrackHandler(std::function<void(TrackEnd)> handler) {
+    endOfTrack_ = std::move(handler);
+}
+
+void MpvEngine::Poll() {
+    for (;;) {
+        const mpv_event* event = mpv_wait_event(mpv_, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        Handle(*event);
+    }
+    if (!ended_)
+        return;
+    const TrackEnd end = *ended_;
+    ended_.reset();
+    if (endOfTrack_)
+        endOfTrack_(end);
+}
+
+void MpvEngine::Handle(const mpv_event& event) {
+    switch (event.event_id) {
+        case MPV_EVENT_START_FILE:
+            startedId_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+            return;
+        case MPV_EVENT_FILE_LOADED:
+            if (!Current() || state_ == PlayState::Stopped)
+                return;
+            fileLoaded_ = true;
+            return;
+        case MPV_EVENT_PLAYBACK_RESTART:
+            if (Current() && fileLoaded_) {
+                seeking_ = false;
+                positionAt_ = Now();
+            }
+            return;
+        case MPV_EVENT_END_FILE: {
+            const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+            if (end->playlist_entry_id != loads_ || state_ == PlayState::Stopped)
+                return;
+            if (end->reason != MPV_END_FILE_REASON_EOF && end->reason != MPV_END_FILE_REASON_ERROR)
+                return;
+            state_ = PlayState::Stopped;
+            fileLoaded_ = false;
+            positionMs_ = 0;
+            ended_ = end->reason == MPV_END_FILE_REASON_EOF ? TrackEnd::Finished : TrackEnd::Failed;
+            return;
+        }
+        case MPV_EVENT_PROPERTY_CHANGE:
+            break;
+        default:
+            return;
+    }
+    const auto* property = static_cast<const mpv_event_property*>(event.data);
+    if (event.reply_userdata == VOLUME) {
+        if (property->format == MPV_FORMAT_DOUBLE)
+            libraryVolume_ = *static_cast<const double*>(property->data);
+        return;
+    }
+    // The rest describe the playing file; values of one we left are stale.
+    if (!Current() || state_ == PlayState::Stopped)
+        return;
+    const bool known = property->format != MPV_FORMAT_NONE;
+    const double real = known && property->format == MPV_FORMAT_DOUBLE
+                            ? *static_cast<const double*>(property->data)
+                            : 0.0;
+    const std::int64_t whole = known && property->format == MPV_FORMAT_INT64
+                                   ? *static_cast<const std::int64_t*>(property->data)
+                                   : 0;
+    switch (event.reply_userdata) {
+        case TIME_POS:
+            // Paused, libmpv counts the audio still buffered against the
+            // position; the value it reports on resuming is the true one.
+            if (known && !seeking_ && state_ == PlayState::Playing) {
+                positionMs_ = std::llround(real * 1000.0);
+                positionAt_ = Now();
+                if (!landedMs_)
+                    landedMs_ = positionMs_;
+            }
+            break;
+        case DURATION:
+            if (known)
+                durationMs_ = std::llround(real * 1000.0);
+            break;
+        case BITRATE:
+            format_.bitrateKbps = static_cast<int>(std::lround(real / 1000.0));
+            break;
+        case SAMPLE_RATE:
+            format_.sampleRateHz = static_cast<int>(whole);
+            break;
+        case CHANNELS:
+            format_.channels = static_cast<int>(whole);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace zorva

@@ -1,0 +1,90 @@
+#pragma once
+// Real playback through libmpv. Like every engine, not thread-safe: the
+// owner serialises the calls (see PlaybackEngine). Commands go to libmpv
+// asynchronously and what it reports comes back as events that Poll drains,
+// so no call waits on libmpv's threads. libmpv calls the wake function from
+// its own threads whenever events wait; the owner answers with a Poll on its
+// thread.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "player/PlaybackEngine.h"
+
+struct mpv_handle;
+struct mpv_event;
+
+namespace zorva {
+
+// The player's 0-255 onto libmpv's 0-100 and back; every value survives the
+// round trip.
+double VolumeToMpv(int volume);
+int VolumeFromMpv(double mpvVolume);
+
+// Plays a moment of silence on `audioOutput` (empty: libmpv's own choice).
+// The name of the output that opened, or nullopt when none did in time.
+std::optional<std::string> ProbeAudioOutput(const std::string& audioOutput,
+                                            std::chrono::milliseconds timeout);
+
+class MpvEngine : public PlaybackEngine {
+public:
+    // `audioOutput` as libmpv names it ("pulse", "alsa", "null", ...; empty:
+    // libmpv's choice). nullptr when libmpv does not start.
+    static std::unique_ptr<MpvEngine> Create(const std::string& audioOutput,
+                                             std::function<void()> wake);
+    ~MpvEngine() override;
+    MpvEngine(const MpvEngine&) = delete;
+    MpvEngine& operator=(const MpvEngine&) = delete;
+
+    void Load(const std::string& path, std::int64_t lengthMs) override;
+    void Play() override;
+    void Pause() override;
+    void Stop() override;
+    bool Seek(std::int64_t ms) override;
+    void SetVolume(int volume) override;
+    int Volume() const override;
+
+    PlayState State() const override;
+    std::int64_t PositionMs() const override;
+    std::int64_t LengthMs() const override;
+    AudioFormat Format() const override;
+
+    void SetEndOfTrackHandler(std::function<void(TrackEnd)> handler) override;
+    void Poll() override;
+
+    // Where libmpv reported playback to begin after the last start or seek;
+    // nullopt until it has played from there.
+    std::optional<std::int64_t> LandedAtMs() const { return landedMs_; }
+
+private:
+    MpvEngine(mpv_handle* mpv, std::function<void()> wake);
+    static void WakeThunk(void* self);
+    void Handle(const mpv_event& event);
+    bool Current() const { return startedId_ == loads_; }
+    static std::int64_t Now();
+
+    mpv_handle* mpv_;
+    const std::function<void()> wake_;  // called from libmpv's threads
+    std::function<void(TrackEnd)> endOfTrack_;
+    std::optional<TrackEnd> ended_;
+
+    std::string path_;
+    PlayState state_ = PlayState::Stopped;
+    std::int64_t loads_ = 0;      // libmpv's id of the entry we loaded last
+    std::int64_t startedId_ = 0;  // libmpv's id of the entry it last started
+    bool fileLoaded_ = false;
+    bool seeking_ = false;  // reported positions are stale until the seek lands
+    std::int64_t tagLengthMs_ = 0;
+    std::int64_t durationMs_ = -1;
+    std::int64_t positionMs_ = 0;
+    std::int64_t positionAt_ = 0;  // Now() when positionMs_ was true
+    std::optional<std::int64_t> landedMs_;
+    AudioFormat format_;
+    double libraryVolume_ = 100.0;  // as libmpv last reported it
+};
+
+}  // namespace zorva

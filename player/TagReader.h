@@ -1,0 +1,57 @@
+#pragma once
+// Reads playlist entries' tags on worker threads, through the cache, and
+// hands them over in batches. Any thread may call Read and Idle; the
+// delivery functions run on a worker thread and must hand over (a queued
+// call) rather than touch the player's window.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "player/Player.h"
+#include "player/TagCache.h"
+
+namespace zorva {
+
+class TagReader {
+public:
+    using Deliver = std::function<void(std::vector<EntryInfoUpdate>)>;
+
+    // `idle` runs each time the last queued entry has been delivered.
+    TagReader(TagCache& cache, Deliver deliver, std::function<void()> idle,
+              int threads = DefaultThreads());
+    ~TagReader();  // drops what is queued and joins the workers
+    TagReader(const TagReader&) = delete;
+    TagReader& operator=(const TagReader&) = delete;
+
+    // Queues the entries (index and path; info is ignored).
+    void Read(std::vector<EntryInfoUpdate> entries);
+    // Drops what is still queued, as when the playlist is replaced.
+    void Cancel();
+    bool Idle() const;
+
+    static int DefaultThreads();
+
+private:
+    void Work();
+
+    TagCache& cache_;
+    const Deliver deliver_;
+    const std::function<void()> idle_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<EntryInfoUpdate> queue_;  // guarded by mutex_
+    int busy_ = 0;                       // workers holding a batch; guarded by mutex_
+    bool stopping_ = false;              // guarded by mutex_
+    std::vector<std::thread> workers_;
+};
+
+// Reads one entry through the cache: the stored info when the file is
+// unchanged since, else the file's tags (and stores them).
+MediaInfo ReadThroughCache(TagCache& cache, const std::string& path);
+
+}  // namespace zorva

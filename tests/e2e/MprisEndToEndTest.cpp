@@ -1,0 +1,155 @@
+// The player as desktop remotes see it: org.mpris.MediaPlayer2.zorva on a
+// private session bus, read and driven by playerctl, with gen_Zorva's status
+// records showing every change to the handheld.
+
+#include <signal.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/PlayerWithPlugin.h"
+#include "tests/support/AudioFixtures.h"
+#include "tests/support/TestWorld.h"
+
+namespace zorva {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using test::ChildProcess;
+using test::LoopbackClient;
+using test::WaitUntil;
+
+const char* const TOOLS[] = {"/usr/bin/dbus-daemon", "/usr/bin/playerctl", "/usr/bin/dbus-monitor"};
+
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+class MprisEndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : TOOLS) {
+            if (!fs::exists(tool))
+                GTEST_SKIP() << "needs " << tool << " (scripts/install-deps)";
+        }
+        if (!test::PlayerWithPlugin::Available())
+            GTEST_SKIP() << "needs zorva-player and plugins/gen_Zorva.so in build/bin";
+        bus_ = std::make_unique<ChildProcess>(
+            TOOLS[0], std::vector<std::string>{"--session", "--nofork", "--print-address=1"});
+        ASSERT_TRUE(WaitUntil([&] { return bus_->Stdout().find('\n') != std::string::npos; }))
+            << bus_->Stderr();
+        address_ = FirstLine(bus_->Stdout());
+        ASSERT_EQ(address_.rfind("unix:", 0), 0u) << address_;
+
+        const struct {
+            const char* title;
+            const char* artist;
+        } tracks[] = {{"Erste Spur", "Die Ärzte"}, {"Zweite Spur", "Kühn"}, {"Dritte", "Kühn"}};
+        fs::create_directories(music_);
+        for (int i = 0; i < 3; ++i) {
+            test::WavTags tags{tracks[i].title, tracks[i].artist, "Live in Köln",
+                               test::WavTagKind::Id3v2};
+            ASSERT_TRUE(test::WriteTaggedWav(music_ + "/" + std::to_string(i) + ".wav", tags,
+                                             {60'000, 8000, 1, 440}));
+        }
+        player_.Start(music_, {{"DBUS_SESSION_BUS_ADDRESS", address_}});
+        ASSERT_TRUE(WaitUntil([&] { return Playerctl({"status"}) == "Playing"; }, 20s))
+            << player_.process().Stderr();
+    }
+
+    void TearDown() override { EXPECT_EQ(player_.Stop(), 0); }
+
+    // playerctl's first line of output for the player, or "<failed>".
+    std::string Playerctl(const std::vector<std::string>& arguments) {
+        std::vector<std::string> line{"--player=zorva"};
+        for (const auto& argument : arguments)
+            line.push_back(argument);
+        ChildProcess run(TOOLS[1], line, {{"DBUS_SESSION_BUS_ADDRESS", address_}});
+        const auto status = run.Wait(10s);
+        if (status != 0)
+            return "<failed>";
+        return FirstLine(run.Stdout());
+    }
+
+    test::PlayerWithPlugin player_;
+    const std::string music_ = player_.env().dir().File("music");
+    std::unique_ptr<ChildProcess> bus_;
+    std::string address_;
+};
+
+TEST_F(MprisEndToEnd, PlayerctlReadsTheMetadataAndDrivesWhatTheHandheldSees) {
+    EXPECT_EQ(
+        Playerctl({"metadata", "--format", "{{title}}|{{artist}}|{{album}}|{{mpris:length}}"}),
+        "Erste Spur|Die Ärzte|Live in Köln|60000000");
+
+    ChildProcess monitor(TOOLS[2], {"--address", address_,
+                                    "type='signal',interface='org.freedesktop.DBus.Properties',"
+                                    "member='PropertiesChanged'"});
+    LoopbackClient client;
+    ASSERT_TRUE(player_.ConnectGreeted(client)) << player_.process().Stderr();
+
+    struct Step {
+        std::vector<std::string> command;
+        std::function<bool(const StatusRecord&)> shows;
+        std::string announced;  // what PropertiesChanged carries
+    };
+    // A change made over the bus is no plug-in command, so the record that
+    // shows it may be the regular one, up to about 9.5 s later.
+    const Step steps[] = {
+        {{"pause"}, [](const StatusRecord& r) { return r.playState == 3; }, "Paused"},
+        {{"next"},
+         [](const StatusRecord& r) {
+             return r.playState == 1 && r.playlistIndex == 1 && r.title == "Zweite Spur";
+         },
+         "Zweite Spur"},
+        {{"volume", "0.5"}, [](const StatusRecord& r) { return r.volume == 128; }, "0.50"},
+        {{"position", "42"},
+         [](const StatusRecord& r) { return r.position >= 42 && r.position < 55; },
+         ""},
+        {{"stop"}, [](const StatusRecord& r) { return r.playState == 0; }, "Stopped"},
+    };
+    for (const Step& step : steps) {
+        ASSERT_NE(Playerctl(step.command), "<failed>") << step.command[0];
+        EXPECT_TRUE(player_.AwaitStatus(client, step.shows)) << step.command[0];
+        if (!step.announced.empty()) {
+            EXPECT_TRUE(WaitUntil([&] {
+                return monitor.Stdout().find(step.announced) != std::string::npos;
+            })) << step.command[0]
+                << "\n"
+                << monitor.Stdout();
+        }
+    }
+    ASSERT_NE(Playerctl({"shuffle", "On"}), "<failed>");
+    ASSERT_NE(Playerctl({"loop", "Playlist"}), "<failed>");
+    EXPECT_TRUE(WaitUntil([&] { return monitor.Stdout().find("Shuffle") != std::string::npos; }));
+    EXPECT_EQ(Playerctl({"shuffle"}), "On");
+    EXPECT_EQ(Playerctl({"status"}), "Stopped");
+    EXPECT_EQ(Playerctl({"metadata", "title"}), "Zweite Spur");
+    EXPECT_EQ(Playerctl({"volume"}), "0.501961");
+    EXPECT_EQ(Playerctl({"loop"}), "Playlist");
+}
+
+TEST(MprisWithoutBus, ThePlayerRunsOnAndSaysSoOnce) {
+    test::IsolatedEnvironment env;
+    const std::string music = env.dir().File("music");
+    fs::create_directories(music);
+    ASSERT_TRUE(test::WriteWav(music + "/a.wav", {5000, 8000, 1, 440}));
+    ChildProcess player(test::BinDir() + "/zorva-player",
+                        {"--headless", "--plugin-dir", env.dir().File("none"), music},
+                        {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + env.dir().File("no-bus")},
+                         {"QT_QPA_PLATFORM", "offscreen"}});
+    ASSERT_TRUE(WaitUntil([&] { return player.Stderr().find("D-Bus") != std::string::npos; }))
+        << player.Stderr();
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(env.dir().File("state/zorva")); }));
+    EXPECT_TRUE(player.Running());
+    EXPECT_EQ(player.Stop(SIGTERM, 10s), 0);
+    const std::string errors = player.Stderr();
+    EXPECT_EQ(errors.find("D-Bus"), errors.rfind("D-Bus")) << errors;
+    EXPECT_NE(errors.find("kein D-Bus-Sitzungsbus"), std::string::npos) << errors;
+}
+
+}  // namespace
+}  // namespace zorva

@@ -1,0 +1,64 @@
+#include "tests/e2e/PlayerWithPlugin.h"
+
+#include <signal.h>
+
+#include <filesystem>
+
+#include "common/CSettingsKey.h"
+
+namespace zorva::test {
+
+using namespace std::chrono_literals;
+
+bool PlayerWithPlugin::Available() {
+    return std::filesystem::exists(BinDir() + "/zorva-player") &&
+           std::filesystem::exists(BinDir() + "/plugins/gen_Zorva.so");
+}
+
+void PlayerWithPlugin::Start(const std::string& music,
+                             std::map<std::string, std::string> environment) {
+    CSettingsKey key;
+    key.SetKeyPath("Software\\Oskavel\\Zorva");
+    key.WriteDword("FirstRun", 0);
+    key.WriteDword("ActiveSyncModeOff", 1);
+    key.WriteDword("ServerPort", port_);
+    key.WriteString("RemoteHost", "127.0.0.1");
+    environment.emplace("QT_QPA_PLATFORM", "offscreen");
+    player_ = std::make_unique<ChildProcess>(
+        BinDir() + "/zorva-player", std::vector<std::string>{"--headless", music}, environment);
+}
+
+std::optional<int> PlayerWithPlugin::Stop() {
+    if (!player_ || !player_->Running())
+        return 0;
+    return player_->Stop(SIGTERM, 10s);
+}
+
+bool PlayerWithPlugin::ConnectGreeted(LoopbackClient& client) {
+    return WaitUntil(
+        [&] {
+            if (!client.Connect(port_, 200ms))
+                return false;
+            return client.Read(HELLO_PACKET_SIZE, 3s).has_value();
+        },
+        20s);
+}
+
+std::optional<StatusRecord> PlayerWithPlugin::AwaitStatus(
+    LoopbackClient& client, const std::function<bool(const StatusRecord&)>& wanted,
+    std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto packet = client.ReadUntil(PKT_STATUS, 2s);
+        StatusRecord record;
+        if (packet &&
+            ParseStatusPayload(packet->payload.data(),
+                               static_cast<std::uint16_t>(packet->payload.size()),
+                               record) == STATUS_FIELD_COUNT &&
+            wanted(record))
+            return record;
+    }
+    return std::nullopt;
+}
+
+}  // namespace zorva::test

@@ -1,0 +1,45 @@
+#pragma once
+// The real zorva-player with gen_Zorva on a free loopback port, in a
+// temporary settings store, and a client's view of its status records.
+// Test thread only.
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "protocol/StatusRecord.h"
+#include "tests/plugin/LoopbackClient.h"
+#include "tests/support/TestWorld.h"
+
+namespace zorva::test {
+
+class PlayerWithPlugin {
+public:
+    // False when the programs are not built.
+    static bool Available();
+
+    // zorva-player --headless MUSIC, the plug-in admitting 127.0.0.1.
+    void Start(const std::string& music, std::map<std::string, std::string> environment = {});
+    // SIGTERM; the exit status (nullopt when it did not end in time).
+    std::optional<int> Stop();
+
+    // Connects (the server may still be starting) and takes the greeting.
+    bool ConnectGreeted(LoopbackClient& client);
+    // Status records until one satisfies `wanted`.
+    static std::optional<StatusRecord> AwaitStatus(
+        LoopbackClient& client, const std::function<bool(const StatusRecord&)>& wanted,
+        std::chrono::milliseconds timeout = std::chrono::seconds(15));
+
+    const IsolatedEnvironment& env() const { return env_; }
+    ChildProcess& process() { return *player_; }
+
+private:
+    IsolatedEnvironment env_;
+    std::uint16_t port_ = FreeTcpPort();
+    std::unique_ptr<ChildProcess> player_;
+};
+
+}  // namespace zorva::test

@@ -1,0 +1,122 @@
+// A playlist that shows at once and fills its names in from the background.
+
+#include "player/PlaylistLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "PlayerTestSupport.h"
+#include "player/MainWindow.h"
+#include "tests/support/AudioFixtures.h"
+#include "tests/support/TestWorld.h"
+
+namespace zorva {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlaylistLoaderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (int i = 0; i < COUNT; ++i) {
+            const std::string path = dir.File("music/" + Name(i) + ".wav");
+            fs::create_directories(fs::path(path).parent_path());
+            ASSERT_TRUE(test::WriteTaggedWav(
+                path, {"Titel " + std::to_string(i), "Band", {}, test::WavTagKind::Id3v2},
+                {200 + i, 8000, 1, 440}));
+            files.push_back(path);
+        }
+    }
+
+    static std::string Name(int i) { return "track" + std::to_string(100 + i); }
+
+    static bool AllNamed(const Player& player) {
+        const auto entries = player.Entries();
+        return std::all_of(entries.begin(), entries.end(), [](const PlaylistEntry& entry) {
+            return entry.infoKnown && entry.title.rfind("Band - Titel ", 0) == 0;
+        });
+    }
+
+    static constexpr int COUNT = 40;
+    test::TempDir dir;
+    const std::string cacheFile = dir.File("state/player-tags.cache");
+    std::vector<std::string> files;
+    test::ManualClock clock;
+};
+
+TEST_F(PlaylistLoaderTest, TheListShowsAtOnceAndTheNamesFollow) {
+    Player player(std::make_unique<ClockEngine>(clock.Function()));
+    PlaylistLoader loader(player, cacheFile, 3);
+    MainWindow window(player);
+    auto* list = window.findChild<QTreeWidget*>(QStringLiteral("playlist"));
+    ASSERT_NE(list, nullptr);
+
+    loader.Replace(files, 5);
+    ASSERT_EQ(player.Count(), COUNT);
+    const auto chosen = player.EntryAt(5);
+    EXPECT_TRUE(chosen->infoKnown) << "the entry to start with is read before";
+    EXPECT_EQ(chosen->title, "Band - Titel 5");
+    EXPECT_EQ(chosen->info.lengthMs, 205);
+
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return AllNamed(player); }));
+    for (int i = 0; i < COUNT; ++i) {
+        const auto entry = player.EntryAt(i);
+        EXPECT_EQ(entry->title, "Band - Titel " + std::to_string(i));
+        EXPECT_EQ(entry->info.lengthMs, 200 + i);
+    }
+    window.Refresh();
+    ASSERT_EQ(list->topLevelItemCount(), COUNT);
+    EXPECT_EQ(list->topLevelItem(COUNT - 1)->text(1), QStringLiteral("Band - Titel 39"));
+    EXPECT_TRUE(test::ProcessEventsUntil([&] { return loader.Done(); }));
+}
+
+TEST_F(PlaylistLoaderTest, ARestartTakesTheNamesFromTheCacheUnlessAFileChanged) {
+    {
+        Player player(std::make_unique<ClockEngine>(clock.Function()));
+        PlaylistLoader loader(player, cacheFile, 2);
+        bool done = false;
+        QObject::connect(&loader, &PlaylistLoader::done, [&] { done = true; });
+        loader.Replace(files, -1);
+        ASSERT_TRUE(test::ProcessEventsUntil([&] { return done; }));
+        ASSERT_TRUE(fs::exists(cacheFile)) << "saved once everything was read";
+    }
+    // Same size, same time: a file that looks unchanged is not opened again.
+    const auto stamp = fs::last_write_time(files[0]);
+    ASSERT_TRUE(test::WriteTaggedWav(files[0], {"Titel X", "Band", {}, test::WavTagKind::Id3v2},
+                                     {200, 8000, 1, 440}));
+    fs::last_write_time(files[0], stamp);
+    // A file rewritten since is.
+    ASSERT_TRUE(test::WriteTaggedWav(files[1], {"Titel Y", "Band", {}, test::WavTagKind::Id3v2},
+                                     {201, 8000, 1, 440}));
+    fs::last_write_time(files[1], stamp + std::chrono::seconds(5));
+
+    Player player(std::make_unique<ClockEngine>(clock.Function()));
+    PlaylistLoader loader(player, cacheFile, 2);
+    loader.Replace(files, -1);
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return AllNamed(player); }));
+    EXPECT_EQ(player.EntryAt(0)->title, "Band - Titel 0") << "from the cache";
+    EXPECT_EQ(player.EntryAt(1)->title, "Band - Titel Y") << "read again";
+}
+
+TEST_F(PlaylistLoaderTest, NamesForAListThatWasReplacedMeanwhileAreDropped) {
+    Player player(std::make_unique<ClockEngine>(clock.Function()));
+    PlaylistLoader loader(player, "", 2);
+    loader.Replace(files, -1);
+    const std::vector<std::string> other = {files[3], files[4]};
+    loader.Replace(other, -1);
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return loader.Done() && AllNamed(player); }));
+    // Whatever of the first list still arrived went nowhere.
+    test::ProcessEventsUntil([] { return false; }, 200);
+    ASSERT_EQ(player.Count(), 2);
+    EXPECT_EQ(player.EntryAt(0)->title, "Band - Titel 3");
+    EXPECT_EQ(player.EntryAt(1)->title, "Band - Titel 4");
+
+    loader.Add({files[7]});
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return AllNamed(player); }));
+    EXPECT_EQ(player.EntryAt(2)->title, "Band - Titel 7");
+}
+
+}  // namespace
+}  // namespace zorva

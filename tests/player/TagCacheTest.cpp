@@ -1,0 +1,113 @@
+// Tags read once: the cache file between runs, and what makes an entry stale.
+
+#include "player/TagCache.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "player/TagReader.h"
+#include "tests/support/AudioFixtures.h"
+#include "tests/support/TestWorld.h"
+
+namespace zorva {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+MediaInfo Info(const std::string& title, std::int64_t lengthMs) {
+    MediaInfo info;
+    info.readable = true;
+    info.title = title;
+    info.artist = "Ärzte";
+    info.album = "Live";
+    info.lengthMs = lengthMs;
+    info.bitrateKbps = 320;
+    info.sampleRateHz = 44100;
+    info.channels = 2;
+    return info;
+}
+
+bool Same(const MediaInfo& a, const MediaInfo& b) {
+    return a.readable == b.readable && a.title == b.title && a.artist == b.artist &&
+           a.album == b.album && a.lengthMs == b.lengthMs && a.bitrateKbps == b.bitrateKbps &&
+           a.sampleRateHz == b.sampleRateHz && a.channels == b.channels;
+}
+
+TEST(TagCache, WhatWasUsedComesBackInTheNextRunForTheSameStampOnly) {
+    TempDir dir;
+    const std::string file = dir.File("state/player-tags.cache");
+    const FileStamp stamp{1234, 1'700'000'000'123'456'789};
+    {
+        TagCache cache(file);
+        EXPECT_FALSE(cache.Load()) << "no file yet";
+        cache.Put("/music/a.ogg", stamp, Info("Grüße", 61'000));
+        cache.Put("/music/b.ogg", stamp, MediaInfo{});
+        ASSERT_TRUE(cache.Save());
+    }
+    TagCache cache(file);
+    ASSERT_TRUE(cache.Load());
+    EXPECT_EQ(cache.Size(), 2u);
+    const auto found = cache.Find("/music/a.ogg", stamp);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(Same(*found, Info("Grüße", 61'000)));
+    ASSERT_TRUE(cache.Find("/music/b.ogg", stamp));
+    EXPECT_FALSE(cache.Find("/music/b.ogg", stamp)->readable);
+    EXPECT_FALSE(cache.Find("/music/a.ogg", {1235, stamp.modifiedNs})) << "size changed";
+    EXPECT_FALSE(cache.Find("/music/a.ogg", {stamp.size, stamp.modifiedNs + 1})) << "rewritten";
+    EXPECT_FALSE(cache.Find("/music/c.ogg", stamp));
+
+    // Only what this run looked up or added is written back.
+    cache.Put("/music/d.ogg", stamp, Info("Neu", 1000));
+    ASSERT_TRUE(cache.Save());
+    TagCache next(file);
+    ASSERT_TRUE(next.Load());
+    EXPECT_EQ(next.Size(), 3u) << "a, b and d";
+    EXPECT_TRUE(next.Find("/music/d.ogg", stamp));
+}
+
+TEST(TagCache, ADamagedFileIsIgnoredWhole) {
+    TempDir dir;
+    const std::string file = dir.File("player-tags.cache");
+    {
+        TagCache cache(file);
+        cache.Put("/music/a.ogg", {1, 2}, Info("Eins", 1000));
+        cache.Put("/music/b.ogg", {1, 2}, Info("Zwei", 1000));
+        ASSERT_TRUE(cache.Save());
+    }
+    const std::string whole = test::ReadFile(file);
+    const std::string damaged[] = {
+        whole.substr(0, whole.size() - 3),  // cut short
+        "ZORVATC0" + whole.substr(8),       // another format
+        whole.substr(0, 8) + std::string("\xFF\xFF\xFF\x7F", 4) + whole.substr(12),  // huge text
+    };
+    for (const std::string& bytes : damaged) {
+        test::WriteFile(file, bytes);
+        TagCache cache(file);
+        EXPECT_FALSE(cache.Load());
+        EXPECT_EQ(cache.Size(), 0u);
+    }
+}
+
+TEST(TagCache, ReadingThroughItOpensAFileOnlyWhenItChanged) {
+    TempDir dir;
+    const std::string path = dir.File("a.wav");
+    ASSERT_TRUE(test::WriteTaggedWav(path, {"Echt", "Band", {}, test::WavTagKind::Id3v2}));
+    TagCache cache("");
+    EXPECT_EQ(ReadThroughCache(cache, path).title, "Echt");
+
+    // What the cache holds for this very stamp is taken without a look at
+    // the file.
+    cache.Put(path, *StampOf(path), Info("Aus dem Speicher", 5));
+    EXPECT_EQ(ReadThroughCache(cache, path).title, "Aus dem Speicher");
+
+    const auto before = fs::last_write_time(path);
+    ASSERT_TRUE(test::WriteTaggedWav(path, {"Neu", "Band", {}, test::WavTagKind::Id3v2}));
+    fs::last_write_time(path, before + std::chrono::seconds(1));
+    EXPECT_EQ(ReadThroughCache(cache, path).title, "Neu");
+    EXPECT_FALSE(ReadThroughCache(cache, dir.File("missing.wav")).readable);
+}
+
+}  // namespace
+}  // namespace zorva
