@@ -20,17 +20,17 @@
 namespace zorva {
 
 const char* LauncherUsage() {
-    return "Usage: ZorvaLauncher [--help] [--version] [--autostart on|off]\n"
+    return "Aufruf: ZorvaLauncher [--help] [--version] [--autostart on|off]\n"
            "\n"
-           "Sits in the notification area. While the player is not running it listens\n"
-           "on the Zorva server port (\"ServerPort\" under HKCU\\Software\\Oskavel\\Zorva,\n"
-           "default 4052) so that the handheld client can have the player started;\n"
-           "the player's folder is the default value of HKCU\\Software\\Winamp.\n"
-           "SIGTERM or SIGINT end it without its question.\n"
+           "Sitzt im Infobereich. Solange der Player nicht läuft, wartet er am\n"
+           "Zorva-Port (\"ServerPort\" unter HKCU\\Software\\Oskavel\\Zorva, sonst\n"
+           "4052), damit der Handheld den Player starten lassen kann; der Ordner des\n"
+           "Players ist der Standardwert von HKCU\\Software\\Winamp.\n"
+           "SIGTERM und SIGINT beenden ihn ohne Rückfrage.\n"
            "\n"
-           "  --autostart on    start the launcher with every desktop session\n"
-           "                    (writes ~/.config/autostart/zorva-launcher.desktop)\n"
-           "  --autostart off   no longer start it with the session\n";
+           "  --autostart on    mit jeder Desktop-Sitzung starten\n"
+           "                    (schreibt ~/.config/autostart/zorva-launcher.desktop)\n"
+           "  --autostart off   nicht mehr mit der Sitzung starten\n";
 }
 
 const char* LauncherVersionText() {

@@ -100,6 +100,17 @@ TEST_F(ClientEndToEnd, HelpAndVersion) {
     EXPECT_EQ(wrong.Wait(20s), 2);
 }
 
+TEST_F(ClientEndToEnd, HelpNeedsNoDisplay) {
+    test::ScopedEnv platform("QT_QPA_PLATFORM", std::nullopt);
+    test::ScopedEnv display("DISPLAY", std::nullopt);
+    test::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    for (const char* option : {"--help", "--version"}) {
+        ChildProcess child(test::BinDir() + "/Zorva", {option});
+        EXPECT_EQ(child.Wait(20s), 0) << option << ": " << child.Stderr();
+        EXPECT_NE(child.Stdout().find("Zorva"), std::string::npos) << option;
+    }
+}
+
 TEST_F(ClientEndToEnd, AutoConnectReachesThePlayerAtOnceAndSignalClosesCleanly) {
     test::ScriptedPlayerServer server;
     Configure(server.port(), true);

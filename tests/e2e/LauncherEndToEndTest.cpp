@@ -62,7 +62,7 @@ protected:
 TEST_F(LauncherProgramTest, HelpAndVersionAnswerWithoutAWindow) {
     ChildProcess help(Launcher(), {"--help"}, {{"QT_QPA_PLATFORM", "no-such-platform"}});
     EXPECT_EQ(help.Wait(10s), 0);
-    EXPECT_NE(help.Stdout().find("Usage: ZorvaLauncher"), std::string::npos) << help.Stdout();
+    EXPECT_NE(help.Stdout().find("Aufruf: ZorvaLauncher"), std::string::npos) << help.Stdout();
 
     ChildProcess version(Launcher(), {"--version"}, {{"QT_QPA_PLATFORM", "no-such-platform"}});
     EXPECT_EQ(version.Wait(10s), 0);
