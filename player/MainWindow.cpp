@@ -1,10 +1,13 @@
 #include "player/MainWindow.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -91,9 +94,11 @@ MainWindow::MainWindow(Player& player, QWidget* parent) : QMainWindow(parent), p
     playlist_->setAlternatingRowColors(true);
     playlist_->setSelectionMode(QAbstractItemView::SingleSelection);
     playlist_->header()->setStretchLastSection(false);
-    playlist_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // Sized once per rebuild: fitting to contents measures every row on each
+    // change, which made filling in the names of a large list quadratic.
+    playlist_->header()->setSectionResizeMode(0, QHeaderView::Fixed);
     playlist_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    playlist_->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    playlist_->header()->setSectionResizeMode(2, QHeaderView::Fixed);
     connect(playlist_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item, int) {
         player_.PlayIndex(playlist_->indexOfTopLevelItem(item));
         Refresh();
@@ -354,9 +359,23 @@ void MainWindow::RebuildPlaylist() {
         total += entries[i].info.lengthMs;
     }
     playlist_->addTopLevelItems(items);
+    FitNumberColumns(static_cast<int>(entries.size()));
     shownTotalMs_ = total;
     ShowSummary();
     shownPlaying_ = -2;
+}
+
+// Wide enough for the largest row number and a length of hours, in the bold
+// face of the playing row.
+void MainWindow::FitNumberColumns(int count) {
+    QFont bold = playlist_->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int padding = 2 * metrics.horizontalAdvance(QLatin1Char('0'));
+    playlist_->header()->resizeSection(
+        0, metrics.horizontalAdvance(QString::number(std::max(count, 1))) + padding);
+    playlist_->header()->resizeSection(
+        2, metrics.horizontalAdvance(QStringLiteral("00:00:00")) + padding);
 }
 
 void MainWindow::ShowSummary() {
@@ -392,10 +411,14 @@ void MainWindow::Refresh() {
 
     const int marked = status.playingIndex >= 0 ? status.playingIndex : status.index;
     if (marked != shownPlaying_) {
-        for (int i = 0; i < playlist_->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = playlist_->topLevelItem(i);
+        // Only the rows that change: a pass over every row cost a large list
+        // a noticeable pause at each new title.
+        for (const int row : {shownPlaying_, marked}) {
+            QTreeWidgetItem* item = playlist_->topLevelItem(row);
+            if (!item)
+                continue;
             QFont font = item->font(1);
-            font.setBold(i == marked);
+            font.setBold(row == marked);
             for (int column = 0; column < 3; ++column)
                 item->setFont(column, font);
         }

@@ -45,6 +45,7 @@ private:
     void BuildMenus();
     void RebuildPlaylist();
     void FillInNames(std::uint64_t infoVersion);
+    void FitNumberColumns(int count);
     void ShowSummary();
     void AddSources(const std::vector<std::string>& sources);
     void AddFiles();
