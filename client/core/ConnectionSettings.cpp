@@ -4,9 +4,14 @@
 
 namespace zorva {
 
-ConnectionSettings StoreConnectionSettings::Read() const {
+CSettingsKey OpenClientKey() {
     CSettingsKey key(RootKey::HKEY_CURRENT_USER);
     key.SetKeyPath(CLIENT_KEY_PATH);
+    return key;
+}
+
+ConnectionSettings StoreConnectionSettings::Read() const {
+    const CSettingsKey key = OpenClientKey();
     ConnectionSettings settings;
     settings.remoteHost = key.ReadString(u"RemoteHost", u"");
     settings.remotePort = key.ReadDword(u"RemotePort", DEFAULT_SERVER_PORT);

@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "common/CSettingsKey.h"
 #include "protocol/MessageCodes.h"
 
 namespace zorva {
 
 inline constexpr char16_t CLIENT_KEY_PATH[] = u"Software\\Oskavel\\Zorva";
+
+// HKEY_CURRENT_USER\Software\Oskavel\Zorva of the handheld's store. Any thread.
+CSettingsKey OpenClientKey();
 
 struct ConnectionSettings {
     std::u16string remoteHost;                       // "RemoteHost"

@@ -101,9 +101,7 @@ bool SendMagicPacket(const MagicPacket& packet, UdpDestination destination) {
 }
 
 void WakeOnLanSender::SendWakeOnLan() {
-    CSettingsKey key(RootKey::HKEY_CURRENT_USER);
-    key.SetKeyPath(CLIENT_KEY_PATH);
-    const auto packet = BuildMagicPacket(key.ReadString(u"RemoteMAC", u""));
+    const auto packet = BuildMagicPacket(OpenClientKey().ReadString(u"RemoteMAC", u""));
     if (!packet) {
         prompter_.Ask(MSG_WOL_NOT_CONFIGURED, CLIENT_CAPTION, PromptButtons::Ok,
                       PromptIcon::Information);

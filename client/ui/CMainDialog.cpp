@@ -27,12 +27,6 @@
 namespace zorva {
 namespace {
 
-CSettingsKey ClientKey() {
-    CSettingsKey key(RootKey::HKEY_CURRENT_USER);
-    key.SetKeyPath(CLIENT_KEY_PATH);
-    return key;
-}
-
 template <typename Widget>
 Widget* Place(Widget* widget, int id, const QRect& rect) {
     widget->setObjectName(QString::number(id));
@@ -143,7 +137,7 @@ void CMainDialog::CreateControls() {
 bool CMainDialog::OnInitDialog() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     services_.power.ApplyPowerPolicy(true);
-    if (ClientKey().ReadDword(u"ProhibitIdleTimeout", 0) != 0) {
+    if (OpenClientKey().ReadDword(u"ProhibitIdleTimeout", 0) != 0) {
         services_.power.ApplyPowerPolicy(false);
     }
     services_.keys.RegisterHardwareKeys(this, true);
@@ -157,14 +151,14 @@ bool CMainDialog::OnInitDialog() {
     seekSlider_->setTickInterval(1);
     seekSlider_->setValue(0);
 
-    if (ClientKey().ReadString(u"RemoteHost", u"").empty()) {
+    if (OpenClientKey().ReadString(u"RemoteHost", u"").empty()) {
         RunSettingsDialog();
         if (closed_) {
             QApplication::restoreOverrideCursor();
             return true;
         }
     }
-    const bool autoConnect = ClientKey().ReadDword(u"AutoConnect", 0) != 0;
+    const bool autoConnect = OpenClientKey().ReadDword(u"AutoConnect", 0) != 0;
     displayTimer_.start();
     clockTimer_.start();
     if (autoConnect) {
