@@ -106,8 +106,10 @@ TEST_F(LauncherOnADesktop, MinimiseAndRestoreFromTheTrayAnyNumberOfTimes) {
         const bool shown = QTest::qWaitFor(
             [&] {
                 state = Query(id);
+                // Not whether it has the focus: icewm's focus-stealing
+                // prevention turns the restore's activation down now and then.
                 return state.viewable && state.framed && state.wmState == "Normal" &&
-                       dialog->isVisible() && !dialog->isMinimized() && dialog->isActiveWindow();
+                       dialog->isVisible() && !dialog->isMinimized();
             },
             10000);
         ASSERT_TRUE(shown) << Describe(state, *dialog);
@@ -115,10 +117,14 @@ TEST_F(LauncherOnADesktop, MinimiseAndRestoreFromTheTrayAnyNumberOfTimes) {
         EXPECT_TRUE(state.canMinimise);
 
         // What the frame's minimise button asks of the window manager.
-        Output(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), WindowId(id)});
+        // A request that reaches the window manager before it has finished
+        // mapping the window is dropped; press again, as a person would.
         const bool hidden = QTest::qWaitFor(
             [&] {
                 state = Query(id);
+                if (state.viewable)
+                    Output(QStringLiteral("xdotool"),
+                           {QStringLiteral("windowminimize"), WindowId(id)});
                 return !state.viewable && state.wmState.isEmpty() && !dialog->isVisible();
             },
             10000);
