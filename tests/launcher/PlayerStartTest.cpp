@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "common/CSettingsKey.h"
+#include "common/PlayerFolder.h"
 #include "common/RegistryStore.h"
 #include "protocol/AnsiText.h"
 #include "tests/support/TestWorld.h"
@@ -46,7 +47,7 @@ std::string WaitForReport(const std::string& report) {
 
 TEST(PlayerStart, ProgramPathAppendsTheProgramToTheFolderAsItStands) {
     struct Case {
-        std::string folderAnsi;
+        std::string folder;
         std::string program;
     };
     const Case cases[] = {
@@ -54,11 +55,10 @@ TEST(PlayerStart, ProgramPathAppendsTheProgramToTheFolderAsItStands) {
         {"/opt/player/", "/opt/player//zorva-player"},
         {"relative", "relative/zorva-player"},
         {"", ""},
-        {Utf8ToAnsi("/home/j\xC3\xBCrgen/Musik Player"),
-         "/home/j\xC3\xBCrgen/Musik Player/zorva-player"},
+        {"/home/j\xC3\xBCrgen/Musik Player", "/home/j\xC3\xBCrgen/Musik Player/zorva-player"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PlayerProgramPath(c.folderAnsi), c.program) << c.folderAnsi;
+        EXPECT_EQ(PlayerProgramPath(c.folder), c.program) << c.folder;
 }
 
 TEST(PlayerStart, StartsThePlayerFromItsFolderWithOurEnvironmentAndNothingElse) {
