@@ -86,6 +86,18 @@ TEST(PlayerStart, StartsThePlayerFromItsFolderWithOurEnvironmentAndNothingElse) 
     EXPECT_EQ(got.find("socket:"), std::string::npos) << got;
 }
 
+// The folder as the player records it, in a place windows-1252 cannot name.
+TEST(PlayerStart, StartsAPlayerWhoseFolderWindows1252CannotHold) {
+    test::IsolatedEnvironment env;
+    const std::string folder = env.dir().File("Zorva-\xCE\xA9-\xE6\xB5\x8B\xE8\xAF\x95");
+    const std::string report = env.dir().File("report");
+    WriteReportingProgram(folder + "/zorva-player", report);
+    ASSERT_TRUE(WritePlayerFolder(folder));
+
+    ASSERT_TRUE(StartPlayer());
+    EXPECT_NE(WaitForReport(report).find("args=0\n"), std::string::npos);
+}
+
 TEST(PlayerStart, StartsNothingWithoutAUsableFolder) {
     test::IsolatedEnvironment env;
     EXPECT_FALSE(StartPlayer());  // no key at all
