@@ -1,5 +1,6 @@
 #include "launcher/CTrayDialog.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QMenu>
@@ -132,9 +133,16 @@ void CTrayDialog::OnManagedStateChanged(ManagedState state) {
         // A minimise after the restore overrides it.
         activationPending_ = false;
         OnIconified();
-    } else if (state == ManagedState::Normal && activationPending_) {
-        activationPending_ = false;
-        managed_->RequestActivation(activationTime_);
+    } else if (state == ManagedState::Normal) {
+        if (activationPending_) {
+            activationPending_ = false;
+            managed_->RequestActivation(activationTime_);
+        }
+        // Shown again soon after it was hidden while active, the window
+        // still has Qt's focus, and Qt skips the focus it gets back: the
+        // widgets would then believe the window inactive.
+        if (QGuiApplication::focusWindow() == windowHandle() && !isActiveWindow())
+            QApplication::setActiveWindow(this);
     }
 }
 

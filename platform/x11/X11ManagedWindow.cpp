@@ -86,11 +86,19 @@ public:
         if (root_ == XCB_WINDOW_NONE || activeWindow_ == XCB_ATOM_NONE)
             return;
         // Managers give a newly shown window the focus themselves; asking
-        // again could undo a minimise the user has made since.
-        std::uint32_t active = XCB_WINDOW_NONE;
-        if (ReadCardinal(connection_, root_, activeWindow_, XCB_ATOM_WINDOW, active) &&
-            active == window_ && State() == ManagedState::Normal)
+        // again could undo a minimise the user has made since. A manager
+        // that names the window active may still have failed to hand it
+        // the keyboard (it tried before the window was on screen), and
+        // turns a request for its active window down: then the window
+        // takes the focus it was given.
+        if (State() == ManagedState::Normal && IsActive()) {
+            if (!HasInputFocus()) {
+                xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window_,
+                                    userTime ? userTime : xcb_timestamp_t{XCB_CURRENT_TIME});
+                xcb_flush(connection_);
+            }
             return;
+        }
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
@@ -106,6 +114,21 @@ public:
     }
 
 private:
+    bool IsActive() const {
+        std::uint32_t active = XCB_WINDOW_NONE;
+        return ReadCardinal(connection_, root_, activeWindow_, XCB_ATOM_WINDOW, active) &&
+               active == window_;
+    }
+
+    bool HasInputFocus() const {
+        const auto cookie = xcb_get_input_focus(connection_);
+        xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(connection_, cookie, nullptr);
+        const bool focused = reply && reply->focus == window_;
+        std::free(reply);
+        return focused;
+    }
+
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
         if (eventType != "xcb_generic_event_t")
             return false;

@@ -39,6 +39,7 @@ struct XWindowState {
     bool canMinimise = false;  // the manager offers a minimise button
     bool onTop = false;        // the top of the manager's stacking order
     bool active = false;       // the manager's active window
+    bool focused = false;      // has the keyboard focus
 };
 
 XWindowState Query(WId id) {
@@ -67,6 +68,9 @@ XWindowState Query(WId id) {
         props.contains(QStringLiteral("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL")) &&
         !props.contains(QStringLiteral("WM_TRANSIENT_FOR(WINDOW): window id"));
     state.canMinimise = props.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE"));
+    state.focused =
+        Output(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("-f")})
+            .trimmed() == WindowId(id);
     const QString rootProps = Output(QStringLiteral("xprop"),
                                      {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW"),
                                       QStringLiteral("_NET_CLIENT_LIST_STACKING")});
@@ -84,8 +88,8 @@ XWindowState Query(WId id) {
 std::string Describe(const XWindowState& s, const CLauncherDialog& dialog) {
     return "viewable " + std::to_string(s.viewable) + ", framed " + std::to_string(s.framed) +
            ", WM_STATE '" + s.wmState.toStdString() + "', on top " + std::to_string(s.onTop) +
-           ", active " + std::to_string(s.active) + ", Qt visible " +
-           std::to_string(dialog.isVisible()) + ", Qt minimised " +
+           ", active " + std::to_string(s.active) + ", focused " + std::to_string(s.focused) +
+           ", Qt visible " + std::to_string(dialog.isVisible()) + ", Qt minimised " +
            std::to_string(dialog.isMinimized()) + ", Qt active " +
            std::to_string(dialog.isActiveWindow());
 }
