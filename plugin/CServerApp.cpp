@@ -120,6 +120,7 @@ void CServerApp::StartServer() {
     allowedHost = settings.allowedHost;
     if (!allowedHost.empty()) {
         stop.Clear();
+        Lookup().Resume();
         statusRunning = 1;
         statusDone.Reset();
         statusWake.Reset();
@@ -145,6 +146,8 @@ void CServerApp::StopServer() {
         client.Close();
     }
     stop.RequestStop();
+    // The resolver's own time-outs would hold the server thread for seconds.
+    Lookup().Cancel();
     statusWake.Set();
     JoinThread(statusThread, statusDone);
     JoinThread(serverThread, serverDone);
@@ -170,8 +173,8 @@ std::uint32_t CServerApp::Tick() const {
     return env.tick ? env.tick() : GetTickCount();
 }
 
-NameLookup& CServerApp::Lookup() const {
-    return env.nameLookup ? *env.nameLookup : SystemNameLookup();
+NameLookup& CServerApp::Lookup() {
+    return env.nameLookup ? *env.nameLookup : resolver;
 }
 
 void CServerApp::Tell(const std::string& text, PromptIcon icon) const {

@@ -53,7 +53,7 @@ struct ServerEnvironment {
     Prompter* prompter = nullptr;
     SystemPower* power = nullptr;
     SettingsUi* settingsUi = nullptr;
-    NameLookup* nameLookup = nullptr;             // nullptr: the system resolver
+    NameLookup* nameLookup = nullptr;             // nullptr: the system resolver, bounded
     std::function<HWND(const char*)> findWindow;  // in-process FindWindow; may be empty
     std::function<std::string()> computerName;    // empty: platform GetComputerName
     std::function<std::uint32_t()> tick;          // empty: platform GetTickCount
@@ -108,11 +108,12 @@ private:
     bool AwaitReadableSettings();
     HWND FindPlayerWindow() const;
     std::uint32_t Tick() const;
-    NameLookup& Lookup() const;
+    NameLookup& Lookup();
     void Tell(const std::string& text, PromptIcon icon) const;
     void JoinThread(std::thread& thread, Event& done);
 
     const ServerEnvironment env;
+    ResolverLookup resolver;  // unless the environment brings a lookup
 
     std::atomic<std::uint32_t> playerVersion{0};
     std::uint16_t serverPort = 0;  // set by StartServer before the threads start

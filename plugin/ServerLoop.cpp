@@ -89,7 +89,13 @@ void CServerApp::ServeConnection(SocketHandle connection) {
     std::uint16_t port = 0;
     client.PeerAddress(address, port);
     const std::string dotted = FormatDottedAddress(address);
-    const std::string name = LowerAnsi(ResolvePeerName(dotted, Lookup()));
+    // An address rule never reads the name, so the lookup and its wait are
+    // spared. A lookup that gives up leaves the dotted text, which the rule
+    // treats as a peer without a name.
+    const std::string name =
+        IsDottedAddress(allowedHost) ? dotted : LowerAnsi(ResolvePeerName(dotted, Lookup()));
+    if (!serverRunning)
+        return;  // the lookup was cut short by the stop; the stop closes the connection
 
     if (!IsPeerAdmitted(allowedHost, dotted, name)) {
         std::lock_guard lock(sendMutex);
