@@ -5,6 +5,7 @@
 
 #include "common/CSettingsKey.h"
 #include "common/RegistryStore.h"
+#include "common/SendOneHeader.h"
 #include "platform/Clock.h"
 #include "platform/ComputerName.h"
 #include "platform/StartEntry.h"
@@ -189,12 +190,8 @@ void ReleaseLauncherPort() {
 
 void ReleaseLauncherPort(const StopToken& stop) {
     CNetSocket launcher;
-    if (!launcher.Connect("localhost", ReadConfiguredServerPort(), 0, IPPROTO_TCP_NUMBER))
-        return;
-    const auto packet = EncodeHeader({CMD_RELEASE_PORT, 0});
-    launcher.SendExact(packet.data(), static_cast<int>(packet.size()), 0);
-    launcher.Close();
-    stop.SleepFor(RELEASE_PAUSE_MS);
+    if (SendOneHeader(launcher, "localhost", ReadConfiguredServerPort(), {CMD_RELEASE_PORT, 0}))
+        stop.SleepFor(RELEASE_PAUSE_MS);
 }
 
 }  // namespace zorva
