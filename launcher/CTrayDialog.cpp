@@ -136,7 +136,7 @@ void CTrayDialog::OnManagedStateChanged(ManagedState state) {
         OnIconified();
     } else if (state == ManagedState::Normal) {
         if (activationPending_) {
-            // Only a managed window reports its state.
+            // Only ever pending while a managed window is there.
             assert(managed_);
             activationPending_ = false;
             managed_->RequestActivation(activationTime_);
