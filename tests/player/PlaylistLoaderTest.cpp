@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QTreeWidget>
+#include <QTreeView>
 #include <filesystem>
 
 #include "PlayerTestSupport.h"
@@ -50,7 +50,7 @@ TEST_F(PlaylistLoaderTest, TheListShowsAtOnceAndTheNamesFollow) {
     Player player(std::make_unique<ClockEngine>(clock.Function()));
     PlaylistLoader loader(player, cacheFile, 3);
     MainWindow window(player);
-    auto* list = window.findChild<QTreeWidget*>(QStringLiteral("playlist"));
+    auto* list = window.findChild<QTreeView*>(QStringLiteral("playlist"));
     ASSERT_NE(list, nullptr);
 
     loader.Replace(files, 5);
@@ -67,8 +67,9 @@ TEST_F(PlaylistLoaderTest, TheListShowsAtOnceAndTheNamesFollow) {
         EXPECT_EQ(entry->info.lengthMs, 200 + i);
     }
     window.Refresh();
-    ASSERT_EQ(list->topLevelItemCount(), COUNT);
-    EXPECT_EQ(list->topLevelItem(COUNT - 1)->text(1), QStringLiteral("Band - Titel 39"));
+    ASSERT_EQ(list->model()->rowCount(), COUNT);
+    EXPECT_EQ(list->model()->index(COUNT - 1, 1).data().toString(),
+              QStringLiteral("Band - Titel 39"));
     EXPECT_TRUE(test::ProcessEventsUntil([&] { return loader.Done(); }));
 }
 
