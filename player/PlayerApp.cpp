@@ -47,30 +47,24 @@ void Fill(Player& player, PlaylistLoader& loader, const PlayerOptions& options,
         player.SetShuffle(saved->shuffle);
         player.SetRepeat(saved->repeat);
     }
-    const bool fromArguments = !options.sources.empty();
-    if (!fromArguments && !saved)
-        return;
-    const ExpandedSources expanded = ExpandSources(fromArguments ? options.sources : saved->files);
-    for (const auto& problem : expanded.problems)
-        Report(problem);
-    if (fromArguments) {
+    if (!options.sources.empty()) {
+        const ExpandedSources expanded = ExpandSources(options.sources);
+        for (const auto& problem : expanded.problems)
+            Report(problem);
         loader.Replace(expanded.files, 0);
         player.Play();
         return;
     }
-    // Files that went missing since shift the list; find the saved entry by
-    // its path.
-    int restored = -1;
-    const auto index = static_cast<std::size_t>(std::max(saved->index, 0));
-    if (index < saved->files.size()) {
-        const auto it =
-            std::find(expanded.files.begin(), expanded.files.end(), saved->files[index]);
-        if (it != expanded.files.end())
-            restored = static_cast<int>(it - expanded.files.begin());
-    }
-    loader.Replace(expanded.files, restored);
-    if (restored >= 0)
-        player.Restore(restored, saved->positionMs);
+    if (!saved)
+        return;
+    // Files that went missing since shift the list; the saved entry is
+    // found by its path.
+    const PlaylistLoader::Restored restored =
+        loader.Restore(saved->files, std::max(saved->index, 0));
+    for (const auto& missing : restored.missing)
+        Report("Datei nicht gefunden: " + missing);
+    if (restored.index >= 0)
+        player.Restore(restored.index, saved->positionMs);
 }
 
 }  // namespace

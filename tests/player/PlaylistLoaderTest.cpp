@@ -101,6 +101,34 @@ TEST_F(PlaylistLoaderTest, ARestartTakesTheNamesFromTheCacheUnlessAFileChanged) 
     EXPECT_EQ(player.EntryAt(1)->title, "Band - Titel Y") << "read again";
 }
 
+TEST_F(PlaylistLoaderTest, ARestoredListLeavesOutFilesGoneSinceAndNamesTheRestAtOnce) {
+    {
+        Player player(std::make_unique<ClockEngine>(clock.Function()));
+        PlaylistLoader loader(player, cacheFile, 2);
+        bool done = false;
+        QObject::connect(&loader, &PlaylistLoader::done, [&] { done = true; });
+        loader.Replace(files, -1);
+        ASSERT_TRUE(test::ProcessEventsUntil([&] { return done; }));
+    }
+    fs::remove(files[2]);
+
+    Player player(std::make_unique<ClockEngine>(clock.Function()));
+    PlaylistLoader loader(player, cacheFile, 2);
+    const PlaylistLoader::Restored restored = loader.Restore(files, 5);
+    EXPECT_EQ(restored.missing, std::vector<std::string>{files[2]});
+    EXPECT_EQ(restored.index, 4) << "the kept entry moved up with the gap";
+    ASSERT_EQ(player.Count(), COUNT - 1);
+    // No event has run: every name came from the cache within Restore.
+    for (int i = 0; i < COUNT - 1; ++i) {
+        const int file = i < 2 ? i : i + 1;
+        const auto entry = player.EntryAt(i);
+        EXPECT_TRUE(entry->infoKnown) << i;
+        EXPECT_EQ(entry->title, "Band - Titel " + std::to_string(file));
+        EXPECT_EQ(entry->path, files[static_cast<std::size_t>(file)]);
+    }
+    EXPECT_TRUE(loader.Done()) << "nothing left to read";
+}
+
 TEST_F(PlaylistLoaderTest, NamesForAListThatWasReplacedMeanwhileAreDropped) {
     Player player(std::make_unique<ClockEngine>(clock.Function()));
     PlaylistLoader loader(player, "", 2);
