@@ -130,11 +130,19 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
     Player player(std::move(choice.engine));
     playerForWake = &player;
     bool saveFailed = false;
+    // What the file holds: a large list is not written again unchanged,
+    // as after a restore.
+    std::optional<SavedState> lastSaved;
     auto save = [&] {
-        const bool saved = SaveState(statePath, CaptureState(player));
+        SavedState state = CaptureState(player);
+        if (state == lastSaved)
+            return;
+        const bool saved = SaveState(statePath, state);
         if (!saved && !saveFailed)
             Report("Zustand konnte nicht gespeichert werden: " + statePath);
         saveFailed = !saved;
+        if (saved)
+            lastSaved = std::move(state);
     };
     QTimer saveTimer;
     saveTimer.setSingleShot(true);
@@ -152,7 +160,8 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
             loader.Recheck(playing);
         lastPlaying = playing;
     });
-    Fill(player, loader, options, LoadState(statePath));
+    lastSaved = LoadState(statePath);
+    Fill(player, loader, options, lastSaved);
 
     bool restart = false;
     auto quit = [] { QCoreApplication::exit(0); };
