@@ -51,9 +51,9 @@ public:
     void ShutdownPc(bool, bool) override {}
     void SendPlaylist() override {
         PlayerWindowHandle window{&Answer, nullptr};
-        std::atomic<int> busy{0};
+        std::atomic<bool> busy{false};
         ::zorva::SendPlaylist(PlayerLink(&window), *this, busy);
-        if (busy != 0)
+        if (busy)
             __builtin_trap();
     }
 };

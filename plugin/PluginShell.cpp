@@ -46,9 +46,9 @@ struct Shell {
                                 .computerName = {},
                                 .tick = {},
                                 .programPath = OwnProgramPath(),
-                                .handOverLimitMs = HAND_OVER_LIMIT_MS,
+                                .handOverLimit = HAND_OVER_LIMIT,
                                 .storeWait = &storeWait,
-                                .storeWaitLimitMs = STORE_WAIT_LIMIT_MS}) {}
+                                .storeWaitLimit = STORE_WAIT_LIMIT}) {}
 
     std::unique_ptr<Prompter> prompter;
     std::unique_ptr<SystemPower> power;
