@@ -179,7 +179,7 @@ PhaseResult PluginVanishing(std::uint16_t port, int count) {
 
 bool LauncherServes(std::uint16_t port) {
     SoakPeer peer;
-    return ConnectSoon(peer, port) && peer.Send(Header(CMD_START_PLAYER, 0)) &&
+    return SendToLauncher(peer, port, Header(CMD_START_PLAYER, 0)) &&
            peer.ClosedWithin(REPLY_TIMEOUT);
 }
 
