@@ -1,7 +1,8 @@
 // The jump dialog with a 100,000-entry playlist: opening it (the received
-// entries made ready, the dialog built, shown and laid out) and one filter
-// pass (the search and the list's new rows). Offscreen, on the
-// user-interface thread as in the client.
+// entries made ready, the dialog built, shown and laid out), one filter
+// pass (the search and the list's new rows) and the first search, which
+// makes the lower-case copies. Offscreen, on the user-interface thread as
+// in the client.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -38,12 +39,14 @@ void JumpDialogOpen(benchmark::State& state) {
     ScriptedPrompter prompter;
     for (auto _ : state) {
         auto entries = std::make_shared<const PlaylistEntries>(MakePlaylistEntries(received));
-        CJumpToFileDialog dialog(entries, nullptr, prompter);
-        dialog.show();
+        auto dialog = std::make_unique<CJumpToFileDialog>(entries, nullptr, prompter);
+        dialog->show();
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(dialog.model().rowCount());
+        benchmark::DoNotOptimize(dialog->model().rowCount());
+        // Closing waits for the search's lower-case copies: not part of
+        // the opening.
         state.PauseTiming();
-        dialog.hide();
+        dialog.reset();
         state.ResumeTiming();
     }
     // The whole process at its peak: the received list, its QStrings and
@@ -54,7 +57,8 @@ void JumpDialogOpen(benchmark::State& state) {
 }
 BENCHMARK(JumpDialogOpen)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Searches that keep a few, a tenth and every entry.
+// Searches that keep a few, a tenth and every entry, once the lower-case
+// copies exist.
 void JumpDialogFilterPass(benchmark::State& state) {
     const auto entries =
         std::make_shared<const PlaylistEntries>(MakePlaylistEntries(Received(100000)));
@@ -62,11 +66,13 @@ void JumpDialogFilterPass(benchmark::State& state) {
     CJumpToFileDialog dialog(entries, nullptr, prompter);
     dialog.show();
     QCoreApplication::processEvents();
+    PlaylistSearch search(entries);
+    search.Filter(QStringLiteral("x"));
     const QString searches[] = {QStringLiteral("PROBE 01234"), QStringLiteral("ensemble 01"),
                                 QStringLiteral("")};
-    const QString search = searches[state.range(0)];
+    const QString text = searches[state.range(0)];
     for (auto _ : state) {
-        dialog.model().ShowEntries(FilterPlaylist(*entries, search));
+        dialog.model().ShowEntries(search.Filter(text));
         QCoreApplication::processEvents();
     }
     state.counters["rows"] = dialog.model().rowCount();
@@ -77,6 +83,17 @@ BENCHMARK(JumpDialogFilterPass)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The lower-case copies the search runs on, made beside the opening dialog.
+void JumpDialogFirstSearch(benchmark::State& state) {
+    const auto entries =
+        std::make_shared<const PlaylistEntries>(MakePlaylistEntries(Received(100000)));
+    for (auto _ : state) {
+        PlaylistSearch search(entries);
+        benchmark::DoNotOptimize(search.Filter(QStringLiteral("ensemble 01")));
+    }
+}
+BENCHMARK(JumpDialogFirstSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

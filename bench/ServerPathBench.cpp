@@ -60,7 +60,7 @@ struct CountingSink final : PacketSink {
 void PlaylistStreamProduced(benchmark::State& state) {
     Host host(Entries(static_cast<std::size_t>(state.range(0))));
     const PlayerLink link(host.window.Handle());
-    std::atomic<int> busy{0};
+    std::atomic<bool> busy{false};
     CountingSink sink;
     for (auto _ : state) {
         sink.bytes = 0;
@@ -87,7 +87,7 @@ void PlaylistStreamOverLoopback(benchmark::State& state) {
     SocketSink sink;
     sink.socket.Attach(server);
     CountingSink measure;
-    std::atomic<int> busy{0};
+    std::atomic<bool> busy{false};
     SendPlaylist(link, measure, busy);
     const std::size_t streamBytes = measure.bytes;
     std::vector<char> drain(256 * 1024);

@@ -19,10 +19,11 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "player/Player.h"
+#include "player/PlaylistViewModel.h"
 #include "player/TimeText.h"
 #include "player/TransportIcons.h"
 
@@ -84,23 +85,26 @@ MainWindow::MainWindow(Player& player, QWidget* parent) : QMainWindow(parent), p
     layout->addWidget(BuildNowPlaying());
     layout->addWidget(BuildControls());
 
-    playlist_ = new QTreeWidget(central);
+    playlist_ = new QTreeView(central);
     playlist_->setObjectName(QStringLiteral("playlist"));
-    playlist_->setColumnCount(3);
-    playlist_->setHeaderLabels(
-        {QStringLiteral("#"), QStringLiteral("Titel"), QStringLiteral("Länge")});
+    QFont marked = playlist_->font();
+    marked.setBold(true);
+    playlistModel_ = new PlaylistViewModel(player_, marked, this);
+    playlist_->setModel(playlistModel_);
     playlist_->setRootIsDecorated(false);
+    playlist_->setItemsExpandable(false);
     playlist_->setUniformRowHeights(true);
     playlist_->setAlternatingRowColors(true);
     playlist_->setSelectionMode(QAbstractItemView::SingleSelection);
+    playlist_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     playlist_->header()->setStretchLastSection(false);
     // Sized once per rebuild: fitting to contents measures every row on each
     // change, which made filling in the names of a large list quadratic.
     playlist_->header()->setSectionResizeMode(0, QHeaderView::Fixed);
     playlist_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     playlist_->header()->setSectionResizeMode(2, QHeaderView::Fixed);
-    connect(playlist_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item, int) {
-        player_.PlayIndex(playlist_->indexOfTopLevelItem(item));
+    connect(playlist_, &QTreeView::activated, this, [this](const QModelIndex& index) {
+        player_.PlayIndex(index.row());
         Refresh();
     });
     layout->addWidget(playlist_, 1);
@@ -342,25 +346,9 @@ void MainWindow::SetAddHandler(std::function<void(const std::vector<std::string>
 }
 
 void MainWindow::RebuildPlaylist() {
-    playlist_->clear();
-    const auto entries = player_.Entries();
-    QList<QTreeWidgetItem*> items;
-    std::int64_t total = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        auto* item = new QTreeWidgetItem;
-        item->setText(0, QString::number(i + 1));
-        item->setText(1, Text(entries[i].title));
-        item->setToolTip(1, Text(entries[i].path));
-        item->setText(2, Duration(entries[i].info.lengthMs));
-        item->setData(2, Qt::UserRole, QVariant::fromValue<qint64>(entries[i].info.lengthMs));
-        item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-        items << item;
-        total += entries[i].info.lengthMs;
-    }
-    playlist_->addTopLevelItems(items);
-    FitNumberColumns(static_cast<int>(entries.size()));
-    shownTotalMs_ = total;
+    playlistModel_->Reset();
+    FitNumberColumns(playlistModel_->rowCount());
+    shownTotalMs_ = player_.TotalLengthMs();
     ShowSummary();
     shownPlaying_ = -2;
 }
@@ -379,24 +367,10 @@ void MainWindow::FitNumberColumns(int count) {
 }
 
 void MainWindow::ShowSummary() {
-    const int count = playlist_->topLevelItemCount();
+    const int count = playlistModel_->rowCount();
     summary_->setText(
         count == 0 ? QStringLiteral("Wiedergabeliste leer")
                    : QStringLiteral("%1 Titel  ·  %2").arg(count).arg(Duration(shownTotalMs_)));
-}
-
-// Rows whose tags arrived since they were drawn.
-void MainWindow::FillInNames(std::uint64_t infoVersion) {
-    for (const auto& [index, entry] : player_.EntriesReadSince(shownInfoVersion_)) {
-        if (QTreeWidgetItem* item = playlist_->topLevelItem(index)) {
-            item->setText(1, Text(entry.title));
-            item->setText(2, Duration(entry.info.lengthMs));
-            shownTotalMs_ += entry.info.lengthMs - item->data(2, Qt::UserRole).toLongLong();
-            item->setData(2, Qt::UserRole, QVariant::fromValue<qint64>(entry.info.lengthMs));
-        }
-    }
-    shownInfoVersion_ = infoVersion;
-    ShowSummary();
 }
 
 void MainWindow::Refresh() {
@@ -406,25 +380,20 @@ void MainWindow::Refresh() {
         shownVersion_ = status.playlistVersion;
         shownInfoVersion_ = status.infoVersion;
     } else if (status.infoVersion != shownInfoVersion_) {
-        FillInNames(status.infoVersion);
+        // Names that arrived: the visible rows are drawn again.
+        playlistModel_->NamesChanged();
+        shownTotalMs_ = player_.TotalLengthMs();
+        shownInfoVersion_ = status.infoVersion;
+        ShowSummary();
     }
 
     const int marked = status.playingIndex >= 0 ? status.playingIndex : status.index;
     if (marked != shownPlaying_) {
-        // Only the rows that change: a pass over every row cost a large list
-        // a noticeable pause at each new title.
-        for (const int row : {shownPlaying_, marked}) {
-            QTreeWidgetItem* item = playlist_->topLevelItem(row);
-            if (!item)
-                continue;
-            QFont font = item->font(1);
-            font.setBold(row == marked);
-            for (int column = 0; column < 3; ++column)
-                item->setFont(column, font);
-        }
-        if (QTreeWidgetItem* item = playlist_->topLevelItem(marked)) {
-            playlist_->setCurrentItem(item);
-            playlist_->scrollToItem(item);
+        playlistModel_->SetMarked(marked);
+        if (playlistModel_->marked() >= 0) {
+            const QModelIndex row = playlistModel_->index(marked, 0);
+            playlist_->setCurrentIndex(row);
+            playlist_->scrollTo(row);
         }
         shownPlaying_ = marked;
     }

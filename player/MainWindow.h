@@ -11,11 +11,12 @@ class QLabel;
 class QMenu;
 class QSlider;
 class QToolButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace zorva {
 
 class Player;
+class PlaylistViewModel;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -44,7 +45,6 @@ private:
     QWidget* BuildControls();
     void BuildMenus();
     void RebuildPlaylist();
-    void FillInNames(std::uint64_t infoVersion);
     void FitNumberColumns(int count);
     void ShowSummary();
     void AddSources(const std::vector<std::string>& sources);
@@ -69,7 +69,8 @@ private:
     QToolButton* shuffle_ = nullptr;
     QToolButton* repeat_ = nullptr;
     QSlider* volume_ = nullptr;
-    QTreeWidget* playlist_ = nullptr;
+    QTreeView* playlist_ = nullptr;
+    PlaylistViewModel* playlistModel_ = nullptr;
     QLabel* summary_ = nullptr;
     QMenu* pluginsMenu_ = nullptr;
 };

@@ -274,16 +274,6 @@ std::optional<PlaylistEntry> Player::EntryAt(int index) const {
     return entries_[static_cast<std::size_t>(index)];
 }
 
-std::vector<std::pair<int, PlaylistEntry>> Player::EntriesReadSince(std::uint64_t version) const {
-    std::lock_guard lock(mutex_);
-    std::vector<std::pair<int, PlaylistEntry>> changed;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].infoVersion > version)
-            changed.emplace_back(static_cast<int>(i), entries_[i]);
-    }
-    return changed;
-}
-
 void Player::SetEntryInfo(const std::vector<EntryInfoUpdate>& updates) {
     {
         std::lock_guard lock(mutex_);
@@ -298,7 +288,6 @@ void Player::SetEntryInfo(const std::vector<EntryInfoUpdate>& updates) {
             entry.info = update.info;
             entry.title = EntryTitle(update.info, update.path);
             entry.infoKnown = true;
-            entry.infoVersion = infoVersion_;
         }
     }
     Notify();
@@ -307,6 +296,23 @@ void Player::SetEntryInfo(const std::vector<EntryInfoUpdate>& updates) {
 std::vector<PlaylistEntry> Player::Entries() const {
     std::lock_guard lock(mutex_);
     return entries_;
+}
+
+std::vector<std::string> Player::Paths() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> paths;
+    paths.reserve(entries_.size());
+    for (const auto& entry : entries_)
+        paths.push_back(entry.path);
+    return paths;
+}
+
+std::int64_t Player::TotalLengthMs() const {
+    std::lock_guard lock(mutex_);
+    std::int64_t total = 0;
+    for (const auto& entry : entries_)
+        total += entry.info.lengthMs;
+    return total;
 }
 
 void Player::StartLocked(int index) {

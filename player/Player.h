@@ -98,8 +98,9 @@ public:
     std::optional<std::string> EntryTitleAt(int index) const;
     std::optional<PlaylistEntry> EntryAt(int index) const;
     std::vector<PlaylistEntry> Entries() const;
-    // The entries whose tags arrived after `version` (a Status().infoVersion).
-    std::vector<std::pair<int, PlaylistEntry>> EntriesReadSince(std::uint64_t version) const;
+    std::vector<std::string> Paths() const;
+    // Of every entry whose length is known.
+    std::int64_t TotalLengthMs() const;
 
 private:
     void StartLocked(int index);

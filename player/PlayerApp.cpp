@@ -46,30 +46,24 @@ void Fill(Player& player, PlaylistLoader& loader, const PlayerOptions& options,
         player.SetShuffle(saved->shuffle);
         player.SetRepeat(saved->repeat);
     }
-    const bool fromArguments = !options.sources.empty();
-    if (!fromArguments && !saved)
-        return;
-    const ExpandedSources expanded = ExpandSources(fromArguments ? options.sources : saved->files);
-    for (const auto& problem : expanded.problems)
-        Report(problem);
-    if (fromArguments) {
+    if (!options.sources.empty()) {
+        const ExpandedSources expanded = ExpandSources(options.sources);
+        for (const auto& problem : expanded.problems)
+            Report(problem);
         loader.Replace(expanded.files, 0);
         player.Play();
         return;
     }
-    // Files that went missing since shift the list; find the saved entry by
-    // its path.
-    int restored = -1;
-    const auto index = static_cast<std::size_t>(std::max(saved->index, 0));
-    if (index < saved->files.size()) {
-        const auto it =
-            std::find(expanded.files.begin(), expanded.files.end(), saved->files[index]);
-        if (it != expanded.files.end())
-            restored = static_cast<int>(it - expanded.files.begin());
-    }
-    loader.Replace(expanded.files, restored);
-    if (restored >= 0)
-        player.Restore(restored, saved->positionMs);
+    if (!saved)
+        return;
+    // Files that went missing since shift the list; the saved entry is
+    // found by its path.
+    const PlaylistLoader::Restored restored =
+        loader.Restore(saved->files, std::max(saved->index, 0));
+    for (const auto& missing : restored.missing)
+        Report("Datei nicht gefunden: " + missing);
+    if (restored.index >= 0)
+        player.Restore(restored.index, saved->positionMs);
 }
 
 }  // namespace
@@ -129,11 +123,19 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
     Player player(std::move(choice.engine));
     playerForWake = &player;
     bool saveFailed = false;
+    // What the file holds: a large list is not written again unchanged,
+    // as after a restore.
+    std::optional<SavedState> lastSaved;
     auto save = [&] {
-        const bool saved = SaveState(statePath, CaptureState(player));
+        SavedState state = CaptureState(player);
+        if (state == lastSaved)
+            return;
+        const bool saved = SaveState(statePath, state);
         if (!saved && !saveFailed)
             Report("Zustand konnte nicht gespeichert werden: " + statePath);
         saveFailed = !saved;
+        if (saved)
+            lastSaved = std::move(state);
     };
     QTimer saveTimer;
     saveTimer.setSingleShot(true);
@@ -151,7 +153,8 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
             loader.Recheck(playing);
         lastPlaying = playing;
     });
-    Fill(player, loader, options, LoadState(statePath));
+    lastSaved = LoadState(statePath);
+    Fill(player, loader, options, lastSaved);
 
     bool restart = false;
     auto quit = [] { QCoreApplication::exit(0); };

@@ -77,8 +77,7 @@ bool SaveState(const std::string& path, const SavedState& state) {
 
 SavedState CaptureState(const Player& player) {
     SavedState state;
-    for (const auto& entry : player.Entries())
-        state.files.push_back(entry.path);
+    state.files = player.Paths();
     const PlayerStatus status = player.Status();
     state.index = status.playingIndex >= 0 ? status.playingIndex : status.index;
     state.positionMs = status.playingIndex >= 0 ? status.positionMs : 0;

@@ -19,6 +19,7 @@ struct SavedState {
     int volume = DEFAULT_VOLUME;
     bool shuffle = false;
     bool repeat = false;
+    bool operator==(const SavedState&) const = default;
 };
 
 // $XDG_STATE_HOME/zorva/player-state.json, $XDG_STATE_HOME defaulting to

@@ -23,8 +23,13 @@ constexpr std::array<std::string_view, 18> AUDIO_EXTENSIONS = {
     ".mp3", ".mp2", ".ogg", ".oga", ".opus", ".flac", ".wav", ".wv",   ".ape",
     ".mpc", ".m4a", ".m4b", ".mp4", ".aac",  ".wma",  ".aif", ".aiff", ".spx"};
 
+// As fs::path's extension, without building a path.
 std::string LowerExtension(const std::string& path) {
-    std::string extension = fs::path(path).extension().string();
+    const std::size_t nameStart = path.rfind('/') + 1;  // npos + 1 == 0
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= nameStart || dot + 1 == path.size())
+        return {};
+    std::string extension = path.substr(dot);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension;
@@ -68,21 +73,33 @@ std::string Absolute(const std::string& path) {
     return (error ? fs::path(path) : absolute).lexically_normal().string();
 }
 
+// Component by component, as fs::path compares, but on the text: the
+// separator sorts before every other character.
+bool ComesBefore(const std::string& a, const std::string& b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] == b[i])
+            continue;
+        if (a[i] == '/' || b[i] == '/')
+            return a[i] == '/';
+        return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    }
+    return a.size() < b.size();
+}
+
 // Every audio file below `folder`, sorted by path component by component.
 std::vector<std::string> FolderFiles(const std::string& folder) {
-    std::vector<fs::path> found;
+    std::vector<std::string> files;
     std::error_code error;
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
                                         error);
     for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         std::error_code typeError;
-        if (it->is_regular_file(typeError) && IsAudioFile(it->path().string()))
-            found.push_back(it->path().lexically_normal());
+        const std::string& path = it->path().native();
+        if (IsAudioFile(path) && it->is_regular_file(typeError))
+            files.push_back(path);
     }
-    std::sort(found.begin(), found.end());
-    std::vector<std::string> files;
-    for (const auto& path : found)
-        files.push_back(path.string());
+    std::sort(files.begin(), files.end(), ComesBefore);
     return files;
 }
 

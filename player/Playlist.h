@@ -15,8 +15,7 @@ struct PlaylistEntry {
     std::string path;   // UTF-8, absolute
     std::string title;  // the title the playlist shows
     MediaInfo info;
-    bool infoKnown = false;         // info has been read (or came from the cache)
-    std::uint64_t infoVersion = 0;  // Player's count when info last arrived
+    bool infoKnown = false;  // info has been read (or came from the cache)
 };
 
 // "Artist - Title" when both tags exist, else the file name without its

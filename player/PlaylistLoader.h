@@ -4,6 +4,7 @@
 // run); names fill in as the reads arrive. User-interface thread.
 
 #include <QObject>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,16 @@ public:
     // Replaces the playlist. The entry at `readFirst` (when in range) is read
     // before, so that it can start playing at once.
     void Replace(const std::vector<std::string>& files, int readFirst);
+
+    struct Restored {
+        int index = -1;                    // where files[keep] is now; -1 when gone
+        std::vector<std::string> missing;  // files gone since, left out
+    };
+    // Replaces the playlist with the files of an earlier run, each looked at
+    // once: files gone since are left out, unchanged files take their names
+    // from the cache at once, and only the rest are read in the background.
+    // The entry at `keep` is read before, as with Replace.
+    Restored Restore(const std::vector<std::string>& files, int keep);
     void Add(const std::vector<std::string>& files);
     // Reads the entry again if its file changed on disk since.
     void Recheck(int index);
@@ -37,9 +48,14 @@ signals:
 
 private:
     void Queue(int first, const std::vector<std::string>& files);
+    void AwaitCache();
 
     Player& player_;
+    const int threads_;
     TagCache cache_;
+    // The cache is read while the program gets on with its start; every
+    // use of it waits for this first.
+    std::future<void> cacheLoaded_;
     TagReader reader_;  // last: its workers use the members above
 };
 

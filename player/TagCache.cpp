@@ -41,7 +41,7 @@ private:
 
 class Reader {
 public:
-    explicit Reader(const std::vector<char>& in) : in_(in) {}
+    Reader(const std::vector<char>& in, std::size_t from) : in_(in), pos_(from) {}
     bool AtEnd() const { return pos_ == in_.size(); }
     bool U32(std::uint32_t& value) {
         if (in_.size() - pos_ < 4)
@@ -75,7 +75,7 @@ public:
 
 private:
     const std::vector<char>& in_;
-    std::size_t pos_ = 0;
+    std::size_t pos_;
 };
 
 }  // namespace
@@ -100,13 +100,19 @@ bool TagCache::Load() {
     dirty_ = false;
     if (file_.empty())
         return false;
-    std::ifstream in(file_, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-    if (bytes.size() < sizeof MAGIC || std::memcmp(bytes.data(), MAGIC, sizeof MAGIC) != 0)
+    // One read of the whole file: a list of 100,000 makes it some 15 MB.
+    std::ifstream in(file_, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size < static_cast<std::streamoff>(sizeof MAGIC))
         return false;
-    const std::vector<char> body(bytes.begin() + sizeof MAGIC, bytes.end());
-    Reader reader(body);
+    std::vector<char> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(bytes.data(), size) || std::memcmp(bytes.data(), MAGIC, sizeof MAGIC) != 0)
+        return false;
+    Reader reader(bytes, sizeof MAGIC);
+    // Records are 80 bytes and more; reserving for that many spares the
+    // map its rehashes.
+    items_.reserve(bytes.size() / 80);
     while (!reader.AtEnd()) {
         std::string path;
         Item item;
@@ -121,7 +127,7 @@ bool TagCache::Load() {
             return false;
         }
         info.readable = readable != 0;
-        items_[path] = std::move(item);
+        items_.insert_or_assign(std::move(path), std::move(item));
     }
     return true;
 }

@@ -8,6 +8,8 @@ namespace {
 // Small enough that names appear while the list fills, large enough that a
 // list of 100,000 is not 100,000 hand-overs.
 constexpr std::size_t BATCH = 128;
+// Fewer are not worth a thread.
+constexpr std::size_t MIN_STAMPS_A_THREAD = 2048;
 
 }  // namespace
 
@@ -20,6 +22,26 @@ MediaInfo ReadThroughCache(TagCache& cache, const std::string& path) {
     MediaInfo info = ReadMediaInfo(path);
     cache.Put(path, *stamp, info);
     return info;
+}
+
+std::vector<std::optional<FileStamp>> StampFiles(const std::vector<std::string>& files,
+                                                 int threads) {
+    std::vector<std::optional<FileStamp>> stamps(files.size());
+    const std::size_t parts = std::clamp<std::size_t>(
+        static_cast<std::size_t>(std::max(threads, 1)), 1, files.size() / MIN_STAMPS_A_THREAD + 1);
+    const std::size_t share = (files.size() + parts - 1) / parts;
+    auto stampPart = [&](std::size_t part) {
+        const std::size_t end = std::min(files.size(), (part + 1) * share);
+        for (std::size_t i = part * share; i < end; ++i)
+            stamps[i] = StampOf(files[i]);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t part = 1; part < parts; ++part)
+        helpers.emplace_back(stampPart, part);
+    stampPart(0);
+    for (auto& helper : helpers)
+        helper.join();
+    return stamps;
 }
 
 int TagReader::DefaultThreads() {

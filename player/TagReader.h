@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -53,5 +54,11 @@ private:
 // Reads one entry through the cache: the stored info when the file is
 // unchanged since, else the file's tags (and stores them).
 MediaInfo ReadThroughCache(TagCache& cache, const std::string& path);
+
+// The stamp of each file (nullopt for one that cannot be looked at), one
+// look per file, spread over `threads` threads since a long list spends its
+// time waiting on the file system.
+std::vector<std::optional<FileStamp>> StampFiles(const std::vector<std::string>& files,
+                                                 int threads);
 
 }  // namespace zorva

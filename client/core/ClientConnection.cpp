@@ -286,8 +286,12 @@ void ClientConnection::ReceiveThread() {
             }
             if (reader.ReceiveExact(target, header.length, CLIENT_TIMEOUT_SECONDS) ==
                 header.length) {
-                std::lock_guard lock(statusMutex_);
-                playerVersion_ = PlayerVersionText(ReadLittleEndian32(target));
+                {
+                    std::lock_guard lock(statusMutex_);
+                    playerVersion_ = PlayerVersionText(ReadLittleEndian32(target));
+                }
+                // Whoever waits for the greeting need not wait for a record.
+                observer_.RepaintNow();
             }
         } else if (IsRefusal(header)) {
             Say(MSG_REFUSED);

@@ -22,6 +22,7 @@ CJumpToFileDialog::CJumpToFileDialog(std::shared_ptr<const PlaylistEntries> entr
                                      TickSource tick)
     : QDialog(parent),
       entries_(std::move(entries)),
+      search_(entries_),
       prompter_(prompter),
       tick_(tick ? std::move(tick) : TickSource(&GetTickCount)),
       waitWindow_(waitWindow) {
@@ -30,9 +31,9 @@ CJumpToFileDialog::CJumpToFileDialog(std::shared_ptr<const PlaylistEntries> entr
     MakeFullScreen(*this);
 
     auto* label = new QLabel(QStringLiteral("Suche nach:"));
-    search_ = new QLineEdit;
-    search_->setObjectName(QString::number(IDC_SEARCH_TEXT));
-    label->setBuddy(search_);
+    searchBox_ = new QLineEdit;
+    searchBox_->setObjectName(QString::number(IDC_SEARCH_TEXT));
+    label->setBuddy(searchBox_);
     model_ = new PlaylistModel(entries_, this);
     list_ = new QListView;
     list_->setObjectName(QString::number(IDC_PLAYLIST));
@@ -55,11 +56,11 @@ CJumpToFileDialog::CJumpToFileDialog(std::shared_ptr<const PlaylistEntries> entr
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(4);
     layout->addWidget(label);
-    layout->addWidget(search_);
+    layout->addWidget(searchBox_);
     layout->addWidget(list_, 1);
     layout->addLayout(buttons);
 
-    connect(search_, &QLineEdit::textChanged, this, [this] { OnSearchChanged(); });
+    connect(searchBox_, &QLineEdit::textChanged, this, [this] { OnSearchChanged(); });
     connect(list_, &QListView::doubleClicked, this, [this] { accept(); });
     connect(play, &QPushButton::clicked, this, [this] { accept(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -70,11 +71,11 @@ CJumpToFileDialog::CJumpToFileDialog(std::shared_ptr<const PlaylistEntries> entr
     if (waitWindow_ != nullptr) {
         waitWindow_->hide();
     }
-    search_->setFocus();
+    searchBox_->setFocus();
 }
 
 void CJumpToFileDialog::ReadControls() {
-    searchText = search_->text();
+    searchText = searchBox_->text();
     const QModelIndexList selected = list_->selectionModel()->selectedIndexes();
     selectedIndex = selected.isEmpty() ? -1 : selected.first().row();
 }
@@ -93,7 +94,7 @@ void CJumpToFileDialog::OnTimer(int id) {
 void CJumpToFileDialog::RebuildList() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The selection goes with the old rows.
-    model_->ShowEntries(FilterPlaylist(*entries_, searchText));
+    model_->ShowEntries(search_.Filter(searchText));
     QApplication::restoreOverrideCursor();
 }
 

@@ -57,10 +57,11 @@ private:
     void RebuildList();
 
     std::shared_ptr<const PlaylistEntries> entries_;
+    PlaylistSearch search_;
     Prompter& prompter_;
     TickSource tick_;
     QWidget* waitWindow_ = nullptr;
-    QLineEdit* search_ = nullptr;
+    QLineEdit* searchBox_ = nullptr;
     QListView* list_ = nullptr;
     PlaylistModel* model_ = nullptr;
     FilterDelay delay_;

@@ -2,25 +2,40 @@
 
 #include "platform/Clock.h"
 
+#include <numeric>
+
 namespace zorva {
 
-PlaylistEntries MakePlaylistEntries(const std::vector<std::u16string>& entries) {
-    PlaylistEntries made;
-    made.texts.reserve(entries.size());
-    made.lowered.reserve(entries.size());
-    for (const std::u16string& entry : entries) {
-        made.texts.push_back(QString::fromStdU16String(entry));
-        made.lowered.push_back(made.texts.back().toLower());
-    }
-    return made;
+PlaylistEntries MakePlaylistEntries(std::vector<std::u16string> entries) {
+    return PlaylistEntries{std::move(entries)};
 }
 
-std::vector<std::uint32_t> FilterPlaylist(const PlaylistEntries& entries,
-                                          const QString& searchText) {
-    const QString search = searchText.toLower();
+PlaylistSearch::PlaylistSearch(std::shared_ptr<const PlaylistEntries> entries)
+    : entries_(std::move(entries)) {
+    lowering_ = std::async(std::launch::async, [entries = entries_] {
+        std::vector<QString> lowered;
+        lowered.reserve(entries->texts.size());
+        for (const std::u16string& text : entries->texts) {
+            lowered.push_back(QStringView(text).toString().toLower());
+        }
+        return lowered;
+    });
+}
+
+std::vector<std::uint32_t> PlaylistSearch::Filter(const QString& searchText) {
+    const std::vector<std::u16string>& texts = entries_->texts;
     std::vector<std::uint32_t> matches;
-    for (std::size_t i = 0; i < entries.lowered.size(); ++i) {
-        if (entries.lowered[i].contains(search, Qt::CaseSensitive)) {
+    if (searchText.isEmpty()) {
+        matches.resize(texts.size());
+        std::iota(matches.begin(), matches.end(), 0u);
+        return matches;
+    }
+    if (lowering_.valid()) {
+        lowered_ = lowering_.get();
+    }
+    const QString search = searchText.toLower();
+    for (std::size_t i = 0; i < lowered_.size(); ++i) {
+        if (lowered_[i].contains(search, Qt::CaseSensitive)) {
             matches.push_back(static_cast<std::uint32_t>(i));
         }
     }

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,17 +16,31 @@ namespace zorva {
 // applies it.
 inline constexpr std::uint32_t FILTER_QUIET_MS = 1200;
 
+// The received entries as they are: they become QStrings only where a row
+// is drawn or searched.
 struct PlaylistEntries {
-    std::vector<QString> texts;    // as received, in playlist order
-    std::vector<QString> lowered;  // lower-case copies the search runs on
+    std::vector<std::u16string> texts;  // as received, in playlist order
 };
 
-PlaylistEntries MakePlaylistEntries(const std::vector<std::u16string>& entries);
+PlaylistEntries MakePlaylistEntries(std::vector<std::u16string> entries);
 
-// Indices of the entries that contain `searchText` regardless of case, in
-// playlist order; every index for an empty search text.
-std::vector<std::uint32_t> FilterPlaylist(const PlaylistEntries& entries,
-                                          const QString& searchText);
+// The search over a playlist regardless of case. The lower-case copies it
+// runs on are made on a thread of their own from the start, so that
+// neither the dialog's opening nor its first search waits for them. One
+// thread at a time calls Filter.
+class PlaylistSearch {
+public:
+    explicit PlaylistSearch(std::shared_ptr<const PlaylistEntries> entries);
+
+    // Indices of the entries that contain `searchText` regardless of case,
+    // in playlist order; every index for an empty search text.
+    std::vector<std::uint32_t> Filter(const QString& searchText);
+
+private:
+    std::shared_ptr<const PlaylistEntries> entries_;
+    std::future<std::vector<QString>> lowering_;  // valid until taken
+    std::vector<QString> lowered_;
+};
 
 // When a change of the search box is due to be applied.
 class FilterDelay {

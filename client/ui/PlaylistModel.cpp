@@ -19,7 +19,7 @@ QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole) {
-        return entries_->texts[static_cast<std::size_t>(entry)];
+        return QString::fromStdU16String(entries_->texts[static_cast<std::size_t>(entry)]);
     }
     if (role == EntryIndexRole) {
         return entry;

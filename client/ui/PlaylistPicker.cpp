@@ -46,7 +46,7 @@ void PlaylistPicker::Finish(Request& request, std::optional<std::uint32_t> choic
 std::optional<std::uint32_t> PlaylistPicker::Pick(const std::vector<std::u16string>& entries,
                                                   const std::function<bool()>& alive) {
     auto request = std::make_shared<Request>();
-    // Made here, so a long playlist costs the window no time.
+    // Copied here, so a long playlist costs the window no time.
     request->entries = std::make_shared<const PlaylistEntries>(MakePlaylistEntries(entries));
     {
         std::lock_guard lock(mutex_);

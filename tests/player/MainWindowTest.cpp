@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <cstdlib>
 
 #include "PlayerTestSupport.h"
@@ -53,13 +53,20 @@ TEST_F(MainWindowTest, ShowsWhatPlaysAndThePlaylist) {
     player.SetVolume(99);
     window.Refresh();
 
-    auto* playlist = window.findChild<QTreeWidget*>(QStringLiteral("playlist"));
+    auto* playlist = window.findChild<QTreeView*>(QStringLiteral("playlist"));
     ASSERT_NE(playlist, nullptr);
-    ASSERT_EQ(playlist->topLevelItemCount(), 3);
-    EXPECT_EQ(playlist->topLevelItem(1)->text(1), QStringLiteral("Track 1"));
-    EXPECT_EQ(playlist->topLevelItem(1)->text(2), QStringLiteral("4:02"));
-    EXPECT_TRUE(playlist->topLevelItem(0)->font(1).bold());
-    EXPECT_FALSE(playlist->topLevelItem(1)->font(1).bold());
+    const QAbstractItemModel& rows = *playlist->model();
+    auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+        return rows.index(row, column).data(role);
+    };
+    auto bold = [&](int row) { return cell(row, 1, Qt::FontRole).value<QFont>().bold(); };
+    ASSERT_EQ(rows.rowCount(), 3);
+    EXPECT_EQ(cell(1, 0).toString(), QStringLiteral("2"));
+    EXPECT_EQ(cell(1, 1).toString(), QStringLiteral("Track 1"));
+    EXPECT_EQ(cell(1, 2).toString(), QStringLiteral("4:02"));
+    EXPECT_EQ(cell(1, 1, Qt::ToolTipRole).toString(), QStringLiteral("/music/1.wav"));
+    EXPECT_TRUE(bold(0));
+    EXPECT_FALSE(bold(1));
 
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("title"))->text(),
               QStringLiteral("Die Zorva-Ouvertüre"));
@@ -71,9 +78,10 @@ TEST_F(MainWindowTest, ShowsWhatPlaysAndThePlaylist) {
     EXPECT_EQ(window.findChild<QSlider*>(QStringLiteral("volume"))->value(), 99);
 
     // Activating a row plays it.
-    emit playlist->itemActivated(playlist->topLevelItem(2), 1);
+    emit playlist->activated(rows.index(2, 1));
     EXPECT_EQ(player.Status().playingIndex, 2);
-    EXPECT_TRUE(playlist->topLevelItem(2)->font(1).bold());
+    EXPECT_TRUE(bold(2));
+    EXPECT_FALSE(bold(0));
 
     if (screenshotFolder) {
         player.PlayIndex(0);

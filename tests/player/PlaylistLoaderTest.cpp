@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QTreeWidget>
+#include <QTreeView>
 #include <filesystem>
 
 #include "PlayerTestSupport.h"
@@ -50,7 +50,7 @@ TEST_F(PlaylistLoaderTest, TheListShowsAtOnceAndTheNamesFollow) {
     Player player(std::make_unique<ClockEngine>(clock.Function()));
     PlaylistLoader loader(player, cacheFile, 3);
     MainWindow window(player);
-    auto* list = window.findChild<QTreeWidget*>(QStringLiteral("playlist"));
+    auto* list = window.findChild<QTreeView*>(QStringLiteral("playlist"));
     ASSERT_NE(list, nullptr);
 
     loader.Replace(files, 5);
@@ -67,8 +67,9 @@ TEST_F(PlaylistLoaderTest, TheListShowsAtOnceAndTheNamesFollow) {
         EXPECT_EQ(entry->info.lengthMs, 200 + i);
     }
     window.Refresh();
-    ASSERT_EQ(list->topLevelItemCount(), COUNT);
-    EXPECT_EQ(list->topLevelItem(COUNT - 1)->text(1), QStringLiteral("Band - Titel 39"));
+    ASSERT_EQ(list->model()->rowCount(), COUNT);
+    EXPECT_EQ(list->model()->index(COUNT - 1, 1).data().toString(),
+              QStringLiteral("Band - Titel 39"));
     EXPECT_TRUE(test::ProcessEventsUntil([&] { return loader.Done(); }));
 }
 
@@ -98,6 +99,34 @@ TEST_F(PlaylistLoaderTest, ARestartTakesTheNamesFromTheCacheUnlessAFileChanged) 
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return AllNamed(player); }));
     EXPECT_EQ(player.EntryAt(0)->title, "Band - Titel 0") << "from the cache";
     EXPECT_EQ(player.EntryAt(1)->title, "Band - Titel Y") << "read again";
+}
+
+TEST_F(PlaylistLoaderTest, ARestoredListLeavesOutFilesGoneSinceAndNamesTheRestAtOnce) {
+    {
+        Player player(std::make_unique<ClockEngine>(clock.Function()));
+        PlaylistLoader loader(player, cacheFile, 2);
+        bool done = false;
+        QObject::connect(&loader, &PlaylistLoader::done, [&] { done = true; });
+        loader.Replace(files, -1);
+        ASSERT_TRUE(test::ProcessEventsUntil([&] { return done; }));
+    }
+    fs::remove(files[2]);
+
+    Player player(std::make_unique<ClockEngine>(clock.Function()));
+    PlaylistLoader loader(player, cacheFile, 2);
+    const PlaylistLoader::Restored restored = loader.Restore(files, 5);
+    EXPECT_EQ(restored.missing, std::vector<std::string>{files[2]});
+    EXPECT_EQ(restored.index, 4) << "the kept entry moved up with the gap";
+    ASSERT_EQ(player.Count(), COUNT - 1);
+    // No event has run: every name came from the cache within Restore.
+    for (int i = 0; i < COUNT - 1; ++i) {
+        const int file = i < 2 ? i : i + 1;
+        const auto entry = player.EntryAt(i);
+        EXPECT_TRUE(entry->infoKnown) << i;
+        EXPECT_EQ(entry->title, "Band - Titel " + std::to_string(file));
+        EXPECT_EQ(entry->path, files[static_cast<std::size_t>(file)]);
+    }
+    EXPECT_TRUE(loader.Done()) << "nothing left to read";
 }
 
 TEST_F(PlaylistLoaderTest, NamesForAListThatWasReplacedMeanwhileAreDropped) {

@@ -29,11 +29,15 @@ void Touch(const TempDir& dir, const std::vector<std::string>& relative) {
 
 TEST(PlaylistSources, FolderGivesItsAudioFilesRecursivelyInPathOrder) {
     TempDir dir;
+    // "a b" and "a-c" sort after the folder "a" although ' ' and '-' come
+    // before '/' in the text.
     Touch(dir, {"music/b.mp3", "music/a/z.flac", "music/a/sub/x.ogg", "music/A.WAV",
-                "music/cover.jpg", "music/notes.txt", "music/a/list.m3u", "music/c/d.opus"});
+                "music/cover.jpg", "music/notes.txt", "music/a/list.m3u", "music/c/d.opus",
+                "music/a b/y.mp3", "music/a-c.mp3"});
     const ExpandedSources expanded = ExpandSources({dir.File("music")});
-    EXPECT_EQ(expanded.files, Under(dir, {"music/A.WAV", "music/a/sub/x.ogg", "music/a/z.flac",
-                                          "music/b.mp3", "music/c/d.opus"}));
+    EXPECT_EQ(expanded.files,
+              Under(dir, {"music/A.WAV", "music/a/sub/x.ogg", "music/a/z.flac", "music/a b/y.mp3",
+                          "music/a-c.mp3", "music/b.mp3", "music/c/d.opus"}));
     EXPECT_TRUE(expanded.problems.empty());
 }
 
@@ -117,6 +121,8 @@ TEST(PlaylistFiles, KindsAreKnownByExtension) {
     EXPECT_TRUE(IsAudioFile("b.flac"));
     EXPECT_FALSE(IsAudioFile("c.txt"));
     EXPECT_FALSE(IsAudioFile("mp3"));
+    EXPECT_FALSE(IsAudioFile("/x/.mp3"));
+    EXPECT_FALSE(IsAudioFile("/x.mp3/a"));
     EXPECT_TRUE(IsPlaylistFile("list.M3U8"));
     EXPECT_FALSE(IsPlaylistFile("list.pls"));
 }

@@ -33,7 +33,7 @@ struct Invocation {
     const CtlOptions& options;
     std::ostream& out;
     std::ostream& err;
-    const std::atomic<bool>* interrupted;
+    CtlInterrupt* interrupt;
 };
 
 int Fail(std::ostream& err, int status, const std::string& message) {
@@ -205,7 +205,7 @@ int Dispatch(const Invocation& call) {
 
     CtlSession session(call.err, options.host, options.port,
                        options.wakeTo.value_or(WAKE_ON_LAN_BROADCAST), options.timeoutSeconds,
-                       call.interrupted);
+                       call.interrupt);
     if (command == "wake") {
         return Wake(session);
     }
@@ -289,7 +289,7 @@ plug-in, 4 time-out, 5 Wake-on-LAN not configured.
 }
 
 int RunZorvactl(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                const std::atomic<bool>* interrupted) {
+                CtlInterrupt* interrupt) {
     CtlOptions options;
     std::string error;
     if (!ParseCtlOptions(arguments, options, error)) {
@@ -309,7 +309,7 @@ int RunZorvactl(const std::vector<std::string>& arguments, std::ostream& out, st
     if (options.registry) {
         ::setenv("ZORVA_REGISTRY", options.registry->c_str(), 1);
     }
-    return Dispatch({options, out, err, interrupted});
+    return Dispatch({options, out, err, interrupt});
 }
 
 }  // namespace zorva

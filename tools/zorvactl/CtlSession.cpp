@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <ostream>
-#include <thread>
 #include <utility>
 
 #include "client/core/ClientMessages.h"
@@ -11,17 +10,14 @@
 
 namespace zorva {
 
-namespace {
-
-constexpr auto POLL = std::chrono::milliseconds(10);
-
-}  // namespace
-
 PromptAnswer ConsolePrompter::Ask(std::string_view text, std::string_view /*caption*/,
                                   PromptButtons buttons, PromptIcon /*icon*/) {
-    std::lock_guard lock(mutex_);
-    texts_.emplace_back(text);
-    err_ << "zorvactl: " << text << std::endl;
+    {
+        std::lock_guard lock(mutex_);
+        texts_.emplace_back(text);
+        err_ << "zorvactl: " << text << std::endl;
+    }
+    wakeup_.Notify();
     return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Ok;
 }
 
@@ -64,14 +60,17 @@ void CtlObserver::RepaintNow() {
     } else if (state == DISPLAY_NO_CONNECTION && begun_) {
         ended_ = true;
     }
-    // The receive thread repaints right after it took a record and before it
-    // reads the next, so this copy is that record.
-    std::lock_guard lock(mutex_);
-    const std::uint64_t count = connection->acceptedStatusCount();
-    if (count > recordsSeen_) {
-        recordsSeen_ = count;
-        records_.push_back(connection->status());
+    {
+        // The receive thread repaints right after it took a record and
+        // before it reads the next, so this copy is that record.
+        std::lock_guard lock(mutex_);
+        const std::uint64_t count = connection->acceptedStatusCount();
+        if (count > recordsSeen_) {
+            recordsSeen_ = count;
+            records_.push_back(connection->status());
+        }
     }
+    wakeup_.Notify();
 }
 
 std::deque<ClientStatus> CtlObserver::TakeRecords() {
@@ -81,32 +80,42 @@ std::deque<ClientStatus> CtlObserver::TakeRecords() {
 
 std::optional<std::uint32_t> CtlObserver::PickPlaylistEntry(
     const std::vector<std::u16string>& entries) {
-    std::lock_guard lock(mutex_);
-    playlist_ = entries;
+    {
+        std::lock_guard lock(mutex_);
+        playlist_ = entries;
+    }
+    wakeup_.Notify();
     return std::nullopt;
 }
 
 void CtlObserver::PlaylistCutShort() {
-    std::lock_guard lock(mutex_);
-    playlistCutShort_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        playlistCutShort_ = true;
+    }
+    wakeup_.Notify();
 }
 
 std::optional<std::vector<std::u16string>> CtlObserver::TakePlaylist(bool& cutShort) {
     std::lock_guard lock(mutex_);
+    // The break-off is reported before the list it belongs to: it stays
+    // until the list is taken with it.
     auto playlist = std::move(playlist_);
     playlist_.reset();
-    cutShort = std::exchange(playlistCutShort_, false);
+    cutShort = playlist && std::exchange(playlistCutShort_, false);
     return playlist;
 }
 
 CtlSession::CtlSession(std::ostream& err, std::optional<std::string> host,
                        std::optional<std::uint16_t> port, UdpDestination wakeTo, int timeoutSeconds,
-                       const std::atomic<bool>* interrupted)
-    : prompter_(err),
+                       CtlInterrupt* interrupt)
+    : interrupt_(interrupt),
+      wakeup_(interrupt ? interrupt->wakeup : ownWakeup_),
+      prompter_(err, wakeup_),
       settings_(std::move(host), port),
+      observer_(wakeup_),
       wakeOnLan_(prompter_, wakeTo),
       timeoutSeconds_(timeoutSeconds),
-      interrupted_(interrupted),
       connection_(prompter_, observer_, settings_, wakeOnLan_) {
     observer_.Watch(&connection_);
 }
@@ -131,13 +140,19 @@ WaitResult CtlSession::WaitFor(Done done, bool forever) {
         if (lost) {
             return WaitResult::NoConnection;
         }
-        if (interrupted_ && *interrupted_) {
+        if (interrupt_ && interrupt_->requested) {
             return WaitResult::Interrupted;
         }
-        if (!forever && std::chrono::steady_clock::now() > deadline) {
-            return WaitResult::TimedOut;
+        int waitMs = -1;
+        if (!forever) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                return WaitResult::TimedOut;
+            }
+            waitMs = static_cast<int>(left.count());
         }
-        std::this_thread::sleep_for(POLL);
+        wakeup_.Wait(waitMs);
     }
 }
 

@@ -16,14 +16,16 @@
 #include "client/core/ClientConnection.h"
 #include "client/core/WakeOnLan.h"
 #include "platform/Prompter.h"
+#include "tools/zorvactl/CtlWakeup.h"
 
 namespace zorva {
 
 // Prints every message to the error stream; answers OK, and No to every
-// question, so nothing ever connects behind the caller's back. Thread-safe.
+// question, so nothing ever connects behind the caller's back; wakes
+// `wakeup` after each. Thread-safe.
 class ConsolePrompter : public Prompter {
 public:
-    explicit ConsolePrompter(std::ostream& err) : err_(err) {}
+    ConsolePrompter(std::ostream& err, const CtlWakeup& wakeup) : err_(err), wakeup_(wakeup) {}
     PromptAnswer Ask(std::string_view text, std::string_view caption, PromptButtons buttons,
                      PromptIcon icon) override;
     std::vector<std::string> Texts() const;
@@ -31,6 +33,7 @@ public:
 
 private:
     std::ostream& err_;
+    const CtlWakeup& wakeup_;
     mutable std::mutex mutex_;
     std::vector<std::string> texts_;  // guarded by mutex_
 };
@@ -50,9 +53,11 @@ private:
 
 // Notes when a connection has ended, keeps every accepted status record in
 // arrival order, and collects the playlist the plug-in streams (choosing
-// nothing). Called on the client's worker threads; readers on any thread.
+// nothing); wakes `wakeup` after each change. Called on the client's worker
+// threads; readers on any thread.
 class CtlObserver : public ConnectionObserver {
 public:
+    explicit CtlObserver(const CtlWakeup& wakeup) : wakeup_(wakeup) {}
     void Watch(const ClientConnection* connection) { connection_ = connection; }
     void RepaintNow() override;
     std::optional<std::uint32_t> PickPlaylistEntry(
@@ -67,6 +72,7 @@ public:
     std::deque<ClientStatus> TakeRecords();
 
 private:
+    const CtlWakeup& wakeup_;
     std::atomic<const ClientConnection*> connection_{nullptr};
     std::atomic<bool> begun_{false};
     std::atomic<bool> ended_{false};
@@ -81,9 +87,10 @@ enum class WaitResult { Ok, Refused, NoConnection, TimedOut, Interrupted, CutSho
 
 class CtlSession {
 public:
+    // `interrupt` (may be null) ends any wait once requested.
     CtlSession(std::ostream& err, std::optional<std::string> host,
                std::optional<std::uint16_t> port, UdpDestination wakeTo, int timeoutSeconds,
-               const std::atomic<bool>* interrupted = nullptr);
+               CtlInterrupt* interrupt = nullptr);
 
     // Connects and waits for the plug-in's greeting.
     WaitResult Connect();
@@ -104,15 +111,19 @@ public:
     WakeOnLanSender& wakeOnLan() { return wakeOnLan_; }
 
 private:
+    // Looks again whenever the connection's threads, the prompter or the
+    // interrupt report a change; sleeps in between.
     template <typename Done>
     WaitResult WaitFor(Done done, bool forever);
 
+    CtlWakeup ownWakeup_;
+    CtlInterrupt* const interrupt_;
+    CtlWakeup& wakeup_;  // the interrupt's, else ownWakeup_
     ConsolePrompter prompter_;
     CtlSettings settings_;
     CtlObserver observer_;
     WakeOnLanSender wakeOnLan_;
     const int timeoutSeconds_;
-    const std::atomic<bool>* interrupted_;
     ClientConnection connection_;  // last: its threads end before the rest goes
 };
 

@@ -11,22 +11,32 @@
 namespace zorva {
 namespace {
 
-TEST(FilterPlaylist, CaseBlindSubstringInPlaylistOrder) {
-    const PlaylistEntries entries = MakePlaylistEntries(
-        {u"Rock Me", u"Jazz", u"Hard rock live", u"", u"Die \u00c4rzte - Westerland", u"ROCKY"});
+TEST(PlaylistSearch, CaseBlindSubstringInPlaylistOrder) {
+    const auto entries = std::make_shared<const PlaylistEntries>(MakePlaylistEntries(
+        {u"Rock Me", u"Jazz", u"Hard rock live", u"", u"Die \u00c4rzte - Westerland", u"ROCKY"}));
+    PlaylistSearch search(entries);
     const struct {
         const char16_t* search;
         std::vector<std::uint32_t> matches;
     } cases[] = {
-        {u"ROCK", {0, 2, 5}}, {u"rock l", {2}}, {u"", {0, 1, 2, 3, 4, 5}},  // the empty entry too
-        {u"\u00e4rzte", {4}},  // lower case beyond ASCII
+        {u"", {0, 1, 2, 3, 4, 5}},  // before any lower-case copy exists
+        {u"ROCK", {0, 2, 5}},
+        {u"rock l", {2}},
+        {u"", {0, 1, 2, 3, 4, 5}},  // the empty entry too
+        {u"\u00e4rzte", {4}},       // lower case beyond ASCII
         {u"Blues", {}},
     };
     for (const auto& c : cases) {
-        const QString search = QString::fromUtf16(c.search);
-        EXPECT_EQ(FilterPlaylist(entries, search), c.matches) << search.toStdString();
+        const QString text = QString::fromUtf16(c.search);
+        EXPECT_EQ(search.Filter(text), c.matches) << text.toStdString();
     }
-    EXPECT_EQ(entries.texts[2], "Hard rock live") << "shown as received";
+    EXPECT_EQ(entries->texts[2], u"Hard rock live") << "shown as received";
+}
+
+TEST(PlaylistSearch, AnEmptyPlaylistMatchesNothing) {
+    PlaylistSearch search(std::make_shared<const PlaylistEntries>());
+    EXPECT_TRUE(search.Filter(QStringLiteral("a")).empty());
+    EXPECT_TRUE(search.Filter(QString()).empty());
 }
 
 TEST(FilterDelay, AppliesOnceAtTheFirstTickAfterTheQuiet) {

@@ -2,6 +2,7 @@
 
 #include <future>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "common/CSettingsKey.h"
 #include "tests/client/core/ConnectionFixture.h"
 #include "tools/zorvactl/CtlCommands.h"
+#include "tools/zorvactl/CtlWakeup.h"
 
 namespace zorva::test {
 namespace {
@@ -24,15 +26,16 @@ struct Outcome {
 // the test plays on the main thread.
 class ZorvactlTest : public ::testing::Test {
 protected:
-    void Start(std::vector<std::string> arguments, bool withServer = true) {
+    void Start(std::vector<std::string> arguments, bool withServer = true,
+               CtlInterrupt* interrupt = nullptr) {
         if (withServer) {
             arguments.insert(arguments.end(),
                              {"--host", "127.0.0.1", "--port", std::to_string(server.port())});
         }
-        run = std::async(std::launch::async, [arguments] {
+        run = std::async(std::launch::async, [arguments, interrupt] {
             std::ostringstream out, err;
             Outcome outcome;
-            outcome.status = RunZorvactl(arguments, out, err);
+            outcome.status = RunZorvactl(arguments, out, err, interrupt);
             outcome.out = out.str();
             outcome.err = err.str();
             return outcome;
@@ -209,6 +212,32 @@ TEST_F(ZorvactlTest, WatchPrintsEachChangeOnceUntilTheConnectionEnds) {
               "[playing] #3/12 1:01/4:05 Energy 52 - Caf\xc3\xa9 del Mar\n"
               "[playing] #3/12 1:02/4:05 Energy 52 - Caf\xc3\xa9 del Mar\n");
     EXPECT_EQ(outcome.status, CTL_EXIT_NO_CONNECTION);
+}
+
+// Watch sleeps between records; an interrupt must wake it while the plug-in
+// stays connected and quiet.
+TEST_F(ZorvactlTest, WatchEndsOnAnInterruptWhileThePlugInIsQuiet) {
+    CtlInterrupt interrupt;
+    Start({"watch"}, true, &interrupt);
+    GreetAndExpect(PROBE);
+    server.Write(StatusPacket(SampleRecord()));
+    interrupt.Request();
+    const Outcome outcome = Finish();
+    EXPECT_EQ(outcome.status, CTL_EXIT_OK) << outcome.err;
+    EXPECT_TRUE(server.ClientClosed());
+}
+
+TEST(CtlWakeup, ANotifyWakesOneWaitAndManyNotifiesCountAsOne) {
+    CtlWakeup wakeup;
+    EXPECT_FALSE(wakeup.Wait(0));
+    wakeup.Notify();
+    wakeup.Notify();
+    EXPECT_TRUE(wakeup.Wait(0));
+    EXPECT_FALSE(wakeup.Wait(0));
+
+    std::thread notifier([&] { wakeup.Notify(); });
+    EXPECT_TRUE(wakeup.Wait(-1));
+    notifier.join();
 }
 
 TEST_F(ZorvactlTest, UsageErrorsNeedNoPlugIn) {
