@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/support/AudioFixtures.h"
+#include "tools/sample-audio/SampleAudio.h"
 
 namespace {
 
@@ -58,14 +58,13 @@ int main(int argc, char** argv) {
         const std::filesystem::path path = folder / track.file;
         std::error_code error;
         std::filesystem::create_directories(path.parent_path(), error);
-        zorva::test::WavTags tags;
+        zorva::WavTags tags;
         if (track.title) {
             tags.title = track.title;
             tags.artist = track.artist;
         }
-        const zorva::test::WavFormat format{track.seconds * 1000, 22050, track.channels,
-                                            track.frequency};
-        if (zorva::test::WriteTaggedWav(path.string(), tags, format)) {
+        const zorva::WavFormat format{track.seconds * 1000, 22050, track.channels, track.frequency};
+        if (zorva::WriteTaggedWav(path.string(), tags, format)) {
             std::printf("%s\n", path.string().c_str());
         } else {
             std::fprintf(stderr, "zorva-make-demo: %s konnte nicht geschrieben werden\n",

@@ -10,7 +10,7 @@
 #include "client/ui/HardwareKeyMap.h"
 #include "client/ui/HardwareKeyRegistration.h"
 #include "common/CSettingsKey.h"
-#include "platform/RecordingHotKeys.h"
+#include "platform/doubles/RecordingHotKeys.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva::test {
