@@ -362,6 +362,48 @@ struct CNetSocket::State {
         Retire(lease);
     }
 
+    // Repeats `step(moved, left)`, one Receive or Send, until `length` bytes
+    // have moved; made once also for a length of 0.
+    template <typename Step>
+    int MoveExact(int length, Step step) {
+        const Lease lease = Current();
+        if (!lease) {
+            RecordCurrent();
+            return -1;
+        }
+        int total = 0;
+        do {
+            const int moved = step(total, length - total);
+            if (moved < 0) {
+                EndIfMidPacket(lease, total);
+                return -1;
+            }
+            total += moved;
+        } while (total < length);
+        return total;
+    }
+
+    // The socket a receive or send runs on, with its time-out (`option`)
+    // applied; null, with the error recorded, when there is none or the
+    // time-out cannot be set.
+    Lease ForTransfer(int option, int timeoutSeconds) {
+        Lease lease = Current();
+        if (!lease) {
+            RecordCurrent();
+            return nullptr;
+        }
+#ifdef ZORVA_HANDHELD_BUILD
+        (void)option;  // the handheld applies no send or receive time-out
+        (void)timeoutSeconds;
+#else
+        if (!ApplyTimeout(lease->fd, option, timeoutSeconds)) {
+            Fail(lease, errno);
+            return nullptr;
+        }
+#endif
+        return lease;
+    }
+
     // Steps 4 to 6 of a receive or send: `result` and `err` are the call's.
     int Finish(const Lease& lease, ssize_t result, int err, std::atomic<std::uint32_t>& counter) {
         if (result > 0) {
@@ -542,19 +584,9 @@ bool CNetSocket::ConnectAddress(std::uint32_t addressNetworkOrder, std::uint16_t
 }
 
 int CNetSocket::Receive(void* buffer, int length, int timeoutSeconds) {
-    const Lease lease = state_->Current();
-    if (!lease) {
-        state_->RecordCurrent();
+    const Lease lease = state_->ForTransfer(SO_RCVTIMEO, timeoutSeconds);
+    if (!lease)
         return -1;
-    }
-#ifdef ZORVA_HANDHELD_BUILD
-    (void)timeoutSeconds;  // the handheld applies no receive time-out
-#else
-    if (!ApplyTimeout(lease->fd, SO_RCVTIMEO, timeoutSeconds)) {
-        state_->Fail(lease, errno);
-        return -1;
-    }
-#endif
     // A receive of 0 bytes yields 0, which counts as an orderly close. Not
     // asked of the kernel: some (gVisor) block on it until data arrives.
     ssize_t result = 0;
@@ -568,38 +600,15 @@ int CNetSocket::Receive(void* buffer, int length, int timeoutSeconds) {
 }
 
 int CNetSocket::ReceiveExact(void* buffer, int length, int timeoutSeconds) {
-    const Lease lease = state_->Current();
-    if (!lease) {
-        state_->RecordCurrent();
-        return -1;
-    }
     auto* bytes = static_cast<unsigned char*>(buffer);
-    int total = 0;
-    do {  // made once also for a length of 0
-        const int moved = Receive(bytes + total, length - total, timeoutSeconds);
-        if (moved < 0) {
-            state_->EndIfMidPacket(lease, total);
-            return -1;
-        }
-        total += moved;
-    } while (total < length);
-    return total;
+    return state_->MoveExact(
+        length, [&](int moved, int left) { return Receive(bytes + moved, left, timeoutSeconds); });
 }
 
 int CNetSocket::Send(const void* data, int length, int timeoutSeconds) {
-    const Lease lease = state_->Current();
-    if (!lease) {
-        state_->RecordCurrent();
+    const Lease lease = state_->ForTransfer(SO_SNDTIMEO, timeoutSeconds);
+    if (!lease)
         return -1;
-    }
-#ifdef ZORVA_HANDHELD_BUILD
-    (void)timeoutSeconds;  // the handheld applies no send time-out
-#else
-    if (!ApplyTimeout(lease->fd, SO_SNDTIMEO, timeoutSeconds)) {
-        state_->Fail(lease, errno);
-        return -1;
-    }
-#endif
     ssize_t result = 0;
     do {
         // MSG_NOSIGNAL: a peer that went away must not raise SIGPIPE.
@@ -609,22 +618,9 @@ int CNetSocket::Send(const void* data, int length, int timeoutSeconds) {
 }
 
 int CNetSocket::SendExact(const void* data, int length, int timeoutSeconds) {
-    const Lease lease = state_->Current();
-    if (!lease) {
-        state_->RecordCurrent();
-        return -1;
-    }
     const auto* bytes = static_cast<const unsigned char*>(data);
-    int total = 0;
-    do {  // made once also for a length of 0
-        const int moved = Send(bytes + total, length - total, timeoutSeconds);
-        if (moved < 0) {
-            state_->EndIfMidPacket(lease, total);
-            return -1;
-        }
-        total += moved;
-    } while (total < length);
-    return total;
+    return state_->MoveExact(
+        length, [&](int moved, int left) { return Send(bytes + moved, left, timeoutSeconds); });
 }
 
 bool CNetSocket::Close() {
