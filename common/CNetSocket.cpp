@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "common/ThreadSafety.h"
@@ -200,14 +202,14 @@ sockaddr_in Ipv4Address(std::uint32_t addressNetworkOrder, std::uint16_t port) {
 
 enum class ConnectWait { Connected, TimedOut, Failed };
 
-// Waits for a connect in progress (timeoutMs < 0: without limit). A socket
+// Waits for a connect in progress (no limit: until it is decided). A socket
 // that turns writable may still have failed, so the pending error decides.
-ConnectWait AwaitConnect(int fd, long long timeoutMs, int& err) {
+ConnectWait AwaitConnect(int fd, std::optional<std::chrono::seconds> limit, int& err) {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const Clock::time_point deadline = Clock::now() + limit.value_or(std::chrono::seconds(0));
     for (;;) {
         int wait = -1;
-        if (timeoutMs >= 0) {
+        if (limit) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             wait = static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
@@ -267,16 +269,13 @@ bool ApplyTimeout(int fd, int option, int timeoutSeconds) {
     if (::getsockopt(fd, SOL_SOCKET, option, &current, &size) != 0) {
         return false;
     }
-    const long long wantedMs = static_cast<long long>(timeoutSeconds) * 1000;
-    const long long currentMs =
-        static_cast<long long>(current.tv_sec) * 1000 + current.tv_usec / 1000;
-    if (currentMs == wantedMs) {
+    using std::chrono::microseconds;
+    const microseconds wanted = std::chrono::seconds(timeoutSeconds);
+    if (std::chrono::seconds(current.tv_sec) + microseconds(current.tv_usec) == wanted) {
         return true;
     }
-    timeval wanted{};
-    wanted.tv_sec = static_cast<time_t>(wantedMs / 1000);
-    wanted.tv_usec = static_cast<suseconds_t>((wantedMs % 1000) * 1000);
-    return ::setsockopt(fd, SOL_SOCKET, option, &wanted, sizeof wanted) == 0;
+    const timeval whole{static_cast<time_t>(timeoutSeconds), 0};
+    return ::setsockopt(fd, SOL_SOCKET, option, &whole, sizeof whole) == 0;
 }
 #endif
 
@@ -366,6 +365,7 @@ struct CNetSocket::State {
     // have moved; made once also for a length of 0.
     template <typename Step>
     int MoveExact(int length, Step step) {
+        assert(length >= 0);
         const Lease lease = Current();
         if (!lease) {
             RecordCurrent();
@@ -430,11 +430,10 @@ struct CNetSocket::State {
     }
 };
 
-CNetSocket::CNetSocket() : state_(new State) {}
+CNetSocket::CNetSocket() : state_(std::make_unique<State>()) {}
 
 CNetSocket::~CNetSocket() {
     ShutDown(state_->Release());
-    delete state_;
 }
 
 bool CNetSocket::Listen(std::uint16_t port) {
@@ -542,7 +541,7 @@ bool CNetSocket::ConnectAddress(std::uint32_t addressNetworkOrder, std::uint16_t
         if (::connect(fd, targetAddress, sizeof target) != 0) {
             err = errno;
             // An interrupted blocking connect goes on in the background.
-            if (err != EINTR || AwaitConnect(fd, -1, err) != ConnectWait::Connected) {
+            if (err != EINTR || AwaitConnect(fd, std::nullopt, err) != ConnectWait::Connected) {
                 state_->Fail(lease, err);
                 return false;
             }
@@ -562,7 +561,7 @@ bool CNetSocket::ConnectAddress(std::uint32_t addressNetworkOrder, std::uint16_t
             state_->Fail(lease, err);
             return false;
         }
-        switch (AwaitConnect(fd, static_cast<long long>(timeoutSeconds) * 1000, err)) {
+        switch (AwaitConnect(fd, std::chrono::seconds(timeoutSeconds), err)) {
             case ConnectWait::Connected:
                 break;
             case ConnectWait::TimedOut:
@@ -584,6 +583,7 @@ bool CNetSocket::ConnectAddress(std::uint32_t addressNetworkOrder, std::uint16_t
 }
 
 int CNetSocket::Receive(void* buffer, int length, int timeoutSeconds) {
+    assert(length >= 0);
     const Lease lease = state_->ForTransfer(SO_RCVTIMEO, timeoutSeconds);
     if (!lease)
         return -1;
@@ -606,6 +606,7 @@ int CNetSocket::ReceiveExact(void* buffer, int length, int timeoutSeconds) {
 }
 
 int CNetSocket::Send(const void* data, int length, int timeoutSeconds) {
+    assert(length >= 0);
     const Lease lease = state_->ForTransfer(SO_SNDTIMEO, timeoutSeconds);
     if (!lease)
         return -1;

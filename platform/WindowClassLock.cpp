@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cstdio>
 #include <string>
 
@@ -83,7 +84,9 @@ bool WindowClassLock::IsHeld(const std::string& className) {
     return held;
 }
 
-WindowClassLock::WindowClassLock(int fd) : fd_(fd) {}
+WindowClassLock::WindowClassLock(int fd) : fd_(fd) {
+    assert(fd_ >= 0);  // only Acquire makes one, with the locked descriptor
+}
 
 WindowClassLock::~WindowClassLock() {
     if (fd_ >= 0)

@@ -19,7 +19,7 @@ TEST(UserRuntimeFolder, IsTheSessionsFolderWhenItIsOurs) {
 
 TEST(UserRuntimeFolder, FallsBackToAPrivateTmpFolder) {
     const std::string fallback = "/tmp/zorva-" + std::to_string(getuid());
-    for (const std::optional<std::string> value :
+    for (const std::optional<std::string>& value :
          {std::optional<std::string>(), std::optional<std::string>(""),
           std::optional<std::string>("/nonexistent/zorva-runtime")}) {
         test::ScopedEnv runtime("XDG_RUNTIME_DIR", value);

@@ -100,12 +100,12 @@ std::optional<std::vector<std::u16string>> CtlObserver::TakePlaylist(bool& cutSh
 }
 
 CtlSession::CtlSession(std::ostream& err, std::optional<std::string> host,
-                       std::optional<std::uint16_t> port, UdpDestination wakeTo, int timeoutSeconds,
-                       const std::atomic<bool>* interrupted)
+                       std::optional<std::uint16_t> port, UdpDestination wakeTo,
+                       std::chrono::seconds timeout, const std::atomic<bool>* interrupted)
     : prompter_(err),
       settings_(std::move(host), port),
       wakeOnLan_(prompter_, wakeTo),
-      timeoutSeconds_(timeoutSeconds),
+      timeout_(timeout),
       interrupted_(interrupted),
       connection_(prompter_, observer_, settings_, wakeOnLan_) {
     observer_.Watch(&connection_);
@@ -113,7 +113,7 @@ CtlSession::CtlSession(std::ostream& err, std::optional<std::string> host,
 
 template <typename Done>
 WaitResult CtlSession::WaitFor(Done done, bool forever) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds_);
+    const auto deadline = std::chrono::steady_clock::now() + timeout_;
     bool sawConnection = false;
     for (;;) {
         // The failures are read before `done`, so whatever arrived before a

@@ -4,6 +4,7 @@
 // waits with a deadline. Used from zorvactl's main thread.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -82,8 +83,8 @@ enum class WaitResult { Ok, Refused, NoConnection, TimedOut, Interrupted, CutSho
 class CtlSession {
 public:
     CtlSession(std::ostream& err, std::optional<std::string> host,
-               std::optional<std::uint16_t> port, UdpDestination wakeTo, int timeoutSeconds,
-               const std::atomic<bool>* interrupted = nullptr);
+               std::optional<std::uint16_t> port, UdpDestination wakeTo,
+               std::chrono::seconds timeout, const std::atomic<bool>* interrupted = nullptr);
 
     // Connects and waits for the plug-in's greeting.
     WaitResult Connect();
@@ -111,7 +112,7 @@ private:
     CtlSettings settings_;
     CtlObserver observer_;
     WakeOnLanSender wakeOnLan_;
-    const int timeoutSeconds_;
+    const std::chrono::seconds timeout_;
     const std::atomic<bool>* interrupted_;
     ClientConnection connection_;  // last: its threads end before the rest goes
 };
