@@ -21,21 +21,27 @@ inline QImage Canvas(int width, int height,
     return image;
 }
 
-// The client: a play triangle with a sound arc on a dark brown face.
-// `outline` and `arc` are the pen widths of the face's edge and the arc.
-inline QImage Client(int size, qreal outline, qreal arc) {
-    QImage image = Canvas(size, size);
-    QPainter p(&image);
+// A rounded face shaded from `top` to `bottom`, edged in dark accent, that
+// leaves the painter ready to draw in the accent colour.
+inline void DrawFace(QPainter& p, qreal s, const QColor& top, const QColor& bottom, qreal outline) {
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size;
     QLinearGradient shade(0, 0, 0, s);
-    shade.setColorAt(0, QColor(70, 54, 30));
-    shade.setColorAt(1, QColor(24, 18, 10));
+    shade.setColorAt(0, top);
+    shade.setColorAt(1, bottom);
     p.setPen(QPen(kAccent.darker(140), outline));
     p.setBrush(shade);
     p.drawRoundedRect(QRectF(0.5, 0.5, s - 1, s - 1), s * 0.2, s * 0.2);
     p.setPen(Qt::NoPen);
     p.setBrush(kAccent);
+}
+
+// The client: a play triangle with a sound arc on a dark brown face.
+// `outline` and `arc` are the pen widths of the face's edge and the arc.
+inline QImage Client(int size, qreal outline, qreal arc) {
+    QImage image = Canvas(size, size);
+    QPainter p(&image);
+    const qreal s = size;
+    DrawFace(p, s, QColor(70, 54, 30), QColor(24, 18, 10), outline);
     QPainterPath triangle;
     triangle.moveTo(s * 0.30, s * 0.24);
     triangle.lineTo(s * 0.72, s * 0.50);

@@ -30,16 +30,8 @@ QImage Launcher(int size) {
 QImage Player(int size) {
     QImage image = Canvas(size, size);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size;
-    QLinearGradient shade(0, 0, 0, s);
-    shade.setColorAt(0, QColor(52, 66, 104));
-    shade.setColorAt(1, kInk);
-    p.setPen(QPen(kAccent.darker(140), qMax(1.0, s / 32)));
-    p.setBrush(shade);
-    p.drawRoundedRect(QRectF(0.5, 0.5, s - 1, s - 1), s * 0.2, s * 0.2);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kAccent);
+    marks::DrawFace(p, s, QColor(52, 66, 104), kInk, qMax(1.0, s / 32));
     const qreal stem = qMax(1.0, s * 0.07);
     p.drawEllipse(QRectF(s * 0.20, s * 0.62, s * 0.22, s * 0.17));
     p.drawEllipse(QRectF(s * 0.56, s * 0.54, s * 0.22, s * 0.17));
