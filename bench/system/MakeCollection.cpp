@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path root(argv[1]);
     const long count = std::atol(argv[2]);
     // A tenth of a second: the files are for scanning, not for listening.
-    const zorva::WavFormat format{std::chrono::milliseconds(100), 8000, 1, 440.0};
+    const zorva::WavFormat format{100, 8000, 1, 440.0};
     for (long i = 0; i < count; ++i) {
         char folder[32], file[48], title[64], artist[48];
         std::snprintf(folder, sizeof folder, "%03ld", i / 1000);

@@ -14,8 +14,8 @@
 #include "ScriptedPlayerServer.h"
 #include "common/CSettingsKey.h"
 #include "common/RegistryStore.h"
-#include "tests/support/TestWorld.h"
 #include "tools/sample-audio/SampleAudio.h"
+#include "tests/support/TestWorld.h"
 
 namespace zorva {
 namespace {
@@ -171,7 +171,7 @@ TEST_F(ClientEndToEnd, ConnectsToTheRealPlayer) {
     zorva::WavTags tags;
     tags.title = "Eins";
     tags.artist = "Testband";
-    ASSERT_TRUE(zorva::WriteTaggedWav(song, tags, {.length = std::chrono::seconds(30)}));
+    ASSERT_TRUE(zorva::WriteTaggedWav(song, tags, {.milliseconds = 30000}));
     ChildProcess player(test::BinDir() + "/zorva-player", {"--headless", song},
                         {{"QT_QPA_PLATFORM", "offscreen"},
                          {"ZORVA_PROMPT_LOG", env_.dir().File("player-prompts.log")}});

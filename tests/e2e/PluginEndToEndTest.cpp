@@ -16,8 +16,8 @@
 #include "platform/StartEntry.h"
 #include "protocol/StatusRecord.h"
 #include "tests/plugin/LoopbackClient.h"
-#include "tests/support/TestWorld.h"
 #include "tools/sample-audio/SampleAudio.h"
+#include "tests/support/TestWorld.h"
 
 namespace zorva {
 namespace {
@@ -87,7 +87,7 @@ protected:
             zorva::WavTags tags;
             tags.title = titles[i];
             tags.artist = "Testband";
-            ASSERT_TRUE(zorva::WriteTaggedWav(file, tags, {.length = std::chrono::seconds(60)}));
+            ASSERT_TRUE(zorva::WriteTaggedWav(file, tags, {.milliseconds = 60000}));
         }
     }
 

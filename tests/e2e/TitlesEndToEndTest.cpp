@@ -20,7 +20,7 @@ TEST(TitlesEndToEnd, EveryFileShowsItsOwnNamesAndAnUntaggedFileShowsNone) {
     test::PlayerWithPlugin player;
     const std::string music = player.env().dir().File("music");
     fs::create_directories(music);
-    const zorva::WavFormat format{std::chrono::seconds(60), 8000, 1, 440};
+    const zorva::WavFormat format{60'000, 8000, 1, 440};
     ASSERT_TRUE(zorva::WriteTaggedWav(
         music + "/1.wav", {"Mit Etikett", "Die Band", {}, zorva::WavTagKind::Id3v2}, format));
     ASSERT_TRUE(zorva::WriteWav(music + "/2 Ohne Etikett.wav", format));

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "common/CSettingsKey.h"
-#include "tests/support/TestWorld.h"
 #include "tools/sample-audio/SampleAudio.h"
+#include "tests/support/TestWorld.h"
 
 namespace zorva {
 namespace {
@@ -50,7 +50,7 @@ protected:
             zorva::WavTags tags;
             tags.title = titles[i];
             tags.artist = "Testband";
-            ASSERT_TRUE(zorva::WriteTaggedWav(file, tags, {.length = std::chrono::seconds(30)}));
+            ASSERT_TRUE(zorva::WriteTaggedWav(file, tags, {.milliseconds = 30000}));
             arguments.push_back(file);
         }
         player_ = std::make_unique<ChildProcess>(

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "player/Player.h"
-#include "tests/support/TestWorld.h"
 #include "tools/sample-audio/SampleAudio.h"
+#include "tests/support/TestWorld.h"
 
 namespace zorva {
 namespace {
@@ -31,8 +31,8 @@ const Sample SAMPLES[] = {
     {"ogg", true, 44100, 1},
 };
 
-bool WriteSample(const std::string& path, const Sample& sample, std::chrono::milliseconds length) {
-    const zorva::WavFormat format{length, sample.sampleRate, sample.channels, 440};
+bool WriteSample(const std::string& path, const Sample& sample, int milliseconds) {
+    const zorva::WavFormat format{milliseconds, sample.sampleRate, sample.channels, 440};
     return sample.ogg ? zorva::WriteOggVorbis(path, {}, format) : zorva::WriteWav(path, format);
 }
 
@@ -42,7 +42,7 @@ protected:
         engine = MpvEngine::Create("null", [this] { ++wakes; });
         ASSERT_TRUE(engine);
         engine->SetEndOfTrackHandler([this](TrackEnd end) { ends.push_back(end); });
-        ASSERT_TRUE(WriteSample(track, GetParam(), std::chrono::seconds(3)));
+        ASSERT_TRUE(WriteSample(track, GetParam(), 3000));
     }
 
     // Lets libmpv's events in until `condition` holds.

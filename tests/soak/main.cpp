@@ -45,7 +45,7 @@ bool WriteMusic(const std::string& folder, int count) {
         tags.artist = "Soak";
         char name[32];
         std::snprintf(name, sizeof name, "/%04d.wav", i);
-        if (!zorva::WriteTaggedWav(folder + name, tags, {.length = std::chrono::milliseconds(200)}))
+        if (!zorva::WriteTaggedWav(folder + name, tags, {.milliseconds = 200}))
             return false;
     }
     return true;

@@ -50,10 +50,10 @@ void Apply(TagLib::Tag& tag, const WavTags& tags) {
 
 bool WriteWav(const std::string& path, const WavFormat& format) {
     if (format.channels < 1 || format.channels > 2 || format.sampleRate <= 0 ||
-        format.length.count() < 0)
+        format.milliseconds < 0)
         return false;
     const auto frames =
-        static_cast<std::uint32_t>(std::int64_t{format.sampleRate} * format.length.count() / 1000);
+        static_cast<std::uint32_t>(std::int64_t{format.sampleRate} * format.milliseconds / 1000);
     const std::uint32_t blockAlign = 2u * static_cast<std::uint32_t>(format.channels);
     const std::uint32_t dataBytes = frames * blockAlign;
 
@@ -119,7 +119,7 @@ bool WriteOggVorbis(const std::string& path, const WavTags& tags, const WavForma
     if (!file)
         return false;
     const auto frames =
-        static_cast<std::size_t>(std::int64_t{format.sampleRate} * format.length.count() / 1000);
+        static_cast<std::size_t>(std::int64_t{format.sampleRate} * format.milliseconds / 1000);
     std::vector<float> samples(frames * static_cast<std::size_t>(format.channels));
     const double step = 2.0 * std::numbers::pi * format.frequency / format.sampleRate;
     for (std::size_t i = 0; i < frames; ++i) {

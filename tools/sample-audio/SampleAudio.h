@@ -2,7 +2,6 @@
 // Real audio files for tests and demos: short PCM WAV sines, optionally
 // tagged through TagLib. Any thread; no shared state.
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,7 +10,7 @@
 namespace zorva {
 
 struct WavFormat {
-    std::chrono::milliseconds length{1000};
+    int milliseconds = 1000;
     int sampleRate = 8000;
     int channels = 1;  // 1 or 2
     double frequency = 440.0;

@@ -66,7 +66,9 @@ int main(int argc, char** argv) {
             tags.title = track.title;
             tags.artist = track.artist;
         }
-        const zorva::WavFormat format{track.length, 22050, track.channels, track.frequency};
+        const zorva::WavFormat format{
+            static_cast<int>(std::chrono::milliseconds(track.length).count()), 22050,
+            track.channels, track.frequency};
         if (zorva::WriteTaggedWav(path.string(), tags, format)) {
             std::printf("%s\n", path.string().c_str());
         } else {
