@@ -1,12 +1,8 @@
 #include "common/PeerAccess.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <algorithm>
-#include <array>
 
 #include "common/CSettingsKey.h"
 #include "protocol/MessageCodes.h"
@@ -43,46 +39,6 @@ std::string LowerAnsi(std::string_view text) {
         c = static_cast<char>(folded);
     }
     return lower;
-}
-
-namespace {
-
-class ResolverLookup final : public NameLookup {
-public:
-    std::optional<std::string> ReverseLookup(std::uint32_t addressNetworkOrder) override {
-        sockaddr_in peer{};
-        peer.sin_family = AF_INET;
-        peer.sin_addr.s_addr = addressNetworkOrder;
-        std::array<char, NI_MAXHOST> host{};
-        if (::getnameinfo(reinterpret_cast<const sockaddr*>(&peer), sizeof peer, host.data(),
-                          host.size(), nullptr, 0, NI_NAMEREQD) != 0)
-            return std::nullopt;
-        return std::string(host.data());
-    }
-
-    std::vector<std::uint32_t> ForwardLookup(const std::string& name) override {
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* found = nullptr;
-        std::vector<std::uint32_t> addresses;
-        if (::getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0)
-            return addresses;
-        for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
-            if (entry->ai_family == AF_INET && entry->ai_addr)
-                addresses.push_back(
-                    reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr);
-        }
-        ::freeaddrinfo(found);
-        return addresses;
-    }
-};
-
-}  // namespace
-
-NameLookup& SystemNameLookup() {
-    static ResolverLookup lookup;  // stateless; constructing it does nothing
-    return lookup;
 }
 
 std::string ResolvePeerName(const std::string& text, NameLookup& lookup) {

@@ -5,6 +5,7 @@
 // that tests need not depend on the machine's resolver. Callable from any
 // thread.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,8 +26,7 @@ bool IsDottedAddress(std::string_view text);
 // A-Z and the accented capitals; other bytes pass unchanged.
 std::string LowerAnsi(std::string_view text);
 
-// Name lookups behind the peer check. The system one asks the resolver
-// (getnameinfo / getaddrinfo, IPv4 only).
+// Name lookups behind the peer check.
 class NameLookup {
 public:
     virtual ~NameLookup() = default;
@@ -34,8 +34,48 @@ public:
     virtual std::optional<std::string> ReverseLookup(std::uint32_t addressNetworkOrder) = 0;
     // Every IPv4 address (network order) the name resolves to.
     virtual std::vector<std::uint32_t> ForwardLookup(const std::string& name) = 0;
+    // Any thread: ends a lookup in progress, unresolved, and makes later
+    // ones give up at once until Resume(). A lookup that cannot be
+    // cancelled must be quick.
+    virtual void Cancel() {}
+    virtual void Resume() {}
 };
 
+// How long one lookup may take before the peer counts as unresolved. A
+// resolver that answers at all answers well within this; one that does not
+// would otherwise hold the caller for its own time-outs (5 s per try).
+inline constexpr std::chrono::milliseconds NAME_LOOKUP_LIMIT{2000};
+inline constexpr const char* RESOLVER_PROGRAM = "/usr/bin/getent";
+
+// The machine's own resolver (hosts file, DNS, whatever the system is set up
+// to ask; IPv4 only). The resolver's library calls cannot be interrupted, so
+// each lookup runs `program` (getent's arguments and output) as a child
+// process, which is ended when `limit` passes or Cancel() is called.
+// Thread-safe; lookups may run on several threads at once.
+class ResolverLookup final : public NameLookup {
+public:
+    explicit ResolverLookup(std::chrono::milliseconds limit = NAME_LOOKUP_LIMIT,
+                            std::string program = RESOLVER_PROGRAM);
+    ~ResolverLookup() override;
+    ResolverLookup(const ResolverLookup&) = delete;
+    ResolverLookup& operator=(const ResolverLookup&) = delete;
+
+    std::optional<std::string> ReverseLookup(std::uint32_t addressNetworkOrder) override;
+    std::vector<std::uint32_t> ForwardLookup(const std::string& name) override;
+    void Cancel() override;
+    void Resume() override;
+
+private:
+    // The program's output, or nullopt when it could not run, failed, was
+    // cut short, or said too much.
+    std::optional<std::string> Run(const char* database, const std::string& key);
+
+    const std::chrono::milliseconds limit_;
+    const std::string program_;
+    const int cancelFd_;  // an eventfd, readable while cancelled
+};
+
+// A ResolverLookup for callers that never cancel.
 NameLookup& SystemNameLookup();
 
 // The peer's host name for a dotted address, or the text unchanged when it

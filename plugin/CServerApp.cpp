@@ -1,15 +1,10 @@
 #include "plugin/CServerApp.h"
 
-#include <chrono>
-#include <exception>
-
 #include "common/CSettingsKey.h"
 #include "common/RegistryStore.h"
-#include "platform/Clock.h"
 #include "platform/ComputerName.h"
 #include "platform/StartEntry.h"
 #include "plugin/SocketLayer.h"
-#include "protocol/Packet.h"
 
 namespace zorva {
 
@@ -28,14 +23,14 @@ const char* const RESTART_QUESTION_TEXT =
     "gestartet werden?";
 
 // A worker's body must not let an exception reach std::thread, which
-// would end the whole player.
+// would end the whole player. `done` is set as the thread's last act.
 template <typename Body>
 void RunGuarded(Body body, Event& done) {
     try {
         body();
     } catch (...) {
-        done.Set();
     }
+    done.Set();
 }
 
 }  // namespace
@@ -49,7 +44,7 @@ CServerApp::~CServerApp() {
 int CServerApp::Init() {
     std::uint16_t granted = 0;
     if (WSAStartup(WINSOCK_VERSION_1_1, granted) != 0 || !IsWinsock11(granted)) {
-        Tell(WINSOCK_ERROR_TEXT, PromptIcon::Error);
+        Tell(env, WINSOCK_ERROR_TEXT, PromptIcon::Error);
         return 0;
     }
     StartServer();
@@ -83,13 +78,13 @@ bool CServerApp::AwaitReadableSettings() {
         case StoreState::Missing:  // a first start: the defaults are the settings
             return true;
         case StoreState::Busy:
-            Tell(STORE_TEXT_PREFIX + file + STORE_LOCKED_TEXT, PromptIcon::Error);
+            Tell(env, STORE_TEXT_PREFIX + file + STORE_LOCKED_TEXT, PromptIcon::Error);
             return false;
         case StoreState::NotAStore:
         case StoreState::Failed:
             break;
     }
-    Tell(STORE_TEXT_PREFIX + file + STORE_UNREADABLE_TEXT, PromptIcon::Error);
+    Tell(env, STORE_TEXT_PREFIX + file + STORE_UNREADABLE_TEXT, PromptIcon::Error);
     return false;
 }
 
@@ -105,9 +100,9 @@ void CServerApp::StartServer() {
     CSettingsKey key;
     key.SetKeyPath(ZORVA_KEY_PATH);
     if (key.ReadDword("FirstRun", 1) != 0) {
-        const PlayerLink window(FindPlayerWindow());
+        const PlayerLink window(FindPlayerWindow(env));
         window.ShowWindow(SW_HIDE);
-        Tell(FIRST_RUN_TEXT, PromptIcon::Information);
+        Tell(env, FIRST_RUN_TEXT, PromptIcon::Information);
         if (env.settingsUi)
             env.settingsUi->RunSettingsDialog();  // however it is closed
         key.WriteDword("FirstRun", 0);
@@ -119,14 +114,17 @@ void CServerApp::StartServer() {
     serverPort = settings.serverPort;
     allowedHost = settings.allowedHost;
     if (!allowedHost.empty()) {
-        stop.Clear();
-        statusRunning = 1;
+        Lookup().Resume();
+        channel = std::make_unique<ClientChannel>();
+        session = std::make_unique<ClientSession>(env, serverPort, allowedHost, Lookup(),
+                                                  playerWindow, *channel);
+        publisher = std::make_unique<StatusPublisher>(env, playerWindow, *channel);
         statusDone.Reset();
-        statusWake.Reset();
-        statusThread = std::thread([this] { RunGuarded([this] { StatusLoop(); }, statusDone); });
-        serverRunning = 1;
+        statusThread =
+            std::thread([this] { RunGuarded([this] { publisher->StatusLoop(); }, statusDone); });
         serverDone.Reset();
-        serverThread = std::thread([this] { RunGuarded([this] { ServerLoop(); }, serverDone); });
+        serverThread =
+            std::thread([this] { RunGuarded([this] { session->ServerLoop(); }, serverDone); });
     }
 
     if (key.ReadDword("ReWinamp", 0) != 0) {
@@ -136,18 +134,16 @@ void CServerApp::StartServer() {
 }
 
 void CServerApp::StopServer() {
-    {
-        std::lock_guard lock(socketMutex);
-        statusRunning = 0;
-        serverRunning = 0;
-        // Closing wakes a thread blocked in Accept or in a receive.
-        listener.Close();
-        client.Close();
-    }
-    stop.RequestStop();
-    statusWake.Set();
+    if (!session)
+        return;
+    publisher->Stop();
+    session->Stop();
+    channel->Shut();  // wakes a receive or send on the client connection
     JoinThread(statusThread, statusDone);
     JoinThread(serverThread, serverDone);
+    publisher.reset();
+    session.reset();
+    channel.reset();
 }
 
 void CServerApp::JoinThread(std::thread& thread, Event& done) {
@@ -159,39 +155,8 @@ void CServerApp::JoinThread(std::thread& thread, Event& done) {
     thread.join();
 }
 
-HWND CServerApp::FindPlayerWindow() const {
-    HWND window = env.record ? env.record->playerWindow : nullptr;
-    if (!window && env.findWindow)
-        window = env.findWindow(PLAYER_WINDOW_CLASS);
-    return window;
-}
-
-std::uint32_t CServerApp::Tick() const {
-    return env.tick ? env.tick() : GetTickCount();
-}
-
-NameLookup& CServerApp::Lookup() const {
-    return env.nameLookup ? *env.nameLookup : SystemNameLookup();
-}
-
-void CServerApp::Tell(const std::string& text, PromptIcon icon) const {
-    if (env.prompter)
-        env.prompter->Ask(text, MESSAGE_CAPTION, PromptButtons::Ok, icon);
-}
-
-void ReleaseLauncherPort() {
-    const StopToken never;
-    ReleaseLauncherPort(never);
-}
-
-void ReleaseLauncherPort(const StopToken& stop) {
-    CNetSocket launcher;
-    if (!launcher.Connect("localhost", ReadConfiguredServerPort(), 0, IPPROTO_TCP_NUMBER))
-        return;
-    const auto packet = EncodeHeader({CMD_RELEASE_PORT, 0});
-    launcher.SendExact(packet.data(), static_cast<int>(packet.size()), 0);
-    launcher.Close();
-    stop.SleepFor(RELEASE_PAUSE_MS);
+NameLookup& CServerApp::Lookup() {
+    return env.nameLookup ? *env.nameLookup : resolver;
 }
 
 }  // namespace zorva

@@ -3,7 +3,7 @@
 #include "common/CSettingsKey.h"
 #include "common/PeerAccess.h"
 #include "platform/StartEntry.h"
-#include "plugin/CServerApp.h"
+#include "plugin/ClientSession.h"
 
 namespace zorva {
 
@@ -14,15 +14,15 @@ std::string FormatShutdownNotice(const std::string& peerName, std::uint16_t peer
            " des PCs gegeben.";
 }
 
-void CServerApp::ShutdownPc(bool restart, bool startPlayerAfterRestart) {
+void ClientSession::ShutdownPc(bool restart, bool startPlayerAfterRestart) {
     // Without the right to power the machine off the command is ignored.
     if (!env.power || !env.power->IsAllowed(restart))
         return;
 
     std::uint32_t address = 0;
     std::uint16_t port = 0;
-    client.PeerAddress(address, port);
-    const std::string name = ResolvePeerName(FormatDottedAddress(address), Lookup());
+    channel.Connection().PeerAddress(address, port);
+    const std::string name = ResolvePeerName(FormatDottedAddress(address), lookup);
     const std::string notice = FormatShutdownNotice(name, port, restart);
 
     if (startPlayerAfterRestart) {

@@ -7,6 +7,7 @@
 #include "client/core/PlaylistReception.h"
 #include "client/core/StreamReader.h"
 #include "client/core/WakeOnLan.h"
+#include "common/SendOneHeader.h"
 #include "platform/Prompter.h"
 #include "protocol/AnsiText.h"
 #include "protocol/ByteOrder.h"
@@ -124,15 +125,8 @@ bool ClientConnection::RequestPlayerStart() {
 bool ClientConnection::RequestPlayerStartOn(CNetSocket& launcher, const StopToken& stop) {
     const ConnectionSettings settings = settings_.Read();
     const std::string host = Utf16ToAnsi(settings.remoteHost);
-    if (!launcher.Connect(host.c_str(), static_cast<std::uint16_t>(settings.remotePort), 0,
-                          IPPROTO_TCP_NUMBER)) {
-        return false;
-    }
-    const auto request = EncodeHeader({CMD_START_PLAYER, 0});
-    launcher.SendExact(request.data(), HEADER_SIZE, 0);
-    stop.SleepFor(START_PLAYER_HOLD_MS);
-    launcher.Close();
-    return true;
+    return SendOneHeader(launcher, host.c_str(), static_cast<std::uint16_t>(settings.remotePort),
+                         {CMD_START_PLAYER, 0}, [&stop] { stop.SleepFor(START_PLAYER_HOLD_MS); });
 }
 
 bool ClientConnection::connected() const {

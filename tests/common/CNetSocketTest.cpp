@@ -3,6 +3,7 @@
 #include "common/CNetSocket.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,7 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/SendOneHeader.h"
 #include "common/SocketTestSupport.h"
+#include "protocol/MessageCodes.h"
 
 namespace zorva {
 namespace {
@@ -531,6 +534,33 @@ TEST(CNetSocketTexts, SystemTextsEndBeforeTheirFirstLineBreak) {
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(net_detail::FirstLine(text), expected);
     }
+}
+
+// The one-packet request: the header and nothing more, the connection open
+// exactly while the caller's wait runs.
+TEST(SendOneHeader, SendsTheHeaderKeepsTheConnectionWhileAskedThenCloses) {
+    test::LoopbackListener launcher;
+    Fd accepted;
+    std::string whileOpen;
+    bool endedWhileOpen = true;
+    CNetSocket socket;
+    ASSERT_TRUE(SendOneHeader(socket, "127.0.0.1", launcher.port(), {CMD_START_PLAYER, 0}, [&] {
+        accepted = launcher.Accept();
+        whileOpen = test::ReceiveRaw(accepted.get(), HEADER_SIZE);
+        pollfd more{accepted.get(), POLLIN, 0};
+        endedWhileOpen = ::poll(&more, 1, 0) != 0;
+    }));
+    EXPECT_EQ(whileOpen, std::string("\x00\x70\x00\x00", 4));
+    EXPECT_FALSE(endedWhileOpen) << "closed, or more sent, before the wait ended";
+    EXPECT_EQ(test::ReceiveRaw(accepted.get(), 1), "") << "not closed after the wait";
+}
+
+TEST(SendOneHeader, NothingListeningIsFalseAndNothingIsHeld) {
+    CNetSocket socket;
+    bool held = false;
+    EXPECT_FALSE(SendOneHeader(socket, "127.0.0.1", test::UnusedPort(), {CMD_RELEASE_PORT, 0},
+                               [&] { held = true; }));
+    EXPECT_FALSE(held);
 }
 
 }  // namespace

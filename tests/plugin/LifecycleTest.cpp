@@ -349,6 +349,26 @@ TEST_F(LifecycleTest, StopEndsBothThreadsWhereverTheyWait) {
     }
 }
 
+// A resolver that does not answer must hold up neither the player's quit
+// nor, through it, the unloading of the plug-in.
+TEST_F(LifecycleTest, QuitDoesNotWaitForAStalledNameLookup) {
+    StalledNameLookup& stalled = stalledLookup;
+    nameLookup = &stalled;
+    ConfigureTcpIp("handheld");  // a name: the peer must be looked up
+    Start();
+    LoopbackClient client;
+    ASSERT_TRUE(client.Connect(port));
+    ASSERT_TRUE(stalled.WaitStalled(10s));
+
+    auto quitting = std::async(std::launch::async, [this] { app->Quit(); });
+    const bool quitAtOnce = quitting.wait_for(2s) == std::future_status::ready;
+    stalled.Release();  // what a resolver's time-out would do
+    quitting.get();
+    EXPECT_TRUE(quitAtOnce) << "quit waited for the resolver";
+    EXPECT_FALSE(app->ServerThreadStarted());
+    EXPECT_TRUE(client.WaitClosed(2s));
+}
+
 TEST_F(LifecycleTest, ConfigAsksToRestartThePlayerAfterOk) {
     struct Row {
         bool dialogOk;

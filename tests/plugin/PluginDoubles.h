@@ -5,6 +5,8 @@
 #include <arpa/inet.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -63,6 +65,53 @@ private:
     std::map<std::uint32_t, std::string> reverse_;               // guarded by mutex_
     std::map<std::string, std::vector<std::uint32_t>> forward_;  // guarded by mutex_
     int lookups_ = 0;                                            // guarded by mutex_
+};
+
+// A resolver whose server never answers: every lookup waits until it is
+// cancelled or the test releases it.
+class StalledNameLookup final : public NameLookup {
+public:
+    std::optional<std::string> ReverseLookup(std::uint32_t) override {
+        Stall();
+        return std::nullopt;
+    }
+    std::vector<std::uint32_t> ForwardLookup(const std::string&) override {
+        Stall();
+        return {};
+    }
+    void Cancel() override {
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+        changed_.notify_all();
+    }
+    void Resume() override {
+        std::lock_guard lock(mutex_);
+        cancelled_ = false;
+    }
+    // Ends every stall for good, whether or not anyone cancelled.
+    void Release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    bool WaitStalled(std::chrono::milliseconds timeout) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [this] { return stalls_ > 0; });
+    }
+
+private:
+    void Stall() {
+        std::unique_lock lock(mutex_);
+        ++stalls_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return cancelled_ || released_; });
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int stalls_ = 0;          // guarded by mutex_
+    bool cancelled_ = false;  // guarded by mutex_
+    bool released_ = false;   // guarded by mutex_
 };
 
 // Runs `onRun` (if any) in place of the dialog and answers `result`.

@@ -1,6 +1,6 @@
 #pragma once
 // A CServerApp with a fake player window, scripted message boxes, a
-// recording SystemPower, a fake resolver and a frozen clock, over a
+// recording SystemPower, a fake (or a stalled) resolver and a frozen clock, over a
 // temporary settings store. Test thread only.
 
 #include <gtest/gtest.h>
@@ -77,7 +77,7 @@ protected:
         environment.prompter = &prompter;
         environment.power = power.get();
         environment.settingsUi = &ui;
-        environment.nameLookup = &lookup;
+        environment.nameLookup = nameLookup;
         environment.findWindow = findWindow;
         environment.computerName = [this] { return computerName; };
         environment.tick = [this] { return now.load(); };
@@ -118,6 +118,8 @@ protected:
     std::unique_ptr<RecordingSystemPower> power = std::make_unique<RecordingSystemPower>();
     FakeSettingsUi ui;
     FakeNameLookup lookup;
+    StalledNameLookup stalledLookup;
+    NameLookup* nameLookup = &lookup;
     std::function<HWND(const char*)> findWindow;
     std::string computerName = "MyPC";
     std::atomic<std::uint32_t> now{1'000'000};

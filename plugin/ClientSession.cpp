@@ -1,12 +1,9 @@
-// The server thread: find the player, listen, and serve one client at a
-// time with the access check, the greeting and the command loop.
+#include "plugin/ClientSession.h"
 
 #include <array>
 #include <chrono>
 
-#include "common/PeerAccess.h"
-#include "plugin/CServerApp.h"
-#include "plugin/SendPlaylist.h"
+#include "plugin/LauncherPort.h"
 #include "protocol/Packet.h"
 
 namespace zorva {
@@ -23,12 +20,11 @@ const char* const LISTEN_FAILED_TEXT = "Der Zorva-Server konnte nicht gestartet 
 
 }  // namespace
 
-void CServerApp::ServerLoop() {
-    const HWND window = FindPlayerWindow();
+void ClientSession::ServerLoop() {
+    const HWND window = FindPlayerWindow(env);
     if (!window) {
-        Tell(NO_WINDOW_TEXT, PromptIcon::Error);
+        Tell(env, NO_WINDOW_TEXT, PromptIcon::Error);
         serverRunning = 0;
-        serverDone.Set();
         return;
     }
     playerWindow.SetWindow(window);
@@ -36,9 +32,8 @@ void CServerApp::ServerLoop() {
 
     if (!OpenListener() && !TakePortFromLauncher()) {
         if (serverRunning)
-            Tell(LISTEN_FAILED_TEXT + listener.ErrorText(), PromptIcon::Error);
+            Tell(env, LISTEN_FAILED_TEXT + listener.ErrorText(), PromptIcon::Error);
         serverRunning = 0;
-        serverDone.Set();
         return;
     }
 
@@ -51,15 +46,25 @@ void CServerApp::ServerLoop() {
         }
         ServeConnection(connection);
     }
-    serverDone.Set();
 }
 
-bool CServerApp::OpenListener() {
-    std::lock_guard lock(socketMutex);
+void ClientSession::Stop() {
+    {
+        std::lock_guard lock(listenerMutex);
+        serverRunning = 0;
+        listener.Close();  // wakes the accept
+    }
+    stop.RequestStop();
+    // The resolver's own time-outs would hold the server thread for seconds.
+    lookup.Cancel();
+}
+
+bool ClientSession::OpenListener() {
+    std::lock_guard lock(listenerMutex);
     return serverRunning && listener.Listen(serverPort);
 }
 
-bool CServerApp::TakePortFromLauncher() {
+bool ClientSession::TakePortFromLauncher() {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(env.handOverLimitMs);
     while (serverRunning && listener.LastError() == WSAEADDRINUSE &&
@@ -71,43 +76,33 @@ bool CServerApp::TakePortFromLauncher() {
     return false;
 }
 
-void CServerApp::ServeConnection(SocketHandle connection) {
-    {
-        std::lock_guard sendLock(sendMutex);
-        std::lock_guard socketLock(socketMutex);
-        if (!serverRunning) {
-            CNetSocket late;
-            late.Attach(connection);  // closed by its destructor
-            return;
-        }
-        client.Close();
-        greeted = 0;
-        client.Attach(connection);
-    }
+void ClientSession::ServeConnection(SocketHandle connection) {
+    if (!channel.Replace(connection))
+        return;  // stopped meanwhile
+    CNetSocket& client = channel.Connection();
 
     std::uint32_t address = 0;
     std::uint16_t port = 0;
     client.PeerAddress(address, port);
     const std::string dotted = FormatDottedAddress(address);
-    const std::string name = LowerAnsi(ResolvePeerName(dotted, Lookup()));
+    // An address rule never reads the name, so the lookup and its wait are
+    // spared. A lookup that gives up leaves the dotted text, which the rule
+    // treats as a peer without a name.
+    const std::string name =
+        IsDottedAddress(allowedHost) ? dotted : LowerAnsi(ResolvePeerName(dotted, lookup));
+    if (!serverRunning)
+        return;  // the lookup was cut short by the stop; the stop closes the connection
 
     if (!IsPeerAdmitted(allowedHost, dotted, name)) {
-        std::lock_guard lock(sendMutex);
-        const auto refused = EncodeHeader({PKT_REFUSED, REFUSED_MARKER});
-        client.SendExact(refused.data(), static_cast<int>(refused.size()), SEND_TIMEOUT_S);
-        client.Close();
+        channel.Refuse(EncodeHeader({PKT_REFUSED, REFUSED_MARKER}));
         return;
     }
-    {
-        std::lock_guard lock(sendMutex);
-        const auto hello = EncodeHello(playerVersion);
-        client.SendExact(hello.data(), static_cast<int>(hello.size()), SEND_TIMEOUT_S);
-        greeted = 1;
-    }
+    channel.Greet(EncodeHello(playerVersion));
     CommandLoop();
 }
 
-void CServerApp::CommandLoop() {
+void ClientSession::CommandLoop() {
+    CNetSocket& client = channel.Connection();
     std::array<std::uint8_t, MAX_DISCARD_BYTES> buffer{};
     while (serverRunning) {
         if (client.ReceiveExact(buffer.data(), COMMAND_PACKET_SIZE, RECEIVE_TIMEOUT_S) < 0) {
@@ -133,29 +128,14 @@ void CServerApp::CommandLoop() {
                 return;
             case ArgumentRule::Dispatch:
                 DispatchCommand(playerWindow, command, *this);
-                MarkStatusDue();
+                channel.MarkStatusDue();
                 break;
         }
     }
 }
 
-bool CServerApp::SendPacket(std::span<const std::uint8_t> packet) {
-    const auto length = static_cast<int>(packet.size());
-    std::lock_guard lock(sendMutex);
-    return client.SendExact(packet.data(), length, SEND_TIMEOUT_S) == length;
-}
-
-void CServerApp::MarkStatusDue() {
-    {
-        std::lock_guard lock(sendMutex);
-        ++statusRequests;
-        lastStatusTick = 0;
-    }
-    statusWake.Set();
-}
-
-void CServerApp::SendPlaylist() {
-    ::zorva::SendPlaylist(playerWindow, *this, playlistBusy);
+void ClientSession::SendPlaylist() {
+    channel.StreamPlaylist(playerWindow);
 }
 
 }  // namespace zorva

@@ -1,0 +1,64 @@
+#pragma once
+// The server thread: finds the player, listens, and serves one client at a
+// time with the access check, the greeting and the command loop, including
+// the playlist stream and the PC shutdown.
+//
+// Thread rules: ServerLoop runs on the server thread and is the only caller
+// of everything here but Stop, which any thread may call.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "common/CNetSocket.h"
+#include "common/PeerAccess.h"
+#include "common/ThreadSafety.h"
+#include "platform/Event.h"
+#include "plugin/ClientChannel.h"
+#include "plugin/CommandDispatch.h"
+#include "plugin/PlayerLink.h"
+#include "plugin/ServerEnvironment.h"
+
+namespace zorva {
+
+class ClientSession final : private CommandTarget {
+public:
+    // Everything passed must outlive the session.
+    ClientSession(const ServerEnvironment& env, std::uint16_t serverPort, std::string allowedHost,
+                  NameLookup& lookup, PlayerLink& player, ClientChannel& channel)
+        : env(env),
+          serverPort(serverPort),
+          allowedHost(std::move(allowedHost)),
+          lookup(lookup),
+          playerWindow(player),
+          channel(channel) {}
+
+    void ServerLoop();
+    // Ends ServerLoop: wakes its accept, receives, pauses and name lookups.
+    void Stop() EXCLUDES(listenerMutex);
+
+private:
+    bool OpenListener() EXCLUDES(listenerMutex);
+    bool TakePortFromLauncher();
+    void ServeConnection(SocketHandle connection);
+    void CommandLoop();
+
+    void ShutdownPc(bool restart, bool startPlayerAfterRestart) override;
+    void SendPlaylist() override;
+
+    const ServerEnvironment& env;
+    const std::uint16_t serverPort;
+    const std::string allowedHost;  // lower case
+    NameLookup& lookup;
+    PlayerLink& playerWindow;  // set here at the start
+    ClientChannel& channel;
+    std::uint32_t playerVersion = 0;
+    std::atomic<int> serverRunning{1};
+    StopToken stop;  // wakes the pauses
+    CNetSocket listener;
+    // Orders the opening of `listener` against Stop's closing it, so a stop
+    // can never miss it.
+    Mutex listenerMutex;
+};
+
+}  // namespace zorva
