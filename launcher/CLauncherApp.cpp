@@ -99,7 +99,7 @@ int CLauncherApp::Run(int argc, char** argv) {
         TerminationSignals terminationSignals([&window](int) {
             // Other programs end the launcher quietly.
             if (window)
-                window->WindowProc(WM_LAUNCHER_EXIT, 1, 0);
+                window->OnLauncherExit(1);
         });
         CLauncherDialog dialog(notifyArea, *prompter, std::make_unique<LauncherService>());
         window = &dialog;

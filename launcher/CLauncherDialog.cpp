@@ -1,5 +1,6 @@
 #include "launcher/CLauncherDialog.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -89,36 +90,34 @@ void CLauncherDialog::OnInitDialog() {
 
     service_->Start();
 
+    // Queued, as a posted command would be: the menu has closed and set its
+    // default item before the command runs.
+    if (QAction* about = TrayAction(ID_TRAY_ABOUT))
+        connect(about, &QAction::triggered, this, &CLauncherDialog::OnAbout, Qt::QueuedConnection);
+    if (QAction* exit = TrayAction(ID_TRAY_EXIT))
+        connect(exit, &QAction::triggered, this, &CLauncherDialog::OnCancel, Qt::QueuedConnection);
+
+    hideTimer_.setObjectName(QString::number(TIMER_HIDE));
     hideTimer_.setInterval(TIMER_HIDE_PERIOD_MS);
-    connect(&hideTimer_, &QTimer::timeout, this,
-            [this] { WindowProc(WM_TIMER_MESSAGE, TIMER_HIDE, 0); });
+    connect(&hideTimer_, &QTimer::timeout, this, &CLauncherDialog::OnHideTimer);
     hideTimer_.start();
 }
 
-std::intptr_t CLauncherDialog::WindowProc(std::uint32_t message, std::uintptr_t wParam,
-                                          std::intptr_t lParam) {
-    switch (message) {
-        case WM_TIMER_MESSAGE:
-            if (wParam == static_cast<std::uintptr_t>(TIMER_HIDE)) {
-                hide();
-                hideTimer_.stop();
-            }
-            return 0;
-        case WM_COMMAND_MESSAGE:
-            if ((wParam & 0xFFFF) == static_cast<std::uintptr_t>(ID_TRAY_ABOUT))
-                show();
-            else if ((wParam & 0xFFFF) == static_cast<std::uintptr_t>(ID_TRAY_EXIT))
-                OnCancel();
-            return 0;
-        case WM_LAUNCHER_EXIT:
-            if (wParam == 1) {
-                quietExit_ = true;
-                OnCancel();
-            }
-            return 0;
-        default:
-            return CTrayDialog::WindowProc(message, wParam, lParam);
+void CLauncherDialog::OnHideTimer() {
+    hide();
+    hideTimer_.stop();
+}
+
+void CLauncherDialog::OnAbout() {
+    show();
+}
+
+std::intptr_t CLauncherDialog::OnLauncherExit(std::uintptr_t wParam) {
+    if (wParam == 1) {
+        quietExit_ = true;
+        OnCancel();
     }
+    return 0;
 }
 
 void CLauncherDialog::OnCancel() {

@@ -22,12 +22,9 @@ public:
                     std::unique_ptr<LauncherService> service, QWidget* parent = nullptr);
     ~CLauncherDialog() override;
 
-    std::intptr_t WindowProc(std::uint32_t message, std::uintptr_t wParam,
-                             std::intptr_t lParam) override;
-
-    // Asks unless quiet exit is set; on Yes stops the service (waiting at
-    // most 2000 ms) and ends the window as cancelled.
-    void OnCancel();
+    // WM_LAUNCHER_EXIT, which other programs send: wParam 1 ends the
+    // launcher without its question, other values do nothing. Returns 0.
+    std::intptr_t OnLauncherExit(std::uintptr_t wParam);
 
     bool QuietExit() const { return quietExit_; }
     // False when the service had not ended within its time at the exit.
@@ -37,6 +34,13 @@ public:
 
     void reject() override;  // Escape
 
+public slots:
+    // Asks unless quiet exit is set; on Yes stops the service (waiting at
+    // most 2000 ms) and ends the window as cancelled.
+    void OnCancel();
+    // "Über &Zorva...": shows the window.
+    void OnAbout();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -44,6 +48,7 @@ protected:
 private:
     void BuildControls();
     void OnInitDialog();
+    void OnHideTimer();
 
     Prompter& prompter_;
     bool quietExit_ = false;

@@ -1,10 +1,12 @@
 #include "launcher/CTrayDialog.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QMenu>
 
 #include "launcher/LauncherResources.h"
+#include "platform/x11/X11ManagedWindow.h"
 
 namespace zorva {
 
@@ -13,6 +15,7 @@ CTrayDialog::CTrayDialog(NotifyArea& notifyArea, QWidget* parent)
     // The window exists from here on: the record may name it.
     record_.window = this;
     record_.id = TRAY_ICON_ID;
+    SetManagedWindow(WatchManagedWindow(*this));
 }
 
 CTrayDialog::~CTrayDialog() {
@@ -29,19 +32,6 @@ void CTrayDialog::SetTrayIcon(int iconId) {
 
 void CTrayDialog::SetTrayMenu(int menuId) {
     menu_ = LoadMenuResource(menuId, this);
-    QMenu* popup = TrayPopup();
-    if (!popup)
-        return;
-    for (QAction* action : popup->actions()) {
-        if (action->isSeparator() || action->menu())
-            continue;
-        const int command = action->data().toInt();
-        // Queued, as a posted command would be: the menu has closed and set
-        // its default item before the command runs.
-        connect(
-            action, &QAction::triggered, this,
-            [this, command] { WindowProc(WM_COMMAND_MESSAGE, command, 0); }, Qt::QueuedConnection);
-    }
 }
 
 void CTrayDialog::SetMinimizeToTray(bool on) {
@@ -71,25 +61,26 @@ QMenu* CTrayDialog::TrayPopup() const {
     return menu_ ? SubMenu(*menu_, 0) : nullptr;
 }
 
-std::intptr_t CTrayDialog::WindowProc(std::uint32_t message, std::uintptr_t wParam,
-                                      std::intptr_t lParam) {
-    switch (message) {
-        case WM_TRAY_NOTIFY:
-            OnTrayNotify(wParam, lParam);
-            return 0;
-        case WM_SYSCOMMAND_MESSAGE:
-            OnSysCommand(wParam);
-            return 0;
-        case WM_DESTROY_MESSAGE:
-            OnDestroy();
-            return 0;
-        default:
-            return 0;
+QAction* CTrayDialog::TrayAction(int command) const {
+    QMenu* popup = TrayPopup();
+    if (!popup)
+        return nullptr;
+    for (QAction* action : popup->actions()) {
+        if (!action->isSeparator() && !action->menu() && action->data().toInt() == command)
+            return action;
     }
+    return nullptr;
 }
 
-void CTrayDialog::OnTrayNotify(std::uintptr_t id, std::intptr_t mouseMessage) {
-    if (id != TRAY_ICON_ID)
+void CTrayDialog::SetManagedWindow(std::unique_ptr<ManagedWindow> managed) {
+    managed_ = std::move(managed);
+    activationPending_ = false;
+    if (managed_)
+        managed_->OnStateChanged([this](ManagedState state) { OnManagedStateChanged(state); });
+}
+
+void CTrayDialog::OnTrayNotify(std::uintptr_t iconId, std::intptr_t mouseMessage) {
+    if (iconId != TRAY_ICON_ID)
         return;
     const QPoint cursor = QCursor::pos();
     switch (mouseMessage) {
@@ -114,43 +105,81 @@ void CTrayDialog::OnTrayNotify(std::uintptr_t id, std::intptr_t mouseMessage) {
     }
 }
 
-void CTrayDialog::OnSysCommand(std::uintptr_t command) {
-    if ((command & 0xFFF0) != SC_MINIMIZE)
-        return;
-    if (minimizeToTray_) {
-        // Without an icon the window would be lost: then it stays as it is.
-        if (AddTrayIcon())
-            hide();
+void CTrayDialog::OnMinimize() {
+    if (!minimizeToTray_) {
+        showMinimized();
         return;
     }
-    minimizing_ = true;
-    showMinimized();
-    minimizing_ = false;
+    // Without an icon the window would be lost: then it stays as it is.
+    if (AddTrayIcon())
+        hide();
+}
+
+void CTrayDialog::OnIconified() {
+    if (!minimizeToTray_ || !isVisible())
+        return;
+    // Withdrawn from the iconic state as it stands. Restoring it first and
+    // hiding it under that request raced with the manager.
+    if (AddTrayIcon())
+        hide();
+    else if (managed_)
+        managed_->RequestActivation(managed_->LastUserTime());
+    else
+        showNormal();  // without an icon the window would be lost
+}
+
+void CTrayDialog::OnManagedStateChanged(ManagedState state) {
+    if (state == ManagedState::Iconic) {
+        // A minimise after the restore overrides it.
+        activationPending_ = false;
+        OnIconified();
+    } else if (state == ManagedState::Normal) {
+        if (activationPending_) {
+            activationPending_ = false;
+            managed_->RequestActivation(activationTime_);
+        }
+        // Shown again soon after it was hidden while active, the window
+        // still has Qt's focus, and Qt skips the focus it gets back: the
+        // widgets would then believe the window inactive.
+        if (QGuiApplication::focusWindow() == windowHandle() && !isActiveWindow())
+            QApplication::setActiveWindow(this);
+    }
+}
+
+void CTrayDialog::ActivateWhenShown() {
+    if (!managed_) {
+        activateWindow();
+        return;
+    }
+    // The manager's own request: a toolkit's activation is turned down as
+    // focus stealing now and then, and one that waits for the window to be
+    // mapped can come after the user has minimised it again.
+    activationTime_ = managed_->LastUserTime();
+    activationPending_ = managed_->State() == ManagedState::Withdrawn;
+    if (!activationPending_)
+        managed_->RequestActivation(activationTime_);
 }
 
 void CTrayDialog::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || minimizing_ || !minimizeToTray_ ||
+    // Qt can miss an iconify that follows a restore closely; where the
+    // manager's own view is at hand, only that counts.
+    if (event->type() != QEvent::WindowStateChange || managed_ || !minimizeToTray_ ||
         !isMinimized())
         return;
-    // The window manager has iconified the window already. Once it is done,
-    // the window is withdrawn from the iconic state as it stands: restoring
-    // it first and hiding it under that request raced with the manager, which
-    // then kept an iconified window Qt believed hidden, or never showed it again.
+    // Once the window manager is done iconifying.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!isMinimized() || !isVisible())
-                return;
-            if (AddTrayIcon())
-                hide();
-            else
-                showNormal();  // without an icon the window would be lost
+            if (isMinimized())
+                OnIconified();
         },
         Qt::QueuedConnection);
 }
 
 void CTrayDialog::setVisible(bool visible) {
+    if (!visible)
+        activationPending_ = false;
     // Hidden while iconified, the window would come back iconified.
     if (visible && isHidden() && isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -162,7 +191,7 @@ void CTrayDialog::OnTrayLButtonDown(QPoint) {}
 void CTrayDialog::OnTrayLButtonDblClk(QPoint) {
     show();
     raise();
-    activateWindow();
+    ActivateWhenShown();
     setFocus();
 }
 

@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "launcher/NotifyArea.h"
+#include "platform/ManagedWindow.h"
 
+class QAction;
 class QMenu;
 
 namespace zorva {
@@ -16,6 +18,7 @@ namespace zorva {
 class CTrayDialog : public QDialog, public TrayWindow {
     Q_OBJECT
 public:
+    // Follows the window manager's own view of the window where there is one.
     explicit CTrayDialog(NotifyArea& notifyArea, QWidget* parent = nullptr);
     // Deletes the icon from the notification area (the window's destroy).
     ~CTrayDialog() override;
@@ -28,16 +31,25 @@ public:
     // Adds the icon once; true when it is (or already was) shown.
     bool AddTrayIcon();
 
-    // Messages of the window: WM_TRAY_NOTIFY, WM_SYSCOMMAND, WM_DESTROY;
-    // derived windows add theirs. Returns the message's result.
-    std::intptr_t WindowProc(std::uint32_t message, std::uintptr_t wParam,
-                             std::intptr_t lParam) override;
+    // Replaces the window manager's view of this window (nullptr: none,
+    // Qt's window state is all there is).
+    void SetManagedWindow(std::unique_ptr<ManagedWindow> managed);
 
     const NotifyIconData& IconRecord() const { return record_; }
     bool IconAdded() const { return iconAdded_; }
     bool MinimizeToTray() const { return minimizeToTray_; }
     // The icon's pop-up (pop-up 0 of the tray menu), or nullptr.
     QMenu* TrayPopup() const;
+    // The pop-up's item for menu command `command`, or nullptr.
+    QAction* TrayAction(int command) const;
+
+    void setVisible(bool visible) override;
+
+public slots:
+    // An event on the icon: its identifier and the mouse message.
+    void OnTrayNotify(std::uintptr_t iconId, std::intptr_t mouseMessage) override;
+    // The window's minimise box or system menu asks to minimise.
+    void OnMinimize();
 
 protected:
     virtual void OnTrayLButtonDown(QPoint cursor);
@@ -46,17 +58,17 @@ protected:
     virtual void OnTrayRButtonDblClk(QPoint cursor);
     virtual void OnTrayMouseMove(QPoint cursor);
 
-    // WM_DESTROY: deletes the icon if it was added. Safe to call twice.
+    // Deletes the icon if it was added. Safe to call twice.
     void OnDestroy();
 
     void changeEvent(QEvent* event) override;
 
-public:
-    void setVisible(bool visible) override;
-
 private:
-    void OnTrayNotify(std::uintptr_t id, std::intptr_t mouseMessage);
-    void OnSysCommand(std::uintptr_t command);
+    // The window manager has iconified the window.
+    void OnIconified();
+    void OnManagedStateChanged(ManagedState state);
+    // Raised and given the focus, once the manager shows the window.
+    void ActivateWhenShown();
 
     NotifyArea& notifyArea_;
     bool minimizeToTray_ = true;
@@ -64,7 +76,9 @@ private:
     NotifyIconData record_;
     std::unique_ptr<QMenu> menu_;
     int defaultItem_ = 0;
-    bool minimizing_ = false;  // a minimise of our own is under way
+    std::unique_ptr<ManagedWindow> managed_;
+    bool activationPending_ = false;
+    std::uint32_t activationTime_ = 0;
 };
 
 }  // namespace zorva

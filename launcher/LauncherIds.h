@@ -1,8 +1,10 @@
 #pragma once
-// Resource numbers and window messages of the launcher's window, with the
-// numbers other programs and the tests rely on.
+// Resource numbers of the launcher's window and the window messages other
+// programs send it.
 
 #include <cstdint>
+
+#include "platform/WindowMessages.h"
 
 namespace zorva {
 
@@ -22,18 +24,12 @@ inline constexpr int TIMER_HIDE = 10002;
 inline constexpr int TIMER_HIDE_PERIOD_MS = 100;
 inline constexpr std::uint32_t TRAY_ICON_ID = 19436;
 
-// Window messages.
-inline constexpr std::uint32_t WM_USER_BASE = 0x0400;
-inline constexpr std::uint32_t WM_DESTROY_MESSAGE = 0x0002;
-inline constexpr std::uint32_t WM_COMMAND_MESSAGE = 0x0111;
-inline constexpr std::uint32_t WM_SYSCOMMAND_MESSAGE = 0x0112;
-inline constexpr std::uint32_t WM_TIMER_MESSAGE = 0x0113;
-inline constexpr std::uint32_t WM_TRAY_NOTIFY = WM_USER_BASE + 1;     // 1025
-inline constexpr std::uint32_t WM_LAUNCHER_EXIT = WM_USER_BASE + 20;  // 1044
+// The messages other programs send the window: the notification area its
+// icon's events, and anyone the quiet exit.
+inline constexpr std::uint32_t WM_TRAY_NOTIFY = WM_USER + 1;     // 1025
+inline constexpr std::uint32_t WM_LAUNCHER_EXIT = WM_USER + 20;  // 1044
 
-inline constexpr std::uintptr_t SC_MINIMIZE = 0xF020;
-
-// Mouse messages that arrive as lParam of WM_TRAY_NOTIFY.
+// Mouse messages that arrive with WM_TRAY_NOTIFY.
 inline constexpr std::intptr_t WM_CONTEXTMENU_MESSAGE = 0x007B;
 inline constexpr std::intptr_t WM_MOUSEMOVE_MESSAGE = 0x0200;
 inline constexpr std::intptr_t WM_LBUTTONDOWN_MESSAGE = 0x0201;

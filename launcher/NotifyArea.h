@@ -1,8 +1,8 @@
 #pragma once
 // The notification area (the taskbar's icon tray): add an icon for a window,
-// delete it again. Events on the icon come back to the window as
-// record.callbackMessage with wParam = record.id and lParam = the mouse
-// message. Window thread only.
+// delete it again. Events on the icon come back to the window's
+// OnTrayNotify (what the shell sends as record.callbackMessage) with the
+// record's id and the mouse message. Window thread only.
 
 #include <QIcon>
 #include <QString>
@@ -16,8 +16,7 @@ namespace zorva {
 class TrayWindow {
 public:
     virtual ~TrayWindow() = default;
-    virtual std::intptr_t WindowProc(std::uint32_t message, std::uintptr_t wParam,
-                                     std::intptr_t lParam) = 0;
+    virtual void OnTrayNotify(std::uintptr_t iconId, std::intptr_t mouseMessage) = 0;
 };
 
 // The icon record handed to the notification area.

@@ -5,10 +5,9 @@
 
 #include <vector>
 
-#include "common/CSettingsKey.h"
+#include "common/PlayerFolder.h"
 #include "platform/PlayerWindowApi.h"
 #include "platform/WindowClassLock.h"
-#include "protocol/AnsiText.h"
 
 extern char** environ;
 
@@ -18,16 +17,14 @@ bool IsPlayerRunning() {
     return WindowClassLock::IsHeld(PLAYER_WINDOW_CLASS);
 }
 
-std::string PlayerProgramPath(const std::string& folderAnsi) {
-    if (folderAnsi.empty())
+std::string PlayerProgramPath(const std::string& folder) {
+    if (folder.empty())
         return {};
-    return AnsiToUtf8(folderAnsi) + PLAYER_PROGRAM_SUFFIX;
+    return folder + PLAYER_PROGRAM_SUFFIX;
 }
 
 bool StartPlayer() {
-    CSettingsKey key;
-    key.SetKeyPath(PLAYER_KEY_PATH);
-    const std::string program = PlayerProgramPath(key.ReadString("", ""));
+    const std::string program = PlayerProgramPath(ReadPlayerFolder());
     if (program.empty())
         return false;
     return RunProcess(program);

@@ -5,7 +5,6 @@
 
 namespace zorva {
 
-inline constexpr const char* PLAYER_KEY_PATH = "Software\\Winamp";
 // Appended to the player's folder as it stands, without adding or removing
 // a separator.
 inline constexpr const char* PLAYER_PROGRAM_SUFFIX = "/zorva-player";
@@ -14,9 +13,9 @@ inline constexpr const char* PLAYER_PROGRAM_SUFFIX = "/zorva-player";
 // class's lock).
 bool IsPlayerRunning();
 
-// The program to start for the player's folder as the store keeps it
-// (windows-1252), as a file-system (UTF-8) path; empty for an empty folder.
-std::string PlayerProgramPath(const std::string& folderAnsi);
+// The program to start for the player's folder (a file-system path);
+// empty for an empty folder.
+std::string PlayerProgramPath(const std::string& folder);
 
 // Reads the player's folder (default value of HKCU\Software\Winamp) and
 // starts the player from it. True when a process was started; nobody is

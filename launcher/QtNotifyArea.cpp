@@ -29,11 +29,10 @@ bool QtNotifyArea::Add(const NotifyIconData& record) {
         icon->setToolTip(record.tip);
     if (record.flags & NIF_MESSAGE) {
         TrayWindow* window = record.window;
-        const std::uint32_t message = record.callbackMessage;
         const std::uint32_t id = record.id;
         QObject::connect(icon.get(), &QSystemTrayIcon::activated,
-                         [window, message, id](QSystemTrayIcon::ActivationReason reason) {
-                             window->WindowProc(message, id, MouseMessageFor(reason));
+                         [window, id](QSystemTrayIcon::ActivationReason reason) {
+                             window->OnTrayNotify(id, MouseMessageFor(reason));
                          });
     }
     icon->show();

@@ -17,6 +17,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/WindowMessages.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -30,12 +32,7 @@ struct PlayerWindowHandle {
     void* context; /* the host's own object */
 };
 
-/* Window messages. */
-#define WM_CLOSE 16u
-#define WM_SHOWWINDOW 24u /* our stand-in for ShowWindow: wParam = SW_* */
-#define WM_COMMAND 273u
-#define WM_USER 1024u
-
+/* wParam of WM_SHOWWINDOW. */
 #define SW_HIDE 0
 #define SW_SHOW 5
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "common/CSettingsKey.h"
+#include "common/PlayerFolder.h"
 #include "platform/WindowClassLock.h"
 #include "platform/qt/Headless.h"
 #include "platform/qt/QtPrompter.h"
@@ -23,7 +23,6 @@
 #include "player/PlayerWindow.h"
 #include "player/PlaylistLoader.h"
 #include "player/PluginHost.h"
-#include "protocol/AnsiText.h"
 
 namespace zorva {
 namespace {
@@ -79,12 +78,6 @@ bool ShouldRunHeadless(const PlayerOptions& options) {
     return options.headless || !HasDisplayServer();
 }
 
-bool RememberInstallFolder(const std::string& folder) {
-    CSettingsKey key;
-    key.SetKeyPath("Software\\Winamp");
-    return key.WriteString("", Utf8ToAnsi(folder));
-}
-
 std::string DefaultPluginFolder(const std::string& programFolder) {
     const std::filesystem::path beside = std::filesystem::path(programFolder) / "plugins";
     std::error_code error;
@@ -108,7 +101,7 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
     // Another program may hold the store for a while: this thread must get
     // on to its termination signals and its event loop meanwhile.
     std::thread rememberFolder([folder] {
-        if (!RememberInstallFolder(folder))
+        if (!WritePlayerFolder(folder))
             Report("Programmordner konnte nicht in den Einstellungen vermerkt werden");
     });
     const std::string statePath =

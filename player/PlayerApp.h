@@ -19,10 +19,6 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
 // --headless, or neither DISPLAY nor WAYLAND_DISPLAY is set.
 bool ShouldRunHeadless(const PlayerOptions& options);
 
-// Writes `folder` as the default value of HKCU\Software\Winamp, where the
-// launcher looks for the player.
-bool RememberInstallFolder(const std::string& folder);
-
 // Where plug-ins are loaded from without --plugin-dir: plugins/ beside the
 // program when there is one (a build tree), else the installed plug-in
 // folder under lib, reached from the program's folder.

@@ -41,6 +41,23 @@ public:
     std::vector<std::uint32_t> deleted;
 };
 
+// The window manager's view of the window, set by the test.
+class FakeManagedWindow : public ManagedWindow {
+public:
+    ManagedState State() const override { return state; }
+    void RequestActivation(std::uint32_t userTime) override { activations.push_back(userTime); }
+    std::uint32_t LastUserTime() const override { return userTime; }
+
+    void Become(ManagedState next) {
+        state = next;
+        NotifyStateChanged(next);
+    }
+
+    ManagedState state = ManagedState::Withdrawn;
+    std::uint32_t userTime = 0;
+    std::vector<std::uint32_t> activations;
+};
+
 // Closes every pop-up menu that opens while `action` runs and reports what
 // each one looked like when it opened.
 struct PopupSeen {
@@ -137,8 +154,7 @@ TEST_F(LauncherDialogTest, MenuHoldsItsCommandsAndShowsTheDefaultBoldFromTheSeco
 
     QCursor::setPos(400, 300);
     const QPoint cursor = QCursor::pos();
-    auto first = PopupsDuring(
-        [&] { dialog->WindowProc(WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_RBUTTONDOWN_MESSAGE); });
+    auto first = PopupsDuring([&] { dialog->OnTrayNotify(TRAY_ICON_ID, WM_RBUTTONDOWN_MESSAGE); });
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].menu, popup);
     EXPECT_EQ(first[0].defaultAction, nullptr);
@@ -146,8 +162,7 @@ TEST_F(LauncherDialogTest, MenuHoldsItsCommandsAndShowsTheDefaultBoldFromTheSeco
     EXPECT_EQ(first[0].geometry.left(), cursor.x());
     EXPECT_EQ(first[0].geometry.bottom() + 1, cursor.y());
 
-    auto second = PopupsDuring(
-        [&] { dialog->WindowProc(WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_CONTEXTMENU_MESSAGE); });
+    auto second = PopupsDuring([&] { dialog->OnTrayNotify(TRAY_ICON_ID, WM_CONTEXTMENU_MESSAGE); });
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].defaultAction, actions[0]);
 }
@@ -167,7 +182,7 @@ TEST_F(LauncherDialogTest, OtherMouseMessagesAndOtherIconsDoNothing) {
     };
     for (const auto& c : cases) {
         const auto popups = PopupsDuring([&] {
-            dialog->WindowProc(WM_TRAY_NOTIFY, c.id, c.mouse);
+            dialog->OnTrayNotify(c.id, c.mouse);
             Settle();
         });
         EXPECT_TRUE(popups.empty()) << c.id << " " << c.mouse;
@@ -179,7 +194,7 @@ TEST_F(LauncherDialogTest, OtherMouseMessagesAndOtherIconsDoNothing) {
 TEST_F(LauncherDialogTest, DoubleClickAndAboutShowTheWindow) {
     auto dialog = MakeStartedDialog();
     dialog->hide();
-    dialog->WindowProc(WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_LBUTTONDBLCLK_MESSAGE);
+    dialog->OnTrayNotify(TRAY_ICON_ID, WM_LBUTTONDBLCLK_MESSAGE);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get(), 5000));
 
@@ -197,7 +212,7 @@ TEST_F(LauncherDialogTest, MinimiseHidesIntoTheTrayAndNeverLosesTheWindow) {
     dialog->show();
 
     // Without an icon the window would be unreachable: it stays.
-    dialog->WindowProc(WM_SYSCOMMAND_MESSAGE, SC_MINIMIZE | 0x2, 0);
+    dialog->OnMinimize();  // the minimise box
     EXPECT_TRUE(dialog->isVisible());
     dialog->showMinimized();  // the window system's minimise
     Settle();
@@ -206,7 +221,7 @@ TEST_F(LauncherDialogTest, MinimiseHidesIntoTheTrayAndNeverLosesTheWindow) {
 
     // The next minimise adds the icon that start could not.
     area_.available = true;
-    dialog->WindowProc(WM_SYSCOMMAND_MESSAGE, SC_MINIMIZE, 0);
+    dialog->OnMinimize();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(dialog->IconAdded());
     ASSERT_EQ(area_.added.size(), 1u);
@@ -217,23 +232,85 @@ TEST_F(LauncherDialogTest, MinimiseHidesIntoTheTrayAndNeverLosesTheWindow) {
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(area_.added.size(), 1u);  // added once
     // Shown again from the tray, it comes back as it was, not minimised.
-    dialog->WindowProc(WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_LBUTTONDBLCLK_MESSAGE);
+    dialog->OnTrayNotify(TRAY_ICON_ID, WM_LBUTTONDBLCLK_MESSAGE);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isMinimized());
     EXPECT_TRUE(area_.deleted.empty());
+}
+
+// The manager's word counts, not Qt's idea of the window: Qt can miss an
+// iconify that follows a restore closely and keep believing the window
+// shown, and it was then never withdrawn into the tray.
+TEST_F(LauncherDialogTest, FollowsTheWindowManagersStateThroughEveryRound) {
+    auto dialog = MakeStartedDialog();
+    auto owned = std::make_unique<FakeManagedWindow>();
+    FakeManagedWindow& manager = *owned;
+    dialog->SetManagedWindow(std::move(owned));
+
+    for (std::uint32_t round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        // Restored from the tray: activation is asked for once the manager
+        // shows the window, with the time of the user's click.
+        manager.userTime = 1000 * round;
+        dialog->OnTrayNotify(TRAY_ICON_ID, WM_LBUTTONDBLCLK_MESSAGE);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(manager.activations.empty()) << "not before the manager holds the window";
+        manager.Become(ManagedState::Normal);
+        EXPECT_EQ(manager.activations, std::vector<std::uint32_t>{1000 * round});
+        manager.Become(ManagedState::Normal);
+        EXPECT_EQ(manager.activations.size(), 1u) << "once per restore";
+
+        // Iconified by the manager while Qt still believes it shown.
+        ASSERT_FALSE(dialog->isMinimized());
+        manager.Become(ManagedState::Iconic);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_TRUE(dialog->IconAdded());
+        manager.Become(ManagedState::Withdrawn);
+        manager.activations.clear();
+    }
+
+    // Iconified before the restore's activation went out: it stays down.
+    dialog->OnTrayNotify(TRAY_ICON_ID, WM_LBUTTONDBLCLK_MESSAGE);
+    manager.Become(ManagedState::Iconic);
+    manager.Become(ManagedState::Normal);
+    EXPECT_TRUE(manager.activations.empty());
+
+    // "Über &Zorva..." shows the window without asking for the foreground.
+    dialog->hide();
+    manager.Become(ManagedState::Withdrawn);
+    dialog->TrayAction(ID_TRAY_ABOUT)->trigger();
+    Settle();
+    manager.Become(ManagedState::Normal);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(manager.activations.empty());
+}
+
+TEST_F(LauncherDialogTest, IconifiedWithoutAnIconTheManagerIsAskedToShowItAgain) {
+    area_.available = false;
+    auto dialog = MakeStartedDialog();
+    auto owned = std::make_unique<FakeManagedWindow>();
+    FakeManagedWindow& manager = *owned;
+    dialog->SetManagedWindow(std::move(owned));
+    dialog->show();
+    manager.Become(ManagedState::Normal);
+
+    manager.userTime = 77;
+    manager.Become(ManagedState::Iconic);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(manager.activations, std::vector<std::uint32_t>{77});
 }
 
 TEST_F(LauncherDialogTest, LauncherExitOneEndsQuietlyAndOtherValuesDoNothing) {
     auto dialog = MakeDialog();
     QSignalSpy finished(dialog.get(), &QDialog::finished);
 
-    EXPECT_EQ(dialog->WindowProc(WM_LAUNCHER_EXIT, 0, 0), 0);
-    EXPECT_EQ(dialog->WindowProc(WM_LAUNCHER_EXIT, 2, 0), 0);
+    EXPECT_EQ(dialog->OnLauncherExit(0), 0);
+    EXPECT_EQ(dialog->OnLauncherExit(2), 0);
     EXPECT_EQ(finished.count(), 0);
     EXPECT_TRUE(service_->IsRunning());
     EXPECT_FALSE(dialog->QuietExit());
 
-    EXPECT_EQ(dialog->WindowProc(WM_LAUNCHER_EXIT, 1, 0), 0);
+    EXPECT_EQ(dialog->OnLauncherExit(1), 0);
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished.at(0).at(0).toInt(), QDialog::Rejected);
     EXPECT_TRUE(dialog->QuietExit());
@@ -267,7 +344,8 @@ TEST_F(LauncherDialogTest, EveryWayOutAsksAndNoKeepsEverythingRunning) {
     EXPECT_TRUE(service_->IsRunning());
 
     prompter_.AddAnswer(PromptAnswer::Yes);
-    dialog->WindowProc(WM_COMMAND_MESSAGE, ID_TRAY_EXIT, 0);
+    dialog->TrayAction(ID_TRAY_EXIT)->trigger();
+    Settle();
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(service_->IsRunning());

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "common/CSettingsKey.h"
+#include "common/PlayerFolder.h"
 #include "common/RegistryStore.h"
 #include "protocol/AnsiText.h"
 #include "tests/support/TestWorld.h"
@@ -46,7 +47,7 @@ std::string WaitForReport(const std::string& report) {
 
 TEST(PlayerStart, ProgramPathAppendsTheProgramToTheFolderAsItStands) {
     struct Case {
-        std::string folderAnsi;
+        std::string folder;
         std::string program;
     };
     const Case cases[] = {
@@ -54,11 +55,10 @@ TEST(PlayerStart, ProgramPathAppendsTheProgramToTheFolderAsItStands) {
         {"/opt/player/", "/opt/player//zorva-player"},
         {"relative", "relative/zorva-player"},
         {"", ""},
-        {Utf8ToAnsi("/home/j\xC3\xBCrgen/Musik Player"),
-         "/home/j\xC3\xBCrgen/Musik Player/zorva-player"},
+        {"/home/j\xC3\xBCrgen/Musik Player", "/home/j\xC3\xBCrgen/Musik Player/zorva-player"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PlayerProgramPath(c.folderAnsi), c.program) << c.folderAnsi;
+        EXPECT_EQ(PlayerProgramPath(c.folder), c.program) << c.folder;
 }
 
 TEST(PlayerStart, StartsThePlayerFromItsFolderWithOurEnvironmentAndNothingElse) {
@@ -84,6 +84,18 @@ TEST(PlayerStart, StartsThePlayerFromItsFolderWithOurEnvironmentAndNothingElse) 
     EXPECT_NE(got.find("cwd=" + fs::current_path().string() + "\n"), std::string::npos) << got;
     EXPECT_NE(got.find("mark=inherited\n"), std::string::npos) << got;
     EXPECT_EQ(got.find("socket:"), std::string::npos) << got;
+}
+
+// The folder as the player records it, in a place windows-1252 cannot name.
+TEST(PlayerStart, StartsAPlayerWhoseFolderWindows1252CannotHold) {
+    test::IsolatedEnvironment env;
+    const std::string folder = env.dir().File("Zorva-\xCE\xA9-\xE6\xB5\x8B\xE8\xAF\x95");
+    const std::string report = env.dir().File("report");
+    WriteReportingProgram(folder + "/zorva-player", report);
+    ASSERT_TRUE(WritePlayerFolder(folder));
+
+    ASSERT_TRUE(StartPlayer());
+    EXPECT_NE(WaitForReport(report).find("args=0\n"), std::string::npos);
 }
 
 TEST(PlayerStart, StartsNothingWithoutAUsableFolder) {

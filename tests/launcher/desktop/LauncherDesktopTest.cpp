@@ -37,6 +37,9 @@ struct XWindowState {
     QString wmState;           // "Normal", "Iconic", or empty when withdrawn
     bool normalType = false;   // an ordinary top-level window, no dialog owned by another
     bool canMinimise = false;  // the manager offers a minimise button
+    bool onTop = false;        // the top of the manager's stacking order
+    bool active = false;       // the manager's active window
+    bool focused = false;      // has the keyboard focus
 };
 
 XWindowState Query(WId id) {
@@ -65,14 +68,30 @@ XWindowState Query(WId id) {
         props.contains(QStringLiteral("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL")) &&
         !props.contains(QStringLiteral("WM_TRANSIENT_FOR(WINDOW): window id"));
     state.canMinimise = props.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE"));
+    state.focused =
+        Output(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("-f")})
+            .trimmed() == WindowId(id);
+    const QString rootProps = Output(QStringLiteral("xprop"),
+                                     {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW"),
+                                      QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const QString hex = QStringLiteral("0x") + QString::number(id, 16);
+    for (const QString& line : rootProps.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("_NET_ACTIVE_WINDOW")))
+            state.active = line.endsWith(QStringLiteral("# ") + hex);
+        else if (line.startsWith(QStringLiteral("_NET_CLIENT_LIST_STACKING")))
+            state.onTop = line.endsWith(QStringLiteral(", ") + hex) ||
+                          line.endsWith(QStringLiteral("# ") + hex);
+    }
     return state;
 }
 
 std::string Describe(const XWindowState& s, const CLauncherDialog& dialog) {
     return "viewable " + std::to_string(s.viewable) + ", framed " + std::to_string(s.framed) +
-           ", WM_STATE '" + s.wmState.toStdString() + "', Qt visible " +
-           std::to_string(dialog.isVisible()) + ", Qt minimised " +
-           std::to_string(dialog.isMinimized());
+           ", WM_STATE '" + s.wmState.toStdString() + "', on top " + std::to_string(s.onTop) +
+           ", active " + std::to_string(s.active) + ", focused " + std::to_string(s.focused) +
+           ", Qt visible " + std::to_string(dialog.isVisible()) + ", Qt minimised " +
+           std::to_string(dialog.isMinimized()) + ", Qt active " +
+           std::to_string(dialog.isActiveWindow());
 }
 
 class LauncherOnADesktop : public ::testing::Test {
@@ -102,14 +121,13 @@ TEST_F(LauncherOnADesktop, MinimiseAndRestoreFromTheTrayAnyNumberOfTimes) {
 
     for (int round = 1; round <= 6; ++round) {
         SCOPED_TRACE(round);
-        dialog->WindowProc(WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_LBUTTONDBLCLK_MESSAGE);
+        dialog->OnTrayNotify(TRAY_ICON_ID, WM_LBUTTONDBLCLK_MESSAGE);
         const bool shown = QTest::qWaitFor(
             [&] {
                 state = Query(id);
-                // Not whether it has the focus: icewm's focus-stealing
-                // prevention turns the restore's activation down now and then.
-                return state.viewable && state.framed && state.wmState == "Normal" &&
-                       dialog->isVisible() && !dialog->isMinimized();
+                return state.viewable && state.framed && state.wmState == "Normal" && state.onTop &&
+                       state.active && dialog->isVisible() && !dialog->isMinimized() &&
+                       dialog->isActiveWindow();
             },
             10000);
         ASSERT_TRUE(shown) << Describe(state, *dialog);
@@ -117,14 +135,10 @@ TEST_F(LauncherOnADesktop, MinimiseAndRestoreFromTheTrayAnyNumberOfTimes) {
         EXPECT_TRUE(state.canMinimise);
 
         // What the frame's minimise button asks of the window manager.
-        // A request that reaches the window manager before it has finished
-        // mapping the window is dropped; press again, as a person would.
+        Output(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), WindowId(id)});
         const bool hidden = QTest::qWaitFor(
             [&] {
                 state = Query(id);
-                if (state.viewable)
-                    Output(QStringLiteral("xdotool"),
-                           {QStringLiteral("windowminimize"), WindowId(id)});
                 return !state.viewable && state.wmState.isEmpty() && !dialog->isVisible();
             },
             10000);
