@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/PlayerWithPlugin.h"
-#include "tools/sample-audio/SampleAudio.h"
 #include "tests/support/TestWorld.h"
+#include "tools/sample-audio/SampleAudio.h"
 
 namespace zorva {
 namespace {
@@ -51,9 +51,9 @@ protected:
         fs::create_directories(music_);
         for (int i = 0; i < 3; ++i) {
             zorva::WavTags tags{tracks[i].title, tracks[i].artist, "Live in Köln",
-                               zorva::WavTagKind::Id3v2};
+                                zorva::WavTagKind::Id3v2};
             ASSERT_TRUE(zorva::WriteTaggedWav(music_ + "/" + std::to_string(i) + ".wav", tags,
-                                             {60'000, 8000, 1, 440}));
+                                              {60'000, 8000, 1, 440}));
         }
         player_.Start(music_, {{"DBUS_SESSION_BUS_ADDRESS", address_}});
         ASSERT_TRUE(WaitUntil([&] { return Playerctl({"status"}) == "Playing"; }, 20s))
@@ -88,6 +88,11 @@ TEST_F(MprisEndToEnd, PlayerctlReadsTheMetadataAndDrivesWhatTheHandheldSees) {
     ChildProcess monitor(TOOLS[2], {"--address", address_,
                                     "type='signal',interface='org.freedesktop.DBus.Properties',"
                                     "member='PropertiesChanged'"});
+    // dbus-monitor gives up its own name once it monitors; a change made
+    // before then would go unseen.
+    ASSERT_TRUE(WaitUntil([&] {
+        return monitor.Stdout().find("member=NameLost") != std::string::npos;
+    })) << monitor.Stdout();
     LoopbackClient client;
     ASSERT_TRUE(player_.ConnectGreeted(client)) << player_.process().Stderr();
 
