@@ -44,14 +44,14 @@ TEST(FilterDelay, AppliesOnceAtTheFirstTickAfterTheQuiet) {
     EXPECT_FALSE(delay.Due(5000)) << "nothing typed";
     delay.Edited(1000);
     delay.Edited(2000);  // typing goes on: the quiet starts again
-    EXPECT_FALSE(delay.Due(2000 + FILTER_QUIET_MS));
-    EXPECT_TRUE(delay.Due(2000 + FILTER_QUIET_MS + 1));
+    EXPECT_FALSE(delay.Due(2000 + FILTER_QUIET.count()));
+    EXPECT_TRUE(delay.Due(2000 + FILTER_QUIET.count() + 1));
     EXPECT_FALSE(delay.Due(9000)) << "applied once";
 
     // Across the wrap of the 32-bit tick.
     delay.Edited(0xFFFFFF00u);
-    EXPECT_FALSE(delay.Due(0xFFFFFF00u + FILTER_QUIET_MS));
-    EXPECT_TRUE(delay.Due(0xFFFFFF00u + FILTER_QUIET_MS + 1));
+    EXPECT_FALSE(delay.Due(0xFFFFFF00u + FILTER_QUIET.count()));
+    EXPECT_TRUE(delay.Due(0xFFFFFF00u + FILTER_QUIET.count() + 1));
 }
 
 TEST(PlaylistModel, RowsShowTheEntriesAndCarryTheirPlaylistIndex) {
