@@ -48,6 +48,9 @@
 namespace zorva {
 namespace {
 
+// The filter counts in 32-bit ticks, which wrap.
+constexpr auto QUIET_TICKS = static_cast<std::uint32_t>(FILTER_QUIET.count());
+
 bool WaitFor(const std::function<bool()>& condition) {
     QElapsedTimer clock;
     clock.start();
@@ -141,7 +144,7 @@ bool SaveDialogs(CMainDialog& main, Prompter& prompter, const QString& dir) {
     CJumpToFileDialog jump(entries, nullptr, prompter, nullptr, [&tick] { return tick; });
     jump.show();
     jump.findChild<QLineEdit*>(QString::number(IDC_SEARCH_TEXT))->setText(QStringLiteral("rock"));
-    tick += FILTER_QUIET.count() + 1;
+    tick += QUIET_TICKS + 1;
     jump.OnTimer(TIMER_FILTER);
     jump.List().setCurrentIndex(jump.Model().index(2, 0));
     ok &= Save(jump, dir, "140-jump.png");

@@ -17,6 +17,9 @@
 namespace zorva::test {
 namespace {
 
+// The filter counts in 32-bit ticks, which wrap.
+constexpr auto QUIET_TICKS = static_cast<std::uint32_t>(FILTER_QUIET.count());
+
 std::vector<std::uint8_t> PlaylistStream(const std::vector<std::string>& titles) {
     std::vector<std::uint8_t> stream;
     const auto begin = PlaylistBeginPacket();
@@ -123,7 +126,7 @@ TEST_F(JumpToFileTest, FilterWaitsForMoreThanTheQuietAndSendsTheFullPlaylistInde
     ASSERT_NE(search, nullptr);
 
     QTest::keyClicks(search, "ROCK");
-    now += FILTER_QUIET.count();
+    now += QUIET_TICKS;
     jump->OnTimer(TIMER_FILTER);
     EXPECT_EQ(jump->Model().rowCount(), 6) << "exactly the quiet is not enough";
     now += 1;
@@ -143,13 +146,13 @@ TEST_F(JumpToFileTest, ClearingTheSearchShowsEverythingAgainAndTheSelectionGoes)
     ASSERT_NE(jump, nullptr);
     auto* search = jump->findChild<QLineEdit*>(QString::number(IDC_SEARCH_TEXT));
     QTest::keyClicks(search, "jazz");
-    now += FILTER_QUIET.count() + 1;
+    now += QUIET_TICKS + 1;
     jump->OnTimer(TIMER_FILTER);
     ASSERT_EQ(Rows(*jump), (std::vector<QString>{"Jazz"}));
     Select(*jump, 0);
 
     search->clear();
-    now += FILTER_QUIET.count() + 1;
+    now += QUIET_TICKS + 1;
     jump->OnTimer(TIMER_FILTER);
     EXPECT_EQ(Rows(*jump).size(), 3u);
     Click(*jump, IDOK);
@@ -182,7 +185,7 @@ TEST_F(JumpToFileTest, AHundredThousandEntriesAreOneModelRowEach) {
     EXPECT_TRUE(jump->List().findChildren<QLineEdit*>().empty()) << "no widget per line";
 
     QTest::keyClicks(jump->findChild<QLineEdit*>(QString::number(IDC_SEARCH_TEXT)), "TITEL 9999");
-    now += FILTER_QUIET.count() + 1;
+    now += QUIET_TICKS + 1;
     jump->OnTimer(TIMER_FILTER);
     const auto rows = Rows(*jump);
     ASSERT_EQ(rows.size(), 11u);
