@@ -42,7 +42,7 @@ void JumpDialogOpen(benchmark::State& state) {
         auto dialog = std::make_unique<CJumpToFileDialog>(entries, nullptr, prompter);
         dialog->show();
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(dialog->model().rowCount());
+        benchmark::DoNotOptimize(dialog->Model().rowCount());
         // Closing waits for the search's lower-case copies: not part of
         // the opening.
         state.PauseTiming();
@@ -72,10 +72,10 @@ void JumpDialogFilterPass(benchmark::State& state) {
                                 QStringLiteral("")};
     const QString text = searches[state.range(0)];
     for (auto _ : state) {
-        dialog.model().ShowEntries(search.Filter(text));
+        dialog.Model().ShowEntries(search.Filter(text));
         QCoreApplication::processEvents();
     }
-    state.counters["rows"] = dialog.model().rowCount();
+    state.counters["rows"] = dialog.Model().rowCount();
 }
 BENCHMARK(JumpDialogFilterPass)
     ->Arg(0)

@@ -1,5 +1,7 @@
 #include "client/core/ClientConnection.h"
 
+#include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <vector>
 
@@ -18,8 +20,8 @@ namespace zorva {
 
 namespace {
 
-constexpr int RETRY_READ_MS = 20;
-constexpr int RETRY_CLOSE_MS = 20;
+constexpr std::chrono::milliseconds RETRY_READ{20};
+constexpr std::chrono::milliseconds RETRY_CLOSE{20};
 
 }  // namespace
 
@@ -54,7 +56,7 @@ void ClientConnection::Disconnect() {
     // read for the user's doing, not a loss. It ends at its next loop test
     // and is joined before the next connection.
     serverSocket_.Close();
-    receiveDone_.Wait(DISCONNECT_WAIT_MS);
+    receiveDone_.Wait(static_cast<int>(DISCONNECT_WAIT.count()));
     ResetStatus();
     SetDisplayState(DISPLAY_NO_CONNECTION);
 }
@@ -73,7 +75,7 @@ void ClientConnection::CloseConnection() {
     closing_.RequestStop();
     if (connected_.exchange(false)) {
         serverSocket_.Close();
-        receiveDone_.Wait(DISCONNECT_WAIT_MS);
+        receiveDone_.Wait(static_cast<int>(DISCONNECT_WAIT.count()));
     }
     // A connect without a time-out (a dotted address, the start request)
     // ends only when its socket is closed. A close that comes before the
@@ -82,7 +84,7 @@ void ClientConnection::CloseConnection() {
     while (attemptRunning_) {
         serverSocket_.Close();
         launcherSocket_.Close();
-        std::this_thread::sleep_for(std::chrono::milliseconds(RETRY_CLOSE_MS));
+        std::this_thread::sleep_for(RETRY_CLOSE);
     }
     if (connectThread.joinable()) {
         connectThread.join();
@@ -108,7 +110,8 @@ bool ClientConnection::SendCommand(std::uint16_t code, std::uint32_t argument) {
     int sent;
     {
         std::lock_guard lock(sendMutex_);
-        sent = serverSocket_.SendExact(packet.data(), COMMAND_PACKET_SIZE, CLIENT_TIMEOUT_SECONDS);
+        sent = serverSocket_.SendExact(packet.data(), COMMAND_PACKET_SIZE,
+                                       static_cast<int>(CLIENT_TIMEOUT.count()));
     }
     if (sent == COMMAND_PACKET_SIZE) {
         return true;
@@ -126,10 +129,11 @@ bool ClientConnection::RequestPlayerStartOn(CNetSocket& launcher, const StopToke
     const ConnectionSettings settings = settings_.Read();
     const std::string host = Utf16ToAnsi(settings.remoteHost);
     return SendOneHeader(launcher, host.c_str(), static_cast<std::uint16_t>(settings.remotePort),
-                         {CMD_START_PLAYER, 0}, [&stop] { stop.SleepFor(START_PLAYER_HOLD_MS); });
+                         {CMD_START_PLAYER, 0},
+                         [&stop] { stop.SleepFor(static_cast<int>(START_PLAYER_HOLD.count())); });
 }
 
-bool ClientConnection::connected() const {
+bool ClientConnection::Connected() const {
     return connected_;
 }
 
@@ -137,21 +141,21 @@ bool ClientConnection::StillConnected() const {
     return connected_ && !serverSocket_.PeerClosed();
 }
 
-int ClientConnection::displayState() const {
+int ClientConnection::DisplayState() const {
     return displayState_;
 }
 
-std::u16string ClientConnection::playerVersionText() const {
+std::u16string ClientConnection::PlayerVersionText() const {
     std::lock_guard lock(statusMutex_);
     return playerVersion_;
 }
 
-ClientStatus ClientConnection::status() const {
+ClientStatus ClientConnection::Status() const {
     std::lock_guard lock(statusMutex_);
     return status_;
 }
 
-std::uint64_t ClientConnection::acceptedStatusCount() const {
+std::uint64_t ClientConnection::AcceptedStatusCount() const {
     std::lock_guard lock(statusMutex_);
     return acceptedStatus_;
 }
@@ -190,7 +194,7 @@ void ClientConnection::ConnectThread() {
     }
     if (options.startWinamp != 0) {
         while (!RequestPlayerStartOn(launcherSocket_, attemptStop_)) {
-            if (!attemptStop_.SleepFor(START_PLAYER_RETRY_MS)) {
+            if (!attemptStop_.SleepFor(static_cast<int>(START_PLAYER_RETRY.count()))) {
                 break;
             }
         }
@@ -206,7 +210,7 @@ void ClientConnection::ConnectThread() {
     const std::string host = Utf16ToAnsi(target.remoteHost);
     const bool ok =
         serverSocket_.Connect(host.c_str(), static_cast<std::uint16_t>(target.remotePort),
-                              CLIENT_TIMEOUT_SECONDS, IPPROTO_TCP_NUMBER);
+                              static_cast<int>(CLIENT_TIMEOUT.count()), IPPROTO_TCP_NUMBER);
     if (!ok) {
         SetDisplayState(DISPLAY_NO_CONNECTION);
         if (closing_.StopRequested()) {
@@ -234,7 +238,7 @@ void ClientConnection::ReceiveThread() {
     std::vector<std::uint8_t> buffer(RECEIVE_BUFFER_SIZE, 0);
     StreamReader reader(serverSocket_);
     while (connected_) {
-        if (reader.ReceiveExact(buffer.data(), HEADER_SIZE, CLIENT_TIMEOUT_SECONDS) == -1) {
+        if (reader.ReceiveExact(buffer.data(), HEADER_SIZE, CLIENT_TIMEOUT) == -1) {
             bool wasConnected = true;
             if (serverSocket_.LastError() != NETERR_TIMEOUT &&
                 connected_.compare_exchange_strong(wasConnected, false)) {
@@ -242,7 +246,7 @@ void ClientConnection::ReceiveThread() {
                 ResetStatus();
                 observer_.RepaintNow();
             } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(RETRY_READ_MS));
+                std::this_thread::sleep_for(RETRY_READ);
             }
             continue;
         }
@@ -257,7 +261,8 @@ void ClientConnection::ReceiveThread() {
                 Say(MSG_BUFFER_TOO_SMALL);
                 break;
             }
-            if (reader.ReceiveExact(buffer.data(), header.length, CLIENT_TIMEOUT_SECONDS) !=
+            assert(header.length <= buffer.size());
+            if (reader.ReceiveExact(buffer.data(), header.length, CLIENT_TIMEOUT) !=
                 header.length) {
                 Say(MSG_STREAM_BROKEN);
                 continue;
@@ -284,11 +289,11 @@ void ClientConnection::ReceiveThread() {
                 large.assign(header.length, 0);
                 target = large.data();
             }
-            if (reader.ReceiveExact(target, header.length, CLIENT_TIMEOUT_SECONDS) ==
-                header.length) {
+            assert(header.length <= std::max(buffer.size(), large.size()));
+            if (reader.ReceiveExact(target, header.length, CLIENT_TIMEOUT) == header.length) {
                 {
                     std::lock_guard lock(statusMutex_);
-                    playerVersion_ = PlayerVersionText(ReadLittleEndian32(target));
+                    playerVersion_ = zorva::PlayerVersionText(ReadLittleEndian32(target));
                 }
                 // Whoever waits for the greeting need not wait for a record.
                 observer_.RepaintNow();

@@ -10,6 +10,7 @@
 // receive thread per connection; neither is ever killed.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -29,11 +30,11 @@ namespace zorva {
 class Prompter;
 class WakeOnLanSender;
 
-inline constexpr int CLIENT_TIMEOUT_SECONDS = 5;
-inline constexpr int START_PLAYER_RETRY_MS = 5000;
-inline constexpr int START_PLAYER_HOLD_MS = 3000;
+inline constexpr std::chrono::seconds CLIENT_TIMEOUT{5};
+inline constexpr std::chrono::milliseconds START_PLAYER_RETRY{5000};
+inline constexpr std::chrono::milliseconds START_PLAYER_HOLD{3000};
 inline constexpr int RECEIVE_BUFFER_SIZE = MAX_STATUS_PAYLOAD;
-inline constexpr int DISCONNECT_WAIT_MS = 1000;
+inline constexpr std::chrono::milliseconds DISCONNECT_WAIT{1000};
 
 class ClientConnection {
 public:
@@ -50,7 +51,7 @@ public:
 
     // Ends the connection (and a start request retry that is waiting): the
     // socket is closed so the receive thread ends, the status is reset and
-    // the display shows no connection. Waits up to DISCONNECT_WAIT_MS for the
+    // the display shows no connection. Waits up to DISCONNECT_WAIT for the
     // receive thread; not from the receive thread.
     void Disconnect();
 
@@ -64,21 +65,21 @@ public:
     bool SendCommand(std::uint16_t code, std::uint32_t argument);
 
     // The one-shot CMD_START_PLAYER to the launcher's port. Blocks for the
-    // connect and START_PLAYER_HOLD_MS; true when the port accepted.
+    // connect and START_PLAYER_HOLD; true when the port accepted.
     bool RequestPlayerStart();
 
-    bool connected() const;
+    bool Connected() const;
     // Connected, and the plug-in has not hung up; looks past unread data, so
     // it holds while the receive thread is busy elsewhere.
     bool StillConnected() const;
-    int displayState() const;
+    int DisplayState() const;
     // Empty until a greeting arrived; never cleared.
-    std::u16string playerVersionText() const;
+    std::u16string PlayerVersionText() const;
 
     // A whole copy of the status fields, taken under their lock.
-    ClientStatus status() const;
+    ClientStatus Status() const;
     // Records accepted since construction; grows by one per accepted record.
-    std::uint64_t acceptedStatusCount() const;
+    std::uint64_t AcceptedStatusCount() const;
 
     // The volume slider writes the shared volume.
     void SetVolume(std::int32_t volume);

@@ -12,7 +12,7 @@ namespace zorva {
 
 namespace {
 
-constexpr int READ_TIMEOUT_SECONDS = 5;
+constexpr std::chrono::seconds READ_TIMEOUT{5};
 // The entry buffer holds 2048 bytes and its text must end in a zero.
 constexpr std::size_t MAX_ENTRY_TEXT = PACKET_BUFFER_SIZE - 1;
 
@@ -30,14 +30,14 @@ std::vector<std::u16string> ReceivePlaylist(StreamReader& reader, bool& complete
     std::vector<std::uint8_t> payload;
     for (;;) {
         std::uint8_t headerBytes[HEADER_SIZE] = {};
-        if (reader.ReceiveExact(headerBytes, HEADER_SIZE, READ_TIMEOUT_SECONDS) != HEADER_SIZE) {
+        if (reader.ReceiveExact(headerBytes, HEADER_SIZE, READ_TIMEOUT) != HEADER_SIZE) {
             break;
         }
         const PacketHeader header = DecodeHeader(headerBytes);
         if (header.code != PKT_PLAYLIST_ENTRY) {
             if (header.length != 0) {
                 payload.assign(header.length, 0);
-                if (reader.ReceiveExact(payload.data(), header.length, READ_TIMEOUT_SECONDS) !=
+                if (reader.ReceiveExact(payload.data(), header.length, READ_TIMEOUT) !=
                     header.length) {
                     break;
                 }
@@ -51,8 +51,7 @@ std::vector<std::u16string> ReceivePlaylist(StreamReader& reader, bool& complete
             continue;
         }
         payload.assign(header.length, 0);
-        if (reader.ReceiveExact(payload.data(), header.length, READ_TIMEOUT_SECONDS) !=
-            header.length) {
+        if (reader.ReceiveExact(payload.data(), header.length, READ_TIMEOUT) != header.length) {
             skipped = true;
             continue;
         }

@@ -1,6 +1,7 @@
 #include "client/core/StreamReader.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "common/CNetSocket.h"
@@ -10,7 +11,7 @@ namespace zorva {
 StreamReader::StreamReader(CNetSocket& socket, std::size_t block)
     : socket_(socket), block_(block), buffer_(block) {}
 
-int StreamReader::ReceiveExact(void* target, int length, int timeoutSeconds) {
+int StreamReader::ReceiveExact(void* target, int length, std::chrono::seconds timeout) {
     if (length < 0)
         return -1;
     const auto wanted = static_cast<std::size_t>(length);
@@ -21,7 +22,9 @@ int StreamReader::ReceiveExact(void* target, int length, int timeoutSeconds) {
         end_ -= begin_;
         begin_ = 0;
         buffer_.resize(std::max(block_, wanted));
+        const auto timeoutSeconds = static_cast<int>(timeout.count());
         while (end_ < wanted) {
+            assert(end_ < buffer_.size());
             const int received = socket_.Receive(
                 buffer_.data() + end_, static_cast<int>(buffer_.size() - end_), timeoutSeconds);
             if (received < 0)
@@ -29,6 +32,7 @@ int StreamReader::ReceiveExact(void* target, int length, int timeoutSeconds) {
             end_ += static_cast<std::size_t>(received);
         }
     }
+    assert(begin_ + wanted <= end_);
     if (wanted > 0)
         std::memcpy(target, buffer_.data() + begin_, wanted);
     begin_ += wanted;

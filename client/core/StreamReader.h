@@ -4,6 +4,7 @@
 // per block instead of two per packet. One reader per connection, used by
 // that connection's receive thread only.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,7 +22,7 @@ public:
     // Like CNetSocket::ReceiveExact: `length` bytes into `target`, or -1 with
     // the socket's LastError telling why. Bytes that arrived before a failure
     // stay here for the next call. A length of 0 returns 0 and reads nothing.
-    int ReceiveExact(void* target, int length, int timeoutSeconds);
+    int ReceiveExact(void* target, int length, std::chrono::seconds timeout);
 
     // Bytes received but not yet handed out.
     std::size_t Buffered() const { return end_ - begin_; }

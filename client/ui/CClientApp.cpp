@@ -62,7 +62,7 @@ int CClientApp::Run(const QStringList& arguments) {
                      &CMainDialog::RaiseWindow);
     TerminationSignals termination([&dialog](int) { dialog.done(QDialog::Accepted); });
     dialog.OnInitDialog();
-    if (!dialog.isClosed()) {
+    if (!dialog.IsClosed()) {
         dialog.exec();
     }
     return 0;

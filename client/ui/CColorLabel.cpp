@@ -8,7 +8,7 @@ namespace zorva {
 
 CColorLabel::CColorLabel(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {}
 
-void CColorLabel::setText(const QString& text) {
+void CColorLabel::SetText(const QString& text) {
     text_ = text;
     update();
 }

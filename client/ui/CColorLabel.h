@@ -10,8 +10,8 @@ class CColorLabel : public QWidget {
     Q_OBJECT
 public:
     explicit CColorLabel(const QString& text, QWidget* parent = nullptr);
-    QString text() const { return text_; }
-    void setText(const QString& text);
+    QString Text() const { return text_; }
+    void SetText(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -46,7 +46,7 @@ CImageButton::CImageButton(const QString& text, QWidget* parent, bool isCheckBox
     setAutoDefault(false);
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover, false);
-    hoverTimer_.setInterval(HOVER_CHECK_MS);
+    hoverTimer_.setInterval(HOVER_CHECK);
     connect(&hoverTimer_, &QTimer::timeout, this, &CImageButton::CheckPointerLeft);
     // Connected before anyone else, so the owner's click handler already sees
     // the new state.

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -28,7 +29,7 @@ public:
     };
     static constexpr int COLOR_SLOT_COUNT = 6;
     static constexpr int SETCOLOR_BAD_SLOT = 3;
-    static constexpr int HOVER_CHECK_MS = 50;
+    static constexpr std::chrono::milliseconds HOVER_CHECK{50};
 
     // `isCheckBox`: the button toggles on every click instead of springing
     // back (the template's automatic check box).

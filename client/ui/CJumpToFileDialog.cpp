@@ -65,7 +65,7 @@ CJumpToFileDialog::CJumpToFileDialog(std::shared_ptr<const PlaylistEntries> entr
     connect(play, &QPushButton::clicked, this, [this] { accept(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    filterTimer_.setInterval(TIMER_FILTER_MS);
+    filterTimer_.setInterval(TIMER_FILTER_INTERVAL);
     connect(&filterTimer_, &QTimer::timeout, this, [this] { OnTimer(TIMER_FILTER); });
     filterTimer_.start();
     if (waitWindow_ != nullptr) {

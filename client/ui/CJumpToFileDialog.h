@@ -1,12 +1,13 @@
 #pragma once
 // "Springe zu Datei": the playlist with a search box; the chosen entry's
 // playlist index is the result. The search applies once typing has paused
-// for more than FILTER_QUIET_MS. User-interface thread only.
+// for more than FILTER_QUIET. User-interface thread only.
 
 #include <QDialog>
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,7 +25,7 @@ class Prompter;
 inline constexpr int IDC_SEARCH_TEXT = 1016;
 inline constexpr int IDC_PLAYLIST = 1017;
 inline constexpr int TIMER_FILTER = 12000;
-inline constexpr int TIMER_FILTER_MS = 50;
+inline constexpr std::chrono::milliseconds TIMER_FILTER_INTERVAL{50};
 
 inline constexpr char MSG_CHOOSE_A_FILE[] = "Bitte wählen Sie eine Datei aus.";
 
@@ -43,8 +44,8 @@ public:
     void accept() override;
     void OnTimer(int id);
 
-    PlaylistModel& model() const { return *model_; }
-    QListView& list() const { return *list_; }
+    PlaylistModel& Model() const { return *model_; }
+    QListView& List() const { return *list_; }
 
     int selectedIndex = -1;
     QString searchText;

@@ -77,9 +77,9 @@ CMainDialog::CMainDialog(const ClientServices& services, QWidget* parent)
     picker_ = new PlaylistPicker(services.prompter, this, playlistWaitDialog_);
     connect(picker_, &PlaylistPicker::DialogClosed, this, &CMainDialog::RaiseWindow);
 
-    displayTimer_.setInterval(TIMER_DISPLAY_MS);
+    displayTimer_.setInterval(TIMER_DISPLAY_INTERVAL);
     connect(&displayTimer_, &QTimer::timeout, this, [this] { OnTimer(TIMER_DISPLAY); });
-    clockTimer_.setInterval(TIMER_CLOCK_MS);
+    clockTimer_.setInterval(TIMER_CLOCK_INTERVAL);
     connect(&clockTimer_, &QTimer::timeout, this, [this] { OnTimer(TIMER_CLOCK); });
 }
 
@@ -194,9 +194,9 @@ void CMainDialog::paintEvent(QPaintEvent*) {
 
 void CMainDialog::OnTimer(int id) {
     if (id == TIMER_DISPLAY) {
-        const ClientStatus s = connection_->status();
-        const int state = connection_->displayState();
-        if (connection_->connected() && state == DISPLAY_STATUS) {
+        const ClientStatus s = connection_->Status();
+        const int state = connection_->DisplayState();
+        if (connection_->Connected() && state == DISPLAY_STATUS) {
             view_->SetStatus(QString::fromStdU16String(s.fileName),
                              QString::fromStdU16String(s.artist),
                              QString::fromStdU16String(s.title), s.sampleRate, s.bitrate,
@@ -214,7 +214,7 @@ void CMainDialog::OnTimer(int id) {
             view_->ShowNoConnection();
         }
         // A playlist can no longer come.
-        if (!connection_->connected()) {
+        if (!connection_->Connected()) {
             playlistWaitDialog_->hide();
         }
     } else if (id == TIMER_CLOCK) {

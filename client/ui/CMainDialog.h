@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -46,9 +47,9 @@ inline constexpr int IDC_SEEK = 1018;
 inline constexpr int IDC_VOLUME_LABEL = 1019;
 
 inline constexpr int TIMER_DISPLAY = 10000;
-inline constexpr int TIMER_DISPLAY_MS = 500;
+inline constexpr std::chrono::milliseconds TIMER_DISPLAY_INTERVAL{500};
 inline constexpr int TIMER_CLOCK = 10001;
-inline constexpr int TIMER_CLOCK_MS = 1000;
+inline constexpr std::chrono::milliseconds TIMER_CLOCK_INTERVAL{1000};
 inline constexpr int START_VOLUME = 200;
 
 // What the main window uses of the platform; all must outlive the window.
@@ -84,15 +85,15 @@ public:
     // Brings the window (and a dialog open over it) to the front.
     void RaiseWindow();
 
-    ClientConnection& connection() { return *connection_; }
-    QMenu* mainMenu() const { return menu_; }
-    CNowPlayingView* nowPlayingView() const { return view_; }
-    CPlaylistWaitDialog* playlistWaitDialog() const { return playlistWaitDialog_; }
-    PlaylistPicker* playlistPicker() const { return picker_; }
-    int seekPosition() const { return seekPosition_; }
-    int muted() const { return muted_; }
+    ClientConnection& Connection() { return *connection_; }
+    QMenu* Menu() const { return menu_; }
+    CNowPlayingView* NowPlayingView() const { return view_; }
+    CPlaylistWaitDialog* PlaylistWaitDialog() const { return playlistWaitDialog_; }
+    PlaylistPicker* Picker() const { return picker_; }
+    int SeekPosition() const { return seekPosition_; }
+    int Muted() const { return muted_; }
     // True once the closing steps have run.
-    bool isClosed() const { return closed_; }
+    bool IsClosed() const { return closed_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -36,12 +36,12 @@ public:
     void ShowNoConnection();
     void ShowWaiting();
 
-    const QString& fileName() const { return fileName_; }
-    const QString& artist() const { return artist_; }
-    const QString& title() const { return title_; }
-    const NowPlayingNumbers& numbers() const { return numbers_; }
-    const QFont& titleFont() const { return titleFont_; }
-    const QFont& infoFont() const { return infoFont_; }
+    const QString& FileName() const { return fileName_; }
+    const QString& Artist() const { return artist_; }
+    const QString& Title() const { return title_; }
+    const NowPlayingNumbers& Numbers() const { return numbers_; }
+    const QFont& TitleFont() const { return titleFont_; }
+    const QFont& InfoFont() const { return infoFont_; }
 
     // Draws the whole display into `painter` for a control of `size`.
     void Render(QPainter& painter, const QSize& size) const;

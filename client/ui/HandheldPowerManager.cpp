@@ -28,7 +28,7 @@ void WriteFirstRunConfiguration() {
     CSettingsKey timeouts = MachineKey(TIMEOUTS_KEY_PATH);
     for (const char16_t* name : {BATT_SUSPEND_TIMEOUT, AC_SUSPEND_TIMEOUT}) {
         if (!HasDword(timeouts, name)) {
-            timeouts.WriteDword(name, DEFAULT_SUSPEND_TIMEOUT_SECONDS);
+            timeouts.WriteDword(name, static_cast<std::uint32_t>(DEFAULT_SUSPEND_TIMEOUT.count()));
         }
     }
     power.WriteDword(DISABLE_GWES_POWER_OFF, 1);

@@ -7,6 +7,7 @@
 // with the process, so a crashed client cannot keep the machine awake.
 // User-interface thread only.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -17,7 +18,7 @@ namespace zorva {
 class SleepInhibitor;
 
 // Written for both time-outs when the store has no configuration yet.
-inline constexpr std::uint32_t DEFAULT_SUSPEND_TIMEOUT_SECONDS = 300;
+inline constexpr std::chrono::seconds DEFAULT_SUSPEND_TIMEOUT{300};
 
 class HandheldPowerManager {
 public:

@@ -38,7 +38,7 @@ std::optional<std::uint32_t> CMainDialog::PickPlaylistEntry(
 }
 
 void CMainDialog::ShowFileInformation() {
-    const ClientStatus s = connection_->status();
+    const ClientStatus s = connection_->Status();
     const QString fileName = QString::fromStdU16String(s.fileName);
     CFileInfoDialog dialog(
         fileName, FileFormatText(GetFileTypeName(fileName), s.sampleRate, s.bitrate, s.channels),
@@ -48,12 +48,12 @@ void CMainDialog::ShowFileInformation() {
 
 void CMainDialog::ShowConnectionInformation() {
     QString text = QString::fromUtf8(MSG_NOT_CONNECTED_INFO);
-    if (connection_->connected()) {
+    if (connection_->Connected()) {
         std::uint32_t address = 0;
         std::uint16_t port = 0;
         connection_->PeerAddress(address, port);  // on failure it stays 0
         text =
-            ConnectionInfoText(QString::fromStdU16String(connection_->playerVersionText()), address,
+            ConnectionInfoText(QString::fromStdU16String(connection_->PlayerVersionText()), address,
                                connection_->ByteCount(false), connection_->ByteCount(true));
     }
     CConnectionInfoDialog dialog(text, this);

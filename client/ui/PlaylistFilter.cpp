@@ -43,7 +43,7 @@ std::vector<std::uint32_t> PlaylistSearch::Filter(const QString& searchText) {
 }
 
 bool FilterDelay::Due(std::uint32_t nowTick) {
-    if (!filterPending_ || TickDifference(nowTick, lastEditTick_) <= FILTER_QUIET_MS) {
+    if (!filterPending_ || TickDifference(nowTick, lastEditTick_) <= FILTER_QUIET.count()) {
         return false;
     }
     filterPending_ = false;

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -14,7 +15,7 @@ namespace zorva {
 
 // A quiet of more than this after the last change of the search box
 // applies it.
-inline constexpr std::uint32_t FILTER_QUIET_MS = 1200;
+inline constexpr std::chrono::milliseconds FILTER_QUIET{1200};
 
 // The received entries as they are: they become QStrings only where a row
 // is drawn or searched.
@@ -49,10 +50,10 @@ public:
         lastEditTick_ = nowTick;
         filterPending_ = true;
     }
-    // True once, at the first tick more than FILTER_QUIET_MS after the last
+    // True once, at the first tick more than FILTER_QUIET after the last
     // change; the tick may have wrapped meanwhile.
     bool Due(std::uint32_t nowTick);
-    bool pending() const { return filterPending_; }
+    bool Pending() const { return filterPending_; }
 
 private:
     std::uint32_t lastEditTick_ = 0;

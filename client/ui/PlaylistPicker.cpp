@@ -62,8 +62,7 @@ std::optional<std::uint32_t> PlaylistPicker::Pick(const std::vector<std::u16stri
     for (;;) {
         {
             std::unique_lock lock(request->mutex);
-            if (request->finished.wait_for(lock, std::chrono::milliseconds(PICK_ALIVE_CHECK_MS),
-                                           [&] { return request->done; })) {
+            if (request->finished.wait_for(lock, PICK_ALIVE_CHECK, [&] { return request->done; })) {
                 choice = request->choice;
                 break;
             }

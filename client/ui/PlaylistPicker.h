@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -29,7 +30,7 @@ namespace zorva {
 class Prompter;
 
 // How often a waiting Pick asks whether the connection still stands.
-inline constexpr int PICK_ALIVE_CHECK_MS = 200;
+inline constexpr std::chrono::milliseconds PICK_ALIVE_CHECK{200};
 
 class PlaylistPicker : public QObject {
     Q_OBJECT
@@ -49,7 +50,7 @@ public:
     void Shutdown();
 
     // The open dialog, or null.
-    CJumpToFileDialog* dialog() const { return dialog_; }
+    CJumpToFileDialog* Dialog() const { return dialog_; }
 
     // Tests give the dialog their own clock.
     void SetTickSource(CJumpToFileDialog::TickSource tick) { tick_ = std::move(tick); }

@@ -3,13 +3,15 @@
 #include <QLocalSocket>
 #include <QLockFile>
 
+#include <chrono>
+
 #include "platform/RuntimeFolder.h"
 
 namespace zorva {
 namespace {
 
-constexpr int CONNECT_WAIT_MS = 500;
-constexpr int LOCK_WAIT_MS = 3000;
+constexpr std::chrono::milliseconds CONNECT_WAIT{500};
+constexpr std::chrono::milliseconds LOCK_WAIT{3000};
 const QByteArray RAISE_REQUEST = "raise\n";
 
 }  // namespace
@@ -38,13 +40,13 @@ SingleInstance::Claim SingleInstance::ClaimOrRaise() {
     // Two copies started at once must not both find the socket missing and
     // remove each other's: the check and the listen happen under a lock.
     QLockFile lock(serverPath_ + QStringLiteral(".lock"));
-    lock.tryLock(LOCK_WAIT_MS);
+    lock.tryLock(LOCK_WAIT);
 
     QLocalSocket running;
     running.connectToServer(serverPath_);
-    if (running.waitForConnected(CONNECT_WAIT_MS)) {
+    if (running.waitForConnected(static_cast<int>(CONNECT_WAIT.count()))) {
         running.write(RAISE_REQUEST);
-        running.waitForBytesWritten(CONNECT_WAIT_MS);
+        running.waitForBytesWritten(static_cast<int>(CONNECT_WAIT.count()));
         running.disconnectFromServer();
         return Claim::AlreadyRunning;
     }

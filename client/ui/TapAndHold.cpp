@@ -7,7 +7,7 @@ namespace zorva {
 
 TapAndHold::TapAndHold(QObject* parent) : QObject(parent) {
     holdTimer_.setSingleShot(true);
-    holdTimer_.setInterval(HOLD_MS);
+    holdTimer_.setInterval(HOLD);
     connect(&holdTimer_, &QTimer::timeout, this, [this] {
         pressedWidget_.clear();
         emit ContextMenuRequested(pressPosition_);

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
+
 class QWidget;
 
 namespace zorva {
@@ -16,7 +18,7 @@ namespace zorva {
 class TapAndHold : public QObject {
     Q_OBJECT
 public:
-    static constexpr int HOLD_MS = 500;
+    static constexpr std::chrono::milliseconds HOLD{500};
     // A press that wanders farther than this is a drag, not a hold.
     static constexpr int MOVE_TOLERANCE = 8;
 

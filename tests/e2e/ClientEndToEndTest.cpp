@@ -113,11 +113,11 @@ TEST_F(ClientEndToEnd, HelpNeedsNoDisplay) {
 
 TEST_F(ClientEndToEnd, AutoConnectReachesThePlayerAtOnceAndSignalClosesCleanly) {
     test::ScriptedPlayerServer server;
-    Configure(server.port(), true);
+    Configure(server.Port(), true);
     auto client = StartClient();
     ASSERT_TRUE(client->started());
     ASSERT_TRUE(server.WaitForConnection()) << client->Stderr();
-    EXPECT_TRUE(WaitUntil([&] { return ConnectedTo(client->pid(), server.port()); }));
+    EXPECT_TRUE(WaitUntil([&] { return ConnectedTo(client->pid(), server.Port()); }));
     StatusRecord record;
     record.playState = 1;
     record.title = "Song";
@@ -125,13 +125,13 @@ TEST_F(ClientEndToEnd, AutoConnectReachesThePlayerAtOnceAndSignalClosesCleanly) 
 
     // SIGTERM closes like the caption's OK: the connection goes, exit 0.
     EXPECT_EQ(client->Stop(SIGTERM, 10s), 0) << client->Stderr();
-    EXPECT_TRUE(WaitUntil([&] { return !server.clientConnected(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !server.ClientConnected(); }));
     EXPECT_EQ(Prompts(), "");
 }
 
 TEST_F(ClientEndToEnd, SecondCopyEndsAtOnceAndTheFirstRunsOn) {
     test::ScriptedPlayerServer server;
-    Configure(server.port(), false);
+    Configure(server.Port(), false);
     auto first = StartClient();
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(ServerSocket()); }, 20s)) << first->Stderr();
 
@@ -139,7 +139,7 @@ TEST_F(ClientEndToEnd, SecondCopyEndsAtOnceAndTheFirstRunsOn) {
     // Loose bound: the copy itself gives up after at most a second.
     EXPECT_EQ(second->Wait(5s), 0) << second->Stderr();
     EXPECT_TRUE(first->Running());
-    EXPECT_EQ(server.connectionCount(), 0) << "no copy connected on its own";
+    EXPECT_EQ(server.ConnectionCount(), 0) << "no copy connected on its own";
     EXPECT_EQ(first->Stop(SIGTERM, 10s), 0);
 }
 

@@ -93,7 +93,7 @@ protected:
 
 TEST_F(HardwareKeysEndToEnd, ABoundFKeyReachesThePlayerAndSuspendIsHeldOffMeanwhile) {
     test::ScriptedPlayerServer server;
-    Configure(server.port());
+    Configure(server.Port());
     auto client = StartClient();
     ASSERT_TRUE(server.WaitForConnection());
 

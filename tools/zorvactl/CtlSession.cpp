@@ -54,7 +54,7 @@ void CtlObserver::RepaintNow() {
     if (!connection) {
         return;
     }
-    const int state = connection->displayState();
+    const int state = connection->DisplayState();
     if (state == DISPLAY_CONNECTING) {
         begun_ = true;
     } else if (state == DISPLAY_NO_CONNECTION && begun_) {
@@ -64,10 +64,10 @@ void CtlObserver::RepaintNow() {
         // The receive thread repaints right after it took a record and
         // before it reads the next, so this copy is that record.
         std::lock_guard lock(mutex_);
-        const std::uint64_t count = connection->acceptedStatusCount();
+        const std::uint64_t count = connection->AcceptedStatusCount();
         if (count > recordsSeen_) {
             recordsSeen_ = count;
-            records_.push_back(connection->status());
+            records_.push_back(connection->Status());
         }
     }
     wakeup_.Notify();
@@ -128,7 +128,7 @@ WaitResult CtlSession::WaitFor(Done done, bool forever) {
         // The failures are read before `done`, so whatever arrived before a
         // connection ended is still taken.
         const bool refused = prompter_.Saw(MSG_REFUSED);
-        const bool connected = connection_.connected();
+        const bool connected = connection_.Connected();
         sawConnection = sawConnection || connected;
         const bool lost = !connected && (sawConnection || observer_.Ended());
         if (done()) {
@@ -159,7 +159,7 @@ WaitResult CtlSession::WaitFor(Done done, bool forever) {
 WaitResult CtlSession::Connect() {
     connection_.StartConnect();
     return WaitFor(
-        [&] { return connection_.connected() && !connection_.playerVersionText().empty(); }, false);
+        [&] { return connection_.Connected() && !connection_.PlayerVersionText().empty(); }, false);
 }
 
 bool CtlSession::SendProbe() {

@@ -48,6 +48,9 @@
 namespace zorva {
 namespace {
 
+// The filter counts in 32-bit ticks, which wrap.
+constexpr auto QUIET_TICKS = static_cast<std::uint32_t>(FILTER_QUIET.count());
+
 bool WaitFor(const std::function<bool()>& condition) {
     QElapsedTimer clock;
     clock.start();
@@ -90,7 +93,7 @@ StatusRecord LongStatus() {
 class DemoPlayer {
 public:
     DemoPlayer() { server_.listen(QHostAddress::LocalHost); }
-    quint16 port() const { return server_.serverPort(); }
+    quint16 Port() const { return server_.serverPort(); }
     void SetSendStatus(bool send) { sendStatus_ = send; }
     bool Accept() {
         if (!WaitFor([&] { return server_.hasPendingConnections(); })) {
@@ -131,7 +134,7 @@ std::vector<std::u16string> DemoPlaylist() {
 }
 
 bool SaveDialogs(CMainDialog& main, Prompter& prompter, const QString& dir) {
-    CPlaylistWaitDialog* wait = main.playlistWaitDialog();
+    CPlaylistWaitDialog* wait = main.PlaylistWaitDialog();
     wait->show();
     bool ok = Save(*wait, dir, "141-wait.png");
     wait->hide();
@@ -141,9 +144,9 @@ bool SaveDialogs(CMainDialog& main, Prompter& prompter, const QString& dir) {
     CJumpToFileDialog jump(entries, nullptr, prompter, nullptr, [&tick] { return tick; });
     jump.show();
     jump.findChild<QLineEdit*>(QString::number(IDC_SEARCH_TEXT))->setText(QStringLiteral("rock"));
-    tick += FILTER_QUIET_MS + 1;
+    tick += QUIET_TICKS + 1;
     jump.OnTimer(TIMER_FILTER);
-    jump.list().setCurrentIndex(jump.model().index(2, 0));
+    jump.List().setCurrentIndex(jump.Model().index(2, 0));
     ok &= Save(jump, dir, "140-jump.png");
     jump.close();
 
@@ -159,7 +162,7 @@ bool SaveDialogs(CMainDialog& main, Prompter& prompter, const QString& dir) {
     ok &= Save(mac, dir, "145-mac.png");
     mac.close();
 
-    const ClientStatus status = main.connection().status();
+    const ClientStatus status = main.Connection().Status();
     const QString fileName = QString::fromStdU16String(status.fileName);
     CFileInfoDialog file(fileName, FileFormatText(GetFileTypeName(fileName), status.sampleRate,
                                                   status.bitrate, status.channels));
@@ -169,10 +172,10 @@ bool SaveDialogs(CMainDialog& main, Prompter& prompter, const QString& dir) {
 
     std::uint32_t address = 0;
     std::uint16_t port = 0;
-    main.connection().PeerAddress(address, port);
+    main.Connection().PeerAddress(address, port);
     CConnectionInfoDialog connection(ConnectionInfoText(
-        QString::fromStdU16String(main.connection().playerVersionText()), address,
-        main.connection().ByteCount(false), main.connection().ByteCount(true)));
+        QString::fromStdU16String(main.Connection().PlayerVersionText()), address,
+        main.Connection().ByteCount(false), main.Connection().ByteCount(true)));
     connection.show();
     ok &= Save(connection, dir, "143-connection-info.png");
     connection.close();
@@ -190,7 +193,7 @@ int Run(const QString& dir) {
     WakeOnLanSender wakeOnLan(prompter, UdpDestination{0x7F000001u, 9});
     DemoPlayer player;
     Settings().WriteString(u"RemoteHost", u"127.0.0.1");
-    Settings().WriteDword(u"RemotePort", player.port());
+    Settings().WriteDword(u"RemotePort", player.Port());
 
     CMainDialog dialog({prompter, power, keys, settings, wakeOnLan, display});
     dialog.OnInitDialog();
@@ -201,16 +204,16 @@ int Run(const QString& dir) {
     Settings().WriteDword(u"StartWinamp", 1);
     Settings().WriteDword(u"RemotePort", 1);
     dialog.OnCommand(32787);
-    ok &= WaitFor([&] { return dialog.connection().displayState() == DISPLAY_CONNECTING; });
+    ok &= WaitFor([&] { return dialog.Connection().DisplayState() == DISPLAY_CONNECTING; });
     dialog.OnTimer(TIMER_DISPLAY);
     ok &= Save(dialog, dir, "main-connecting.png");
     dialog.OnCommand(32786);
     Settings().WriteDword(u"StartWinamp", 0);
-    Settings().WriteDword(u"RemotePort", player.port());
+    Settings().WriteDword(u"RemotePort", player.Port());
 
     dialog.OnCommand(32787);
     ok &= player.Accept();
-    ok &= WaitFor([&] { return dialog.connection().displayState() == DISPLAY_WAITING; });
+    ok &= WaitFor([&] { return dialog.Connection().DisplayState() == DISPLAY_WAITING; });
     dialog.OnTimer(TIMER_DISPLAY);
     ok &= Save(dialog, dir, "main-waiting.png");
     dialog.OnCommand(32786);
@@ -218,14 +221,14 @@ int Run(const QString& dir) {
     player.SetSendStatus(true);
     dialog.OnCommand(32787);
     ok &= player.Accept();
-    ok &= WaitFor([&] { return dialog.connection().displayState() == DISPLAY_STATUS; });
+    ok &= WaitFor([&] { return dialog.Connection().DisplayState() == DISPLAY_STATUS; });
     dialog.OnTimer(TIMER_DISPLAY);
     dialog.OnTimer(TIMER_CLOCK);
     ok &= Save(dialog, dir, "main-status.png");
 
-    dialog.mainMenu()->popup(QPoint(0, 0));
-    ok &= Save(*dialog.mainMenu(), dir, "menu.png");
-    dialog.mainMenu()->close();
+    dialog.Menu()->popup(QPoint(0, 0));
+    ok &= Save(*dialog.Menu(), dir, "menu.png");
+    dialog.Menu()->close();
 
     CAboutDialog about;
     about.show();

@@ -24,31 +24,31 @@ using ClientConnectionTest = ConnectionTest;
 TEST_F(ClientConnectionTest, GreetingSetsThePlayerVersion) {
     ConnectToServer();
     server.Write(Hello(0x5012));
-    ASSERT_TRUE(WaitUntil([&] { return connection->playerVersionText() == u"Winamp 5.12"; }));
+    ASSERT_TRUE(WaitUntil([&] { return connection->PlayerVersionText() == u"Winamp 5.12"; }));
 
     // A greeting of length 0 is skipped: the status record after it is read
     // as such, and the version stays.
     server.Write(Header(PKT_HELLO, 0));
     SendStatusAndWait(SampleRecord());
-    EXPECT_EQ(connection->playerVersionText(), u"Winamp 5.12");
+    EXPECT_EQ(connection->PlayerVersionText(), u"Winamp 5.12");
 
     server.Write(Hello(0x12));
-    ASSERT_TRUE(WaitUntil([&] { return connection->playerVersionText() == u"Winamp 1."; }));
+    ASSERT_TRUE(WaitUntil([&] { return connection->PlayerVersionText() == u"Winamp 1."; }));
     // The greeting changes neither the connection nor the display.
-    EXPECT_EQ(connection->displayState(), DISPLAY_STATUS);
+    EXPECT_EQ(connection->DisplayState(), DISPLAY_STATUS);
     EXPECT_TRUE(Texts().empty());
 }
 
 TEST_F(ClientConnectionTest, StatusRecordsFillTheFieldsAndShowTheStatus) {
     ConnectToServer();
-    EXPECT_EQ(connection->acceptedStatusCount(), 0u);
+    EXPECT_EQ(connection->AcceptedStatusCount(), 0u);
     SendStatusAndWait(SampleRecord());
-    const ClientStatus status = connection->status();
+    const ClientStatus status = connection->Status();
     EXPECT_EQ(status.bitrate, 192);
     EXPECT_EQ(status.playState, 1);
     EXPECT_EQ(status.playlistLength, 12);
     EXPECT_EQ(status.title, u"Caf\u00e9 del Mar");
-    EXPECT_EQ(connection->displayState(), DISPLAY_STATUS);
+    EXPECT_EQ(connection->DisplayState(), DISPLAY_STATUS);
     EXPECT_TRUE(Texts().empty());
 }
 
@@ -70,16 +70,16 @@ TEST_F(ClientConnectionTest, RecordWithTheLastTextMissingKeepsTextsAndConnection
     EXPECT_EQ(prompter.Prompts()[0].icon, PromptIcon::None);
     EXPECT_EQ(prompter.Prompts()[0].caption, "Zorva");
 
-    const ClientStatus status = connection->status();
+    const ClientStatus status = connection->Status();
     EXPECT_EQ(status.bitrate, 320);
     EXPECT_EQ(status.volume, 17);
     EXPECT_EQ(status.title, u"Caf\u00e9 del Mar");
-    EXPECT_EQ(connection->acceptedStatusCount(), 1u);
+    EXPECT_EQ(connection->AcceptedStatusCount(), 1u);
 
     // Still in step and connected: the next record is accepted.
     SendStatusAndWait(changed);
-    EXPECT_EQ(connection->status().title, u"Neu");
-    EXPECT_TRUE(connection->connected());
+    EXPECT_EQ(connection->Status().title, u"Neu");
+    EXPECT_TRUE(connection->Connected());
 }
 
 // Texts that make a payload of exactly `size` bytes.
@@ -117,17 +117,17 @@ TEST_F(ClientConnectionTest, StatusOfThreeThousandBytesIsReadAndOneMoreDropsTheC
     ConnectToServer();
     const StatusRecord largest = RecordOfPayloadSize(3000);
     server.Write(RawStatus(largest));
-    ASSERT_TRUE(WaitUntil([&] { return connection->acceptedStatusCount() == 1; }));
-    EXPECT_EQ(connection->status().fileName.size(), 949u);
+    ASSERT_TRUE(WaitUntil([&] { return connection->AcceptedStatusCount() == 1; }));
+    EXPECT_EQ(connection->Status().fileName.size(), 949u);
 
     server.Write(RawStatus(RecordOfPayloadSize(3001)));
     ASSERT_TRUE(WaitForPrompts(1));
     EXPECT_EQ(Texts(), std::vector<std::string>{MSG_BUFFER_TOO_SMALL});
-    EXPECT_FALSE(connection->connected());
+    EXPECT_FALSE(connection->Connected());
     EXPECT_TRUE(server.ClientClosed());
     // Display and fields are left as they were.
-    EXPECT_EQ(connection->displayState(), DISPLAY_STATUS);
-    EXPECT_EQ(connection->status().fileName.size(), 949u);
+    EXPECT_EQ(connection->DisplayState(), DISPLAY_STATUS);
+    EXPECT_EQ(connection->Status().fileName.size(), 949u);
 }
 
 TEST_F(ClientConnectionTest, RefusalIsRecognisedOnlyWithItsMarker) {
@@ -142,9 +142,9 @@ TEST_F(ClientConnectionTest, RefusalIsRecognisedOnlyWithItsMarker) {
     ASSERT_TRUE(WaitForPrompts(1));
     EXPECT_EQ(Texts(), std::vector<std::string>{MSG_REFUSED});
     // The client leaves the closing to the plug-in.
-    EXPECT_TRUE(connection->connected());
+    EXPECT_TRUE(connection->Connected());
     server.CloseClient();
-    EXPECT_TRUE(WaitUntil([&] { return !connection->connected(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !connection->Connected(); }));
 }
 
 TEST_F(ClientConnectionTest, LostConnectionResetsTheFieldsButNotTheVolume) {
@@ -152,12 +152,12 @@ TEST_F(ClientConnectionTest, LostConnectionResetsTheFieldsButNotTheVolume) {
     server.Write(Hello(0x5012));
     SendStatusAndWait(SampleRecord());
     server.CloseClient();
-    ASSERT_TRUE(WaitUntil([&] { return connection->displayState() == DISPLAY_NO_CONNECTION; }));
-    EXPECT_FALSE(connection->connected());
+    ASSERT_TRUE(WaitUntil([&] { return connection->DisplayState() == DISPLAY_NO_CONNECTION; }));
+    EXPECT_FALSE(connection->Connected());
     ClientStatus expected;
     expected.volume = 180;
-    EXPECT_EQ(connection->status(), expected);
-    EXPECT_EQ(connection->playerVersionText(), u"Winamp 5.12");
+    EXPECT_EQ(connection->Status(), expected);
+    EXPECT_EQ(connection->PlayerVersionText(), u"Winamp 5.12");
     EXPECT_TRUE(Texts().empty());  // a loss is shown, not announced
 }
 
@@ -166,9 +166,9 @@ TEST_F(ClientConnectionTest, DisplayStatesOverAConnectionsLife) {
     SendStatusAndWait(SampleRecord());
     connection->Disconnect();
     // Disconnect has finished its work when it returns.
-    EXPECT_EQ(connection->displayState(), DISPLAY_NO_CONNECTION);
-    EXPECT_FALSE(connection->connected());
-    EXPECT_EQ(connection->status().title, u"");
+    EXPECT_EQ(connection->DisplayState(), DISPLAY_NO_CONNECTION);
+    EXPECT_FALSE(connection->Connected());
+    EXPECT_EQ(connection->Status().title, u"");
     EXPECT_TRUE(server.ClientClosed());
 
     const std::vector<int> states = observer.States();
@@ -182,7 +182,7 @@ TEST_F(ClientConnectionTest, DisplayStatesOverAConnectionsLife) {
     EXPECT_EQ(observer.States().size(), expected.size());
     ConnectToServer();
     SendStatusAndWait(SampleRecord());
-    EXPECT_EQ(connection->displayState(), DISPLAY_STATUS);
+    EXPECT_EQ(connection->DisplayState(), DISPLAY_STATUS);
 }
 
 TEST_F(ClientConnectionTest, FailedConnectShowsTheErrorAndNoConnection) {
@@ -195,7 +195,7 @@ TEST_F(ClientConnectionTest, FailedConnectShowsTheErrorAndNoConnection) {
               "Fehler: \"Es konnte keine Verbindung hergestellt werden, da der Zielcomputer die "
               "Verbindung verweigerte.\"\n\nBitte überprüfen Sie Ihre Konfiguration.");
     EXPECT_EQ(prompter.Prompts()[0].icon, PromptIcon::None);
-    EXPECT_EQ(connection->displayState(), DISPLAY_NO_CONNECTION);
+    EXPECT_EQ(connection->DisplayState(), DISPLAY_NO_CONNECTION);
     EXPECT_EQ(observer.States(), (std::vector<int>{DISPLAY_CONNECTING, DISPLAY_NO_CONNECTION}));
 }
 
@@ -221,7 +221,7 @@ TEST_F(ClientConnectionTest, CommandWithoutConnectionAsksAndSendsNothingOnNo) {
     EXPECT_FALSE(connection->SendCommand(CMD_STOP, 0));
     settings.gate.Hold(false);
     ASSERT_TRUE(server.Accept());
-    ASSERT_TRUE(WaitUntil([&] { return connection->connected(); }));
+    ASSERT_TRUE(WaitUntil([&] { return connection->Connected(); }));
     EXPECT_TRUE(connection->SendCommand(CMD_NEXT, 0));
     // The first bytes the plug-in sees are the last command's.
     EXPECT_EQ(server.Read(6), (Bytes{0xF3, 0x40, 0, 0, 0, 0}));
@@ -243,10 +243,10 @@ TEST_F(ClientConnectionTest, FailedSendReportsTheErrorAndLeavesTheStateToTheRead
     EXPECT_GT(prompt.text.size(), std::string("Fehler: ").size());
     EXPECT_EQ(prompt.buttons, PromptButtons::Ok);
     EXPECT_EQ(prompt.icon, PromptIcon::None);
-    EXPECT_TRUE(connection->connected());
+    EXPECT_TRUE(connection->Connected());
 
     observer.HoldPlaylistChoice(false);
-    EXPECT_TRUE(WaitUntil([&] { return connection->displayState() == DISPLAY_NO_CONNECTION; }));
+    EXPECT_TRUE(WaitUntil([&] { return connection->DisplayState() == DISPLAY_NO_CONNECTION; }));
 }
 
 TEST_F(ClientConnectionTest, StillConnectedSeesTheHangUpWhileTheReaderIsParked) {
@@ -258,9 +258,9 @@ TEST_F(ClientConnectionTest, StillConnectedSeesTheHangUpWhileTheReaderIsParked) 
     EXPECT_TRUE(connection->StillConnected()) << "an unread status record is no hang-up";
     server.CloseClient();
     EXPECT_TRUE(WaitUntil([&] { return !connection->StillConnected(); }));
-    EXPECT_TRUE(connection->connected()) << "only the reader declares the loss";
+    EXPECT_TRUE(connection->Connected()) << "only the reader declares the loss";
     observer.HoldPlaylistChoice(false);
-    EXPECT_TRUE(WaitUntil([&] { return connection->displayState() == DISPLAY_NO_CONNECTION; }));
+    EXPECT_TRUE(WaitUntil([&] { return connection->DisplayState() == DISPLAY_NO_CONNECTION; }));
 }
 
 TEST_F(ClientConnectionTest, StartConnectDuringAnAttemptIsIgnored) {
@@ -269,12 +269,12 @@ TEST_F(ClientConnectionTest, StartConnectDuringAnAttemptIsIgnored) {
     retrying.remotePort = FreeTcpPort();  // no launcher there
     settings.Set(retrying);
     connection->StartConnect();
-    ASSERT_TRUE(WaitUntil([&] { return connection->displayState() == DISPLAY_CONNECTING; }));
+    ASSERT_TRUE(WaitUntil([&] { return connection->DisplayState() == DISPLAY_CONNECTING; }));
     connection->StartConnect();
     connection->StartConnect();
     // Disconnect ends the retry; the attempt ends without a message.
     connection->Disconnect();
-    ASSERT_TRUE(WaitUntil([&] { return connection->displayState() == DISPLAY_NO_CONNECTION; }));
+    ASSERT_TRUE(WaitUntil([&] { return connection->DisplayState() == DISPLAY_NO_CONNECTION; }));
     EXPECT_EQ(observer.States(), (std::vector<int>{DISPLAY_CONNECTING, DISPLAY_NO_CONNECTION}));
     EXPECT_TRUE(Texts().empty());
 }
@@ -313,8 +313,8 @@ TEST_F(ClientConnectionTest, CloseEndsTheReceiveThreadWithoutResettingTheStatus)
     ConnectToServer();
     SendStatusAndWait(SampleRecord());
     connection->CloseConnection();
-    EXPECT_FALSE(connection->connected());
-    EXPECT_EQ(connection->status().title, u"Caf\u00e9 del Mar");
+    EXPECT_FALSE(connection->Connected());
+    EXPECT_EQ(connection->Status().title, u"Caf\u00e9 del Mar");
     EXPECT_TRUE(server.ClientClosed());
 }
 
@@ -338,7 +338,7 @@ public:
         }
     }
     ~SilentListener() { Close(); }
-    std::uint16_t port() const { return port_; }
+    std::uint16_t Port() const { return port_; }
     // Pending connects then fail at once.
     void Close() {
         for (int& fd : fillers_) {
@@ -366,12 +366,12 @@ TEST_F(ClientConnectionTest, CloseDuringABlockedConnectReturnsPromptly) {
         SCOPED_TRACE(startWinamp);
         SilentListener silent;
         ConnectionSettings blocked = settings.Read();
-        blocked.remotePort = silent.port();
+        blocked.remotePort = silent.Port();
         blocked.startWinamp = startWinamp;
         settings.Set(blocked);
         ClientConnection attempt(prompter, observer, settings, wakeOnLan);
         attempt.StartConnect();
-        ASSERT_TRUE(WaitUntil([&] { return attempt.displayState() == DISPLAY_CONNECTING; }));
+        ASSERT_TRUE(WaitUntil([&] { return attempt.DisplayState() == DISPLAY_CONNECTING; }));
         // Give the attempt time to reach its connect (closing before it is
         // covered as well, only less telling).
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -381,7 +381,7 @@ TEST_F(ClientConnectionTest, CloseDuringABlockedConnectReturnsPromptly) {
         silent.Close();  // lets a hung close finish so the test can end
         closed.wait();
         EXPECT_TRUE(prompt) << "CloseConnection waited for the blocked connect";
-        EXPECT_FALSE(attempt.connected());
+        EXPECT_FALSE(attempt.Connected());
         EXPECT_TRUE(Texts().empty());
     }
 }

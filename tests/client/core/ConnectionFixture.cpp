@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <chrono>
 
 #include <array>
 
@@ -14,11 +15,11 @@ namespace zorva::test {
 
 namespace {
 
-constexpr int WAIT_MS = 10000;
+constexpr std::chrono::milliseconds WAIT{10000};
 
 bool WaitReadable(int fd) {
     pollfd entry{fd, POLLIN, 0};
-    return ::poll(&entry, 1, WAIT_MS) == 1;
+    return ::poll(&entry, 1, static_cast<int>(WAIT.count())) == 1;
 }
 
 int BoundLoopbackSocket(int type, std::uint16_t& port) {
@@ -159,7 +160,7 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 void RecordingObserver::RepaintNow() {
     std::lock_guard lock(mutex_);
     if (connection_) {
-        states_.push_back(connection_->displayState());
+        states_.push_back(connection_->DisplayState());
     }
 }
 
@@ -194,10 +195,10 @@ std::vector<std::vector<std::u16string>> RecordingObserver::Playlists() const {
     return playlists_;
 }
 
-ConnectionTest::ConnectionTest() : wakeOnLan(prompter, udp.destination()) {
+ConnectionTest::ConnectionTest() : wakeOnLan(prompter, udp.Destination()) {
     ConnectionSettings target;
     target.remoteHost = u"127.0.0.1";
-    target.remotePort = server.port();
+    target.remotePort = server.Port();
     settings.Set(target);
     connection = std::make_unique<ClientConnection>(prompter, observer, settings, wakeOnLan);
     observer.Watch(connection.get());
@@ -212,14 +213,14 @@ ConnectionTest::~ConnectionTest() {
 void ConnectionTest::ConnectToServer() {
     connection->StartConnect();
     ASSERT_TRUE(server.Accept());
-    ASSERT_TRUE(WaitUntil([&] { return connection->displayState() == DISPLAY_WAITING; }));
-    ASSERT_TRUE(connection->connected());
+    ASSERT_TRUE(WaitUntil([&] { return connection->DisplayState() == DISPLAY_WAITING; }));
+    ASSERT_TRUE(connection->Connected());
 }
 
 void ConnectionTest::SendStatusAndWait(const StatusRecord& record) {
-    const std::uint64_t before = connection->acceptedStatusCount();
+    const std::uint64_t before = connection->AcceptedStatusCount();
     server.Write(StatusPacket(record));
-    ASSERT_TRUE(WaitUntil([&] { return connection->acceptedStatusCount() > before; }));
+    ASSERT_TRUE(WaitUntil([&] { return connection->AcceptedStatusCount() > before; }));
 }
 
 bool ConnectionTest::WaitForPrompts(std::size_t count) {

@@ -33,7 +33,7 @@ public:
     FakeServer(const FakeServer&) = delete;
     FakeServer& operator=(const FakeServer&) = delete;
 
-    std::uint16_t port() const { return port_; }
+    std::uint16_t Port() const { return port_; }
     // Waits up to 10 s for the next client.
     bool Accept();
     void Write(const Bytes& bytes);
@@ -57,7 +57,7 @@ public:
     UdpReceiver(const UdpReceiver&) = delete;
     UdpReceiver& operator=(const UdpReceiver&) = delete;
 
-    UdpDestination destination() const { return {0x7F000001u, port_}; }
+    UdpDestination Destination() const { return {0x7F000001u, port_}; }
     // The next datagram, waiting up to 10 s; nullopt when none came.
     std::optional<Bytes> Receive();
 

@@ -81,8 +81,8 @@ TEST_F(PlaylistReceptionTest, BrokenStreamShowsWhatArrived) {
     ASSERT_TRUE(WaitUntil([&] { return observer.Playlists().size() == 1; }));
     EXPECT_EQ(observer.Playlists()[0], (std::vector<std::u16string>{u"eins", u"zwei", u"drei"}));
     // After the dialog the loop finds the connection lost.
-    ASSERT_TRUE(WaitUntil([&] { return connection->displayState() == DISPLAY_NO_CONNECTION; }));
-    EXPECT_FALSE(connection->connected());
+    ASSERT_TRUE(WaitUntil([&] { return connection->DisplayState() == DISPLAY_NO_CONNECTION; }));
+    EXPECT_FALSE(connection->Connected());
     EXPECT_TRUE(Texts().empty());
 }
 

@@ -63,7 +63,7 @@ protected:
     IsolatedEnvironment environment;
     UdpReceiver udp;
     ScriptedPrompter prompter;
-    WakeOnLanSender sender{prompter, udp.destination()};
+    WakeOnLanSender sender{prompter, udp.Destination()};
 };
 
 TEST_F(WakeOnLanSend, SendsTheMagicPacketForTheStoredAddress) {
@@ -111,7 +111,7 @@ TEST(WakeOnLanSettingsMissing, ANeverWrittenStoreCountsAsNotConfigured) {
     IsolatedEnvironment environment;
     ScriptedPrompter prompter;
     UdpReceiver udp;
-    WakeOnLanSender(prompter, udp.destination()).SendWakeOnLan();
+    WakeOnLanSender(prompter, udp.Destination()).SendWakeOnLan();
     EXPECT_EQ(prompter.Texts(), std::vector<std::string>{MSG_WOL_NOT_CONFIGURED});
 }
 

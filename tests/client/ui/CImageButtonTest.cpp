@@ -253,7 +253,7 @@ TEST(CImageButton, HoverEndsWhenThePointerHasLeft) {
 
     MoveMouseInto(button);
     ASSERT_TRUE(button.IsHovering());
-    QTest::qWait(4 * CImageButton::HOVER_CHECK_MS);
+    QTest::qWait(static_cast<int>((4 * CImageButton::HOVER_CHECK).count()));
     EXPECT_TRUE(button.IsHovering()) << "still over the button";
 
     pointer = button.mapToGlobal(QPoint(200, 200));

@@ -38,7 +38,7 @@ TEST_F(MainDialogTest, ControlsSitAtTheirConvertedPlaces) {
         EXPECT_EQ(control->geometry(), p.rect) << p.id;
         EXPECT_TRUE(QRect(QPoint(0, 0), dialog->size()).contains(control->geometry())) << p.id;
     }
-    EXPECT_EQ(Control<CColorLabel>(IDC_VOLUME_LABEL)->text(), "Volume:");
+    EXPECT_EQ(Control<CColorLabel>(IDC_VOLUME_LABEL)->Text(), "Volume:");
     EXPECT_EQ(Control<CImageButton>(IDC_MUTE)->text(), "Stumm");
     EXPECT_EQ(Control<CImageButton>(IDC_SETTINGS)->text(), "Einstellungen");
     EXPECT_EQ(Control<CImageButton>(IDC_MORE)->text(), "Erweitert...");
@@ -56,7 +56,7 @@ TEST_F(MainDialogTest, StartUpSetsSlidersButtonsAndDeviceServicesInOrder) {
     EXPECT_EQ(volume->maximum(), 255);
     EXPECT_EQ(volume->value(), 200);
     EXPECT_EQ(volume->tickInterval(), 10);
-    EXPECT_EQ(dialog->connection().status().volume, 200);
+    EXPECT_EQ(dialog->Connection().Status().volume, 200);
     auto* seek = Control<QSlider>(IDC_SEEK);
     EXPECT_EQ(seek->maximum(), 1);
     EXPECT_EQ(seek->value(), 0);
@@ -83,37 +83,37 @@ TEST_F(MainDialogTest, StartUpSetsSlidersButtonsAndDeviceServicesInOrder) {
         }
     }
     EXPECT_TRUE(Control<CImageButton>(IDC_MUTE)->IsCheckBox());
-    EXPECT_EQ(dialog->nowPlayingView()->title(), "Keine Verbindung zu Winamp!");
-    EXPECT_FALSE(dialog->connection().connected());
+    EXPECT_EQ(dialog->NowPlayingView()->Title(), "Keine Verbindung zu Winamp!");
+    EXPECT_FALSE(dialog->Connection().Connected());
 }
 
 TEST_F(MainDialogTest, AutoConnectShowsWaitingThenTheStatus) {
     Start(true);
-    EXPECT_TRUE(WaitFor([&] { return dialog->nowPlayingView()->artist() == "Band"; }));
-    CNowPlayingView* view = dialog->nowPlayingView();
-    EXPECT_EQ(view->title(), "Song");
-    EXPECT_EQ(view->fileName(), "C:\\Music\\Band - Song.mp3");
-    EXPECT_EQ(view->numbers().bitrate, 192);
+    EXPECT_TRUE(WaitFor([&] { return dialog->NowPlayingView()->Artist() == "Band"; }));
+    CNowPlayingView* view = dialog->NowPlayingView();
+    EXPECT_EQ(view->Title(), "Song");
+    EXPECT_EQ(view->FileName(), "C:\\Music\\Band - Song.mp3");
+    EXPECT_EQ(view->Numbers().bitrate, 192);
     EXPECT_EQ(Control<QSlider>(IDC_VOLUME)->value(), 120) << "the display timer moves the slider";
     EXPECT_TRUE(prompter.Prompts().empty());
 }
 
 TEST_F(MainDialogTest, DisplayFollowsConnectionStates) {
     Start(true);
-    CNowPlayingView* view = dialog->nowPlayingView();
+    CNowPlayingView* view = dialog->NowPlayingView();
     dialog->OnCommand(ID_DISCONNECT);
-    EXPECT_TRUE(WaitFor([&] { return view->title() == "Keine Verbindung zu Winamp!"; }));
-    EXPECT_EQ(view->artist(), "Status");
+    EXPECT_TRUE(WaitFor([&] { return view->Title() == "Keine Verbindung zu Winamp!"; }));
+    EXPECT_EQ(view->Artist(), "Status");
 
     // A connected player that has not sent a status yet.
     dialog->OnCommand(ID_CONNECT);
     ASSERT_TRUE(server.WaitForConnection(2));
-    EXPECT_TRUE(WaitFor([&] { return view->title() == "Warte auf Daten..."; }));
+    EXPECT_TRUE(WaitFor([&] { return view->Title() == "Warte auf Daten..."; }));
 
     // The player goes away: the receive thread notices, the display follows.
     server.DropClient();
-    EXPECT_TRUE(WaitFor([&] { return view->title() == "Keine Verbindung zu Winamp!"; }));
-    EXPECT_FALSE(dialog->connection().connected());
+    EXPECT_TRUE(WaitFor([&] { return view->Title() == "Keine Verbindung zu Winamp!"; }));
+    EXPECT_FALSE(dialog->Connection().Connected());
 }
 
 TEST_F(MainDialogTest, ConnectingIsShownWhileTheLauncherIsAskedAgainAndAgain) {
@@ -123,8 +123,8 @@ TEST_F(MainDialogTest, ConnectingIsShownWhileTheLauncherIsAskedAgainAndAgain) {
     Start(false);
     dialog->OnCommand(ID_CONNECT);
     EXPECT_TRUE(WaitFor(
-        [&] { return dialog->nowPlayingView()->title() == "Verbindung wird aufgebaut..."; }));
-    EXPECT_FALSE(dialog->connection().connected());
+        [&] { return dialog->NowPlayingView()->Title() == "Verbindung wird aufgebaut..."; }));
+    EXPECT_FALSE(dialog->Connection().Connected());
     dialog->OnCommand(ID_DISCONNECT);  // also ends the retry
 }
 
@@ -132,15 +132,15 @@ TEST_F(MainDialogTest, ClockAdvancesOnlyWhilePlaying) {
     Start(true);
     auto* seek = Control<QSlider>(IDC_SEEK);
     // The window's own clock runs too; count from wherever it stands.
-    const std::int32_t start = dialog->connection().status().position;
+    const std::int32_t start = dialog->Connection().Status().position;
     dialog->OnTimer(TIMER_CLOCK);
     dialog->OnTimer(TIMER_CLOCK);
-    EXPECT_EQ(dialog->connection().status().position, start + 2);
+    EXPECT_EQ(dialog->Connection().Status().position, start + 2);
     EXPECT_EQ(seek->maximum(), 200);
     EXPECT_EQ(seek->value(), start + 2);
-    EXPECT_EQ(dialog->seekPosition(), start + 2);
+    EXPECT_EQ(dialog->SeekPosition(), start + 2);
     dialog->OnTimer(TIMER_DISPLAY);
-    EXPECT_EQ(dialog->nowPlayingView()->numbers().position, start + 2);
+    EXPECT_EQ(dialog->NowPlayingView()->Numbers().position, start + 2);
 
     for (std::int32_t state : {PLAYSTATE_PAUSED, PLAYSTATE_STOPPED}) {
         StatusRecord record = PlayingRecord();
@@ -148,10 +148,10 @@ TEST_F(MainDialogTest, ClockAdvancesOnlyWhilePlaying) {
         record.position = 50;
         record.trackLength = 300;
         ASSERT_TRUE(server.SendStatus(record));
-        ASSERT_TRUE(WaitFor([&] { return dialog->connection().status().playState == state; }));
+        ASSERT_TRUE(WaitFor([&] { return dialog->Connection().Status().playState == state; }));
         dialog->OnTimer(TIMER_CLOCK);
         dialog->OnTimer(TIMER_CLOCK);
-        EXPECT_EQ(dialog->connection().status().position, 50) << state;
+        EXPECT_EQ(dialog->Connection().Status().position, 50) << state;
         EXPECT_EQ(seek->maximum(), 200) << "the range changes only while playing";
     }
 
@@ -159,19 +159,19 @@ TEST_F(MainDialogTest, ClockAdvancesOnlyWhilePlaying) {
     StatusRecord nearEnd = PlayingRecord();
     nearEnd.position = 199;
     ASSERT_TRUE(server.SendStatus(nearEnd));
-    ASSERT_TRUE(WaitFor([&] { return dialog->connection().status().playState == 1; }));
-    const std::int32_t before = dialog->connection().status().position;
+    ASSERT_TRUE(WaitFor([&] { return dialog->Connection().Status().playState == 1; }));
+    const std::int32_t before = dialog->Connection().Status().position;
     ASSERT_GE(before, 199);
     dialog->OnTimer(TIMER_CLOCK);
     dialog->OnTimer(TIMER_CLOCK);
-    EXPECT_EQ(dialog->connection().status().position, before + 2);
+    EXPECT_EQ(dialog->Connection().Status().position, before + 2);
     EXPECT_GT(before + 2, 200);
     EXPECT_EQ(seek->value(), 200);
 }
 
 TEST_F(MainDialogTest, RunningTimersAdvanceTheClockByThemselves) {
     Start(true);
-    EXPECT_TRUE(WaitFor([&] { return dialog->nowPlayingView()->numbers().position >= 11; }));
+    EXPECT_TRUE(WaitFor([&] { return dialog->NowPlayingView()->Numbers().position >= 11; }));
 }
 
 TEST_F(MainDialogTest, TransportButtonsSendTheirCommands) {
@@ -198,12 +198,12 @@ TEST_F(MainDialogTest, SeekSendsMillisecondsOfTheThumbPosition) {
     EXPECT_EQ(CommandsAfter(0, 1), (std::vector<CommandPacket>{{CMD_SEEK, 1000}}));
 
     ASSERT_TRUE(server.SendStatus(PlayingRecord()));
-    ASSERT_TRUE(WaitFor([&] { return dialog->connection().status().playState == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return dialog->Connection().Status().playState == 1; }));
     dialog->OnTimer(TIMER_CLOCK);
     ASSERT_EQ(seek->maximum(), 200);
     seek->setSliderPosition(95);  // a thumb movement, as a drag makes it
     EXPECT_EQ(CommandsAfter(1, 1), (std::vector<CommandPacket>{{CMD_SEEK, 95000}}));
-    EXPECT_EQ(dialog->seekPosition(), 95);
+    EXPECT_EQ(dialog->SeekPosition(), 95);
 }
 
 TEST_F(MainDialogTest, VolumeSliderSendsItsEndsAndDragEnd) {
@@ -213,7 +213,7 @@ TEST_F(MainDialogTest, VolumeSliderSendsItsEndsAndDragEnd) {
     QTest::keyClick(volume, Qt::Key_Home);
     EXPECT_EQ(CommandsAfter(0, 2),
               (std::vector<CommandPacket>{{CMD_SET_VOLUME, 255}, {CMD_SET_VOLUME, 0}}));
-    EXPECT_EQ(dialog->connection().status().volume, 0) << "reading the controls sets volume";
+    EXPECT_EQ(dialog->Connection().Status().volume, 0) << "reading the controls sets volume";
 
     // A drag: one command per thumb movement and one more when let go.
     volume->setSliderDown(true);
@@ -229,7 +229,7 @@ TEST_F(MainDialogTest, MuteSendsZeroThenTheCurrentVolume) {
     // The display timer brings the player's volume to the slider.
     ASSERT_TRUE(WaitFor([&] { return Control<QSlider>(IDC_VOLUME)->value() == 120; }));
     QTest::mouseClick(mute, Qt::LeftButton);
-    EXPECT_EQ(dialog->muted(), 1);
+    EXPECT_EQ(dialog->Muted(), 1);
     EXPECT_EQ(Control<QSlider>(IDC_VOLUME)->value(), 120) << "muting leaves the slider";
 
     StatusRecord louder = PlayingRecord();
@@ -237,7 +237,7 @@ TEST_F(MainDialogTest, MuteSendsZeroThenTheCurrentVolume) {
     ASSERT_TRUE(server.SendStatus(louder));
     ASSERT_TRUE(WaitFor([&] { return Control<QSlider>(IDC_VOLUME)->value() == 180; }));
     QTest::mouseClick(mute, Qt::LeftButton);
-    EXPECT_EQ(dialog->muted(), 0);
+    EXPECT_EQ(dialog->Muted(), 0);
     EXPECT_EQ(CommandsAfter(0, 2),
               (std::vector<CommandPacket>{{CMD_SET_VOLUME, 0}, {CMD_SET_VOLUME, 180}}));
 }
@@ -255,7 +255,7 @@ TEST_F(MainDialogTest, ControlWithoutConnectionAsksAndSendsNothingOnNo) {
     EXPECT_EQ(prompts[0].buttons, PromptButtons::YesNo);
     EXPECT_EQ(prompts[0].icon, PromptIcon::Question);
     QTest::qWait(100);
-    EXPECT_EQ(server.connectionCount(), 0);
+    EXPECT_EQ(server.ConnectionCount(), 0);
 
     // Yes starts a connection; this command is not sent, later ones are.
     // The attempt is held before it reads its host, so it cannot have
@@ -264,7 +264,7 @@ TEST_F(MainDialogTest, ControlWithoutConnectionAsksAndSendsNothingOnNo) {
     prompter.AddAnswer(PromptAnswer::Yes);
     QTest::mouseClick(Control<CImageButton>(IDC_PLAY), Qt::LeftButton);
     settings.gate.Hold(false);
-    ASSERT_TRUE(WaitFor([&] { return dialog->connection().connected(); }));
+    ASSERT_TRUE(WaitFor([&] { return dialog->Connection().Connected(); }));
     QTest::mouseClick(Control<CImageButton>(IDC_STOP), Qt::LeftButton);
     EXPECT_EQ(CommandsAfter(0, 1), (std::vector<CommandPacket>{{CMD_STOP, 0}}));
 }
@@ -279,7 +279,7 @@ TEST_F(MainDialogTest, ClosingWhileAWorkersBoxIsOpenEndsAndTakesTheBoxAway) {
         ClientServices{boxes, device, device, settings, wakeOnLan(), display});
     ASSERT_TRUE(dialog->OnInitDialog());
     ASSERT_TRUE(server.WaitForConnection());
-    ASSERT_TRUE(WaitFor([&] { return dialog->connection().connected(); }));
+    ASSERT_TRUE(WaitFor([&] { return dialog->Connection().Connected(); }));
 
     bool closeReturned = false;
     QTimer closer;
@@ -295,7 +295,7 @@ TEST_F(MainDialogTest, ClosingWhileAWorkersBoxIsOpenEndsAndTakesTheBoxAway) {
 
     ASSERT_TRUE(WaitFor([&] { return closeReturned; }));
     EXPECT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
-    EXPECT_FALSE(dialog->connection().connected());
+    EXPECT_FALSE(dialog->Connection().Connected());
 }
 
 TEST_F(MainDialogTest, ClosingEndsTheConnectionAndRestoresTheDevice) {
@@ -304,9 +304,9 @@ TEST_F(MainDialogTest, ClosingEndsTheConnectionAndRestoresTheDevice) {
     dialog->show();
     dialog->close();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    EXPECT_FALSE(dialog->connection().connected());
+    EXPECT_FALSE(dialog->Connection().Connected());
     EXPECT_EQ(device.calls, (std::vector<std::string>{"power restore", "keys release"}));
-    EXPECT_TRUE(WaitFor([&] { return !server.clientConnected(); }));
+    EXPECT_TRUE(WaitFor([&] { return !server.ClientConnected(); }));
     // A second way out does not repeat the steps.
     dialog->reject();
     EXPECT_EQ(device.calls.size(), 2u);
@@ -317,7 +317,7 @@ TEST_F(MainDialogTest, MoreButtonOpensTheMenuRightAlignedAtTheFixedPointOfTheWin
     dialog->move(300, 200);  // on the handheld the window is the screen
     dialog->show();
     QTest::mouseClick(Control<CImageButton>(IDC_MORE), Qt::LeftButton);
-    QMenu* menu = dialog->mainMenu();
+    QMenu* menu = dialog->Menu();
     ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }));
     const QRect shown = menu->geometry();
     const QPoint corner = dialog->frameGeometry().topLeft();
@@ -331,13 +331,13 @@ TEST_F(MainDialogTest, TapAndHoldOverTheDisplayOpensTheSameMenu) {
     Start(false);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    CNowPlayingView* view = dialog->nowPlayingView();
-    QMenu* menu = dialog->mainMenu();
+    CNowPlayingView* view = dialog->NowPlayingView();
+    QMenu* menu = dialog->Menu();
 
     // A short tap is not a gesture.
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 50));
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(100, 50), 50);
-    QTest::qWait(TapAndHold::HOLD_MS + 200);
+    QTest::qWait(static_cast<int>((TapAndHold::HOLD + std::chrono::milliseconds(200)).count()));
     EXPECT_FALSE(menu->isVisible());
 
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 50));

@@ -42,10 +42,10 @@ TEST(CNowPlayingView, SetStatusShortensAtTheLimitsAndKeepsTheNumbers) {
     const QString artist31(31, QLatin1Char('A'));
     const QString title61(61, QLatin1Char('T'));
     view.SetStatus("C:\\Music\\a.mp3", artist31, title61, 44, 128, 2, 300, 12, 1, 10, 4, 1, 0);
-    EXPECT_EQ(view.artist(), QString(27, QLatin1Char('A')) + "...");
-    EXPECT_EQ(view.title(), QString(57, QLatin1Char('T')) + "...");
-    EXPECT_EQ(view.fileName(), "C:\\Music\\a.mp3");
-    const NowPlayingNumbers& n = view.numbers();
+    EXPECT_EQ(view.Artist(), QString(27, QLatin1Char('A')) + "...");
+    EXPECT_EQ(view.Title(), QString(57, QLatin1Char('T')) + "...");
+    EXPECT_EQ(view.FileName(), "C:\\Music\\a.mp3");
+    const NowPlayingNumbers& n = view.Numbers();
     EXPECT_EQ(n.sampleRate, 44);
     EXPECT_EQ(n.bitrate, 128);
     EXPECT_EQ(n.trackLength, 300);
@@ -56,8 +56,8 @@ TEST(CNowPlayingView, SetStatusShortensAtTheLimitsAndKeepsTheNumbers) {
 
     view.SetStatus("", QString(30, QLatin1Char('A')), QString(60, QLatin1Char('T')), 0, 0, 0, 0, 0,
                    0, 0, 0, 0, 0);
-    EXPECT_EQ(view.artist().size(), 30);
-    EXPECT_EQ(view.title().size(), 60);
+    EXPECT_EQ(view.Artist().size(), 30);
+    EXPECT_EQ(view.Title().size(), 60);
 }
 
 TEST(CNowPlayingView, StatusMessagesReplaceEverything) {
@@ -73,10 +73,10 @@ TEST(CNowPlayingView, StatusMessagesReplaceEverything) {
         CNowPlayingView view;
         view.SetStatus("file.mp3", "Band", "Song", 44, 128, 1, 300, 12, 1, 10, 4, 1, 1);
         (view.*c.show)();
-        EXPECT_EQ(view.artist(), "Status");
-        EXPECT_EQ(view.title(), QString::fromUtf8(c.title));
-        EXPECT_TRUE(view.fileName().isEmpty());
-        const NowPlayingNumbers& n = view.numbers();
+        EXPECT_EQ(view.Artist(), "Status");
+        EXPECT_EQ(view.Title(), QString::fromUtf8(c.title));
+        EXPECT_TRUE(view.FileName().isEmpty());
+        const NowPlayingNumbers& n = view.Numbers();
         EXPECT_EQ(n.sampleRate + n.bitrate + n.channels + n.trackLength + n.position + n.playState +
                       n.playlistLength + n.playlistIndex + n.repeat + n.shuffle,
                   0);

@@ -17,6 +17,9 @@
 namespace zorva::test {
 namespace {
 
+// The filter counts in 32-bit ticks, which wrap.
+constexpr auto QUIET_TICKS = static_cast<std::uint32_t>(FILTER_QUIET.count());
+
 std::vector<std::uint8_t> PlaylistStream(const std::vector<std::string>& titles) {
     std::vector<std::uint8_t> stream;
     const auto begin = PlaylistBeginPacket();
@@ -36,21 +39,21 @@ protected:
     // Asks for the playlist, answers with `titles`, and returns the list
     // dialog once it is open.
     CJumpToFileDialog* Jump(const std::vector<std::string>& titles) {
-        picker()->SetTickSource([this] { return now; });
+        Picker()->SetTickSource([this] { return now; });
         const std::size_t sent = server.Commands().size();
         dialog->OnCommand(ID_JUMP_TO_FILE);
-        EXPECT_TRUE(dialog->playlistWaitDialog()->isVisible());
+        EXPECT_TRUE(dialog->PlaylistWaitDialog()->isVisible());
         EXPECT_EQ(CommandsAfter(sent, 1), (std::vector<CommandPacket>{{CMD_GET_PLAYLIST, 0}}));
         EXPECT_TRUE(server.SendBytes(PlaylistStream(titles)));
-        EXPECT_TRUE(WaitFor([&] { return picker()->dialog() != nullptr; }));
-        return picker()->dialog();
+        EXPECT_TRUE(WaitFor([&] { return Picker()->Dialog() != nullptr; }));
+        return Picker()->Dialog();
     }
 
-    PlaylistPicker* picker() { return dialog->playlistPicker(); }
+    PlaylistPicker* Picker() { return dialog->Picker(); }
 
     static std::vector<QString> Rows(CJumpToFileDialog& jump) {
         std::vector<QString> rows;
-        const PlaylistModel& model = jump.model();
+        const PlaylistModel& model = jump.Model();
         for (int row = 0; row < model.rowCount(); ++row) {
             rows.push_back(model.data(model.index(row), Qt::DisplayRole).toString());
         }
@@ -62,7 +65,7 @@ protected:
     }
 
     static void Select(CJumpToFileDialog& jump, int row) {
-        QListView& list = jump.list();
+        QListView& list = jump.List();
         const QRect place = list.visualRect(list.model()->index(row, 0));
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, place.center());
     }
@@ -70,9 +73,9 @@ protected:
     // Once a status record sent now is read, the receive thread has left the
     // playlist and sent whatever it was going to send.
     void WaitUntilTheReaderIsBack() {
-        const auto before = dialog->connection().acceptedStatusCount();
+        const auto before = dialog->Connection().AcceptedStatusCount();
         ASSERT_TRUE(server.SendStatus(PlayingRecord()));
-        ASSERT_TRUE(WaitFor([&] { return dialog->connection().acceptedStatusCount() > before; }));
+        ASSERT_TRUE(WaitFor([&] { return dialog->Connection().AcceptedStatusCount() > before; }));
     }
 
     std::uint32_t now = 100000;
@@ -84,8 +87,8 @@ TEST_F(JumpToFileTest, EmptyPlaylistAsksForAChoiceAndCancelSendsNothing) {
     ASSERT_NE(jump, nullptr);
     EXPECT_TRUE(jump->isVisible());
     EXPECT_EQ(jump->windowTitle(), "Springe zu Datei");
-    EXPECT_FALSE(dialog->playlistWaitDialog()->isVisible());
-    EXPECT_EQ(jump->model().rowCount(), 0);
+    EXPECT_FALSE(dialog->PlaylistWaitDialog()->isVisible());
+    EXPECT_EQ(jump->Model().rowCount(), 0);
 
     Click(*jump, IDOK);
     const auto prompts = prompter.Prompts();
@@ -95,7 +98,7 @@ TEST_F(JumpToFileTest, EmptyPlaylistAsksForAChoiceAndCancelSendsNothing) {
     EXPECT_TRUE(jump->isVisible());
 
     Click(*jump, IDCANCEL);
-    ASSERT_TRUE(WaitFor([&] { return picker()->dialog() == nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return Picker()->Dialog() == nullptr; }));
     WaitUntilTheReaderIsBack();
     EXPECT_EQ(server.Commands(), (std::vector<CommandPacket>{{CMD_GET_PLAYLIST, 0}}));
 }
@@ -123,9 +126,9 @@ TEST_F(JumpToFileTest, FilterWaitsForMoreThanTheQuietAndSendsTheFullPlaylistInde
     ASSERT_NE(search, nullptr);
 
     QTest::keyClicks(search, "ROCK");
-    now += FILTER_QUIET_MS;
+    now += QUIET_TICKS;
     jump->OnTimer(TIMER_FILTER);
-    EXPECT_EQ(jump->model().rowCount(), 6) << "exactly the quiet is not enough";
+    EXPECT_EQ(jump->Model().rowCount(), 6) << "exactly the quiet is not enough";
     now += 1;
     jump->OnTimer(TIMER_FILTER);
     EXPECT_EQ(Rows(*jump),
@@ -134,7 +137,7 @@ TEST_F(JumpToFileTest, FilterWaitsForMoreThanTheQuietAndSendsTheFullPlaylistInde
     Select(*jump, 2);
     Click(*jump, IDOK);
     EXPECT_EQ(CommandsAfter(1, 1), (std::vector<CommandPacket>{{CMD_PLAY_ENTRY, 4}}));
-    EXPECT_TRUE(WaitFor([&] { return picker()->dialog() == nullptr; }));
+    EXPECT_TRUE(WaitFor([&] { return Picker()->Dialog() == nullptr; }));
 }
 
 TEST_F(JumpToFileTest, ClearingTheSearchShowsEverythingAgainAndTheSelectionGoes) {
@@ -143,13 +146,13 @@ TEST_F(JumpToFileTest, ClearingTheSearchShowsEverythingAgainAndTheSelectionGoes)
     ASSERT_NE(jump, nullptr);
     auto* search = jump->findChild<QLineEdit*>(QString::number(IDC_SEARCH_TEXT));
     QTest::keyClicks(search, "jazz");
-    now += FILTER_QUIET_MS + 1;
+    now += QUIET_TICKS + 1;
     jump->OnTimer(TIMER_FILTER);
     ASSERT_EQ(Rows(*jump), (std::vector<QString>{"Jazz"}));
     Select(*jump, 0);
 
     search->clear();
-    now += FILTER_QUIET_MS + 1;
+    now += QUIET_TICKS + 1;
     jump->OnTimer(TIMER_FILTER);
     EXPECT_EQ(Rows(*jump).size(), 3u);
     Click(*jump, IDOK);
@@ -160,13 +163,13 @@ TEST_F(JumpToFileTest, DoubleTapPlaysAtOnce) {
     Start(true);
     CJumpToFileDialog* jump = Jump({"a", "b", "c"});
     ASSERT_NE(jump, nullptr);
-    QListView& list = jump->list();
+    QListView& list = jump->List();
     const QPoint second = list.visualRect(list.model()->index(1, 0)).center();
     // The first tap selects, the second arrives as the double tap.
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second);
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, second);
     EXPECT_EQ(CommandsAfter(1, 1), (std::vector<CommandPacket>{{CMD_PLAY_ENTRY, 1}}));
-    EXPECT_TRUE(WaitFor([&] { return picker()->dialog() == nullptr; }));
+    EXPECT_TRUE(WaitFor([&] { return Picker()->Dialog() == nullptr; }));
     EXPECT_TRUE(prompter.Texts().empty());
 }
 
@@ -178,11 +181,11 @@ TEST_F(JumpToFileTest, AHundredThousandEntriesAreOneModelRowEach) {
     }
     CJumpToFileDialog* jump = Jump(titles);
     ASSERT_NE(jump, nullptr);
-    EXPECT_EQ(jump->model().rowCount(), 100000);
-    EXPECT_TRUE(jump->list().findChildren<QLineEdit*>().empty()) << "no widget per line";
+    EXPECT_EQ(jump->Model().rowCount(), 100000);
+    EXPECT_TRUE(jump->List().findChildren<QLineEdit*>().empty()) << "no widget per line";
 
     QTest::keyClicks(jump->findChild<QLineEdit*>(QString::number(IDC_SEARCH_TEXT)), "TITEL 9999");
-    now += FILTER_QUIET_MS + 1;
+    now += QUIET_TICKS + 1;
     jump->OnTimer(TIMER_FILTER);
     const auto rows = Rows(*jump);
     ASSERT_EQ(rows.size(), 11u);
@@ -197,9 +200,9 @@ TEST_F(JumpToFileTest, LosingTheConnectionEndsTheDialog) {
     Start(true);
     ASSERT_NE(Jump({"a", "b"}), nullptr);
     server.DropClient();
-    ASSERT_TRUE(WaitFor([&] { return picker()->dialog() == nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return Picker()->Dialog() == nullptr; }));
     EXPECT_TRUE(
-        WaitFor([&] { return dialog->connection().displayState() == DISPLAY_NO_CONNECTION; }));
+        WaitFor([&] { return dialog->Connection().DisplayState() == DISPLAY_NO_CONNECTION; }));
     EXPECT_EQ(server.Commands(), (std::vector<CommandPacket>{{CMD_GET_PLAYLIST, 0}}));
     EXPECT_TRUE(prompter.Texts().empty());
 }
@@ -208,9 +211,9 @@ TEST_F(JumpToFileTest, ClosingTheProgramEndsTheDialog) {
     Start(true);
     ASSERT_NE(Jump({"a", "b"}), nullptr);
     dialog->done(QDialog::Accepted);
-    EXPECT_EQ(picker()->dialog(), nullptr);
-    EXPECT_FALSE(dialog->connection().connected());
-    EXPECT_TRUE(WaitFor([&] { return !server.clientConnected(); }));
+    EXPECT_EQ(Picker()->Dialog(), nullptr);
+    EXPECT_FALSE(dialog->Connection().Connected());
+    EXPECT_TRUE(WaitFor([&] { return !server.ClientConnected(); }));
     EXPECT_EQ(server.Commands(), (std::vector<CommandPacket>{{CMD_GET_PLAYLIST, 0}}));
 }
 
@@ -219,11 +222,11 @@ TEST_F(JumpToFileTest, WaitWindowHidesWhenTheRequestCannotGoOut) {
     dialog->show();
     prompter.AddAnswer(PromptAnswer::No);
     dialog->OnCommand(ID_JUMP_TO_FILE);
-    EXPECT_FALSE(dialog->playlistWaitDialog()->isVisible());
+    EXPECT_FALSE(dialog->PlaylistWaitDialog()->isVisible());
     EXPECT_EQ(prompter.Texts().size(), 1u) << "the offer to connect";
 
     // Its own size, centred on the main window, without a caption.
-    CPlaylistWaitDialog* wait = dialog->playlistWaitDialog();
+    CPlaylistWaitDialog* wait = dialog->PlaylistWaitDialog();
     wait->show();
     EXPECT_EQ(wait->size(), QSize(WAIT_WINDOW_WIDTH, WAIT_WINDOW_HEIGHT));
     EXPECT_LE((wait->geometry().center() - dialog->geometry().center()).manhattanLength(), 4);

@@ -14,7 +14,7 @@ namespace {
 class MenuCommandTest : public MainDialogTest {
 protected:
     void Trigger(int id) {
-        QAction* action = dialog->mainMenu()->findChild<QAction*>(QString::number(id));
+        QAction* action = dialog->Menu()->findChild<QAction*>(QString::number(id));
         ASSERT_NE(action, nullptr) << id;
         action->trigger();
     }
@@ -48,7 +48,7 @@ TEST_F(MenuCommandTest, RestartWindowsAndStartThePlayerAgain) {
               (std::vector<std::string>{
                   "Soll Windows wirklich neu gestartet werden?",
                   "Soll Winamp nach dem Windows-Neustart automatisch wieder gestartet werden?"}));
-    EXPECT_TRUE(dialog->connection().connected()) << "the client stays open";
+    EXPECT_TRUE(dialog->Connection().Connected()) << "the client stays open";
 }
 
 TEST_F(MenuCommandTest, RestartWindowsWithoutThePlayerOffersToEnd) {
@@ -73,7 +73,7 @@ TEST_F(MenuCommandTest, ShutDownWithoutConnectionStopsAfterTheOfferToConnect) {
                            "Soll Windows wirklich beendet werden?",
                            "Es besteht z.Z. keine Verbindung mit Winamp. Wollen Sie jetzt eine "
                            "Verbindung herstellen?"}));
-    EXPECT_EQ(server.connectionCount(), 0);
+    EXPECT_EQ(server.ConnectionCount(), 0);
     EXPECT_TRUE(server.Commands().empty());
 }
 
@@ -125,19 +125,19 @@ TEST_F(MenuCommandTest, ClosePlayerAsksSendsAndOffersToEnd) {
 
 TEST_F(MenuCommandTest, StartPlayerKnocksOnTheLauncherPortAndShowsNothing) {
     Start(false);
-    const int before = server.connectionCount();
+    const int before = server.ConnectionCount();
     Trigger(ID_START_PLAYER);  // blocks for the launcher's hold time
-    EXPECT_EQ(server.connectionCount(), before + 1);
+    EXPECT_EQ(server.ConnectionCount(), before + 1);
     EXPECT_TRUE(Texts().empty());
 }
 
 TEST_F(MenuCommandTest, ConnectAndDisconnectFromTheMenu) {
     Start(false);
     Trigger(ID_CONNECT);
-    ASSERT_TRUE(WaitFor([&] { return dialog->connection().connected(); }));
+    ASSERT_TRUE(WaitFor([&] { return dialog->Connection().Connected(); }));
     Trigger(ID_DISCONNECT);
-    EXPECT_FALSE(dialog->connection().connected());
-    EXPECT_TRUE(WaitFor([&] { return !server.clientConnected(); }));
+    EXPECT_FALSE(dialog->Connection().Connected());
+    EXPECT_TRUE(WaitFor([&] { return !server.ClientConnected(); }));
 }
 
 TEST_F(MenuCommandTest, HideMinimisesAndKeepsTheConnection) {
@@ -145,7 +145,7 @@ TEST_F(MenuCommandTest, HideMinimisesAndKeepsTheConnection) {
     dialog->show();
     Trigger(ID_HIDE);
     EXPECT_TRUE(WaitFor([&] { return dialog->isMinimized(); }));
-    EXPECT_TRUE(dialog->connection().connected());
+    EXPECT_TRUE(dialog->Connection().Connected());
     dialog->RaiseWindow();
     EXPECT_TRUE(WaitFor([&] { return !dialog->isMinimized(); }));
 }

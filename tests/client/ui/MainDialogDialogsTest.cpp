@@ -43,7 +43,7 @@ TEST_F(MainDialogTest, FirstStartAsksForTheSettingsBeforeTheWindowAndConnectsWhe
         EXPECT_EQ(host->text(), "");
         EXPECT_EQ(port->text(), "4052");
         host->setText("127.0.0.1");
-        port->setText(QString::number(server.port()));
+        port->setText(QString::number(server.Port()));
         shown.accept();
     });
     ASSERT_TRUE(dialog->OnInitDialog());
@@ -61,7 +61,7 @@ TEST_F(MainDialogTest, EndingTheProgramDuringTheFirstSettingsClosesThemAndConnec
     });
     ClientSettings().WriteDword(u"AutoConnect", 1);
     ASSERT_TRUE(dialog->OnInitDialog());
-    EXPECT_TRUE(dialog->isClosed());
+    EXPECT_TRUE(dialog->IsClosed());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(ClientSettings().ReadString(u"RemoteHost", u"-"), u"") << "nothing written";
 }
@@ -116,7 +116,7 @@ TEST_F(MainDialogTest, ConnectionInformationWithAndWithoutConnection) {
     dialog->OnCommand(ID_CONNECT);
     ASSERT_TRUE(server.WaitForConnection());
     ASSERT_TRUE(server.SendStatus(PlayingRecord()));
-    ASSERT_TRUE(WaitFor([&] { return dialog->connection().displayState() == DISPLAY_STATUS; }));
+    ASSERT_TRUE(WaitFor([&] { return dialog->Connection().DisplayState() == DISPLAY_STATUS; }));
     std::vector<std::uint8_t> packet(PACKET_BUFFER_SIZE);
     const std::uint32_t received = 8 + BuildStatusPacket(PlayingRecord(), packet);
     Show();
@@ -163,7 +163,7 @@ TEST_F(MainDialogTest, EveryDialogShowsItsTextsWholeOnTheHandheldScreen) {
     CFileInfoDialog file("C:\\Musik\\Die Kapelle - Ein Titel.mp3",
                          FileFormatText("MPEG I Layer 3", 44, 320, 2));
     CConnectionInfoDialog info(ConnectionInfoText("Winamp 5.66", 0x0100007Fu, 123456, 7890));
-    QDialog* dialogs[] = {dialog->playlistWaitDialog(), &settingsDialog, &mac, &jump, &file, &info};
+    QDialog* dialogs[] = {dialog->PlaylistWaitDialog(), &settingsDialog, &mac, &jump, &file, &info};
     for (QDialog* shown : dialogs) {
         shown->show();
         EXPECT_LE(shown->width(), SCREEN_WIDTH) << shown->objectName().toStdString();

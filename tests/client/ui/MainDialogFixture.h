@@ -68,7 +68,7 @@ class MainDialogTest : public ::testing::Test {
 protected:
     MainDialogTest() : wakeOnLan_(prompter, UdpDestination{0x7F000001u, FreeTcpPort()}) {
         ClientSettings().WriteString(u"RemoteHost", u"127.0.0.1");
-        ClientSettings().WriteDword(u"RemotePort", server.port());
+        ClientSettings().WriteDword(u"RemotePort", server.Port());
     }
 
     ~MainDialogTest() override { dialog.reset(); }
@@ -82,10 +82,10 @@ protected:
         ASSERT_TRUE(dialog->OnInitDialog());
         if (connect) {
             ASSERT_TRUE(server.WaitForConnection());
-            ASSERT_TRUE(WaitFor([&] { return dialog->connection().connected(); }));
+            ASSERT_TRUE(WaitFor([&] { return dialog->Connection().Connected(); }));
             ASSERT_TRUE(server.SendStatus(first));
             ASSERT_TRUE(
-                WaitFor([&] { return dialog->connection().displayState() == DISPLAY_STATUS; }));
+                WaitFor([&] { return dialog->Connection().DisplayState() == DISPLAY_STATUS; }));
         }
     }
 

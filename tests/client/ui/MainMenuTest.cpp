@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ void Describe(const QMenu& menu, std::vector<std::string>& lines) {
 }
 
 TEST(MainMenu, ItemsAndCommandsInOrder) {
-    QMenu* menu = BuildMainMenu(nullptr);
+    const std::unique_ptr<QMenu> menu(BuildMainMenu(nullptr));
     std::vector<std::string> lines;
     Describe(*menu, lines);
     const std::vector<std::string> expected = {
@@ -61,11 +62,10 @@ TEST(MainMenu, ItemsAndCommandsInOrder) {
         "Zu Datei springen... 32788",
     };
     EXPECT_EQ(lines, expected);
-    delete menu;
 }
 
 TEST(MainMenu, NothingIsCheckedOrGreyedAndIdsNameTheActions) {
-    QMenu* menu = BuildMainMenu(nullptr);
+    const std::unique_ptr<QMenu> menu(BuildMainMenu(nullptr));
     int commands = 0;
     for (const QAction* action : menu->findChildren<QAction*>()) {
         if (action->isSeparator() || action->menu() != nullptr || CommandId(action) == 0) {
@@ -77,7 +77,6 @@ TEST(MainMenu, NothingIsCheckedOrGreyedAndIdsNameTheActions) {
         EXPECT_EQ(action->objectName(), QString::number(CommandId(action)));
     }
     EXPECT_EQ(commands, 16);
-    delete menu;
 }
 
 }  // namespace

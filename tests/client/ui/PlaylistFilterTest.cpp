@@ -11,6 +11,9 @@
 namespace zorva {
 namespace {
 
+// The filter counts in 32-bit ticks, which wrap.
+constexpr auto QUIET_TICKS = static_cast<std::uint32_t>(FILTER_QUIET.count());
+
 TEST(PlaylistSearch, CaseBlindSubstringInPlaylistOrder) {
     const auto entries = std::make_shared<const PlaylistEntries>(MakePlaylistEntries(
         {u"Rock Me", u"Jazz", u"Hard rock live", u"", u"Die \u00c4rzte - Westerland", u"ROCKY"}));
@@ -44,14 +47,14 @@ TEST(FilterDelay, AppliesOnceAtTheFirstTickAfterTheQuiet) {
     EXPECT_FALSE(delay.Due(5000)) << "nothing typed";
     delay.Edited(1000);
     delay.Edited(2000);  // typing goes on: the quiet starts again
-    EXPECT_FALSE(delay.Due(2000 + FILTER_QUIET_MS));
-    EXPECT_TRUE(delay.Due(2000 + FILTER_QUIET_MS + 1));
+    EXPECT_FALSE(delay.Due(2000 + QUIET_TICKS));
+    EXPECT_TRUE(delay.Due(2000 + QUIET_TICKS + 1));
     EXPECT_FALSE(delay.Due(9000)) << "applied once";
 
     // Across the wrap of the 32-bit tick.
     delay.Edited(0xFFFFFF00u);
-    EXPECT_FALSE(delay.Due(0xFFFFFF00u + FILTER_QUIET_MS));
-    EXPECT_TRUE(delay.Due(0xFFFFFF00u + FILTER_QUIET_MS + 1));
+    EXPECT_FALSE(delay.Due(0xFFFFFF00u + QUIET_TICKS));
+    EXPECT_TRUE(delay.Due(0xFFFFFF00u + QUIET_TICKS + 1));
 }
 
 TEST(PlaylistModel, RowsShowTheEntriesAndCarryTheirPlaylistIndex) {

@@ -143,7 +143,8 @@ TEST(HandheldPowerManager, TheFirstRunWritesItsOwnConfiguration) {
     { HandheldPowerManager manager(events, inhibitor); }
     EXPECT_EQ(Power().ReadDword(DISABLE_GWES_POWER_OFF, MISSING), 1u);
     EXPECT_EQ(Read(DeviceTimeouts()),
-              (Pair{DEFAULT_SUSPEND_TIMEOUT_SECONDS, DEFAULT_SUSPEND_TIMEOUT_SECONDS}));
+              (Pair{static_cast<std::uint32_t>(DEFAULT_SUSPEND_TIMEOUT.count()),
+                    static_cast<std::uint32_t>(DEFAULT_SUSPEND_TIMEOUT.count())}));
     EXPECT_TRUE(inhibitor.Calls().empty());
 }
 

@@ -97,7 +97,7 @@ void ScriptedPlayerServer::Serve() {
     }
 }
 
-bool ScriptedPlayerServer::clientConnected() const {
+bool ScriptedPlayerServer::ClientConnected() const {
     std::lock_guard lock(mutex_);
     return client_ >= 0;
 }

@@ -23,9 +23,9 @@ public:
     ScriptedPlayerServer(const ScriptedPlayerServer&) = delete;
     ScriptedPlayerServer& operator=(const ScriptedPlayerServer&) = delete;
 
-    std::uint16_t port() const { return port_; }
-    int connectionCount() const { return connections_; }
-    bool clientConnected() const;
+    std::uint16_t Port() const { return port_; }
+    int ConnectionCount() const { return connections_; }
+    bool ClientConnected() const;
 
     // Sends to the current client; false without one.
     bool SendStatus(const StatusRecord& record);

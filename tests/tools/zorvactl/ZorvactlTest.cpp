@@ -30,7 +30,7 @@ protected:
                CtlInterrupt* interrupt = nullptr) {
         if (withServer) {
             arguments.insert(arguments.end(),
-                             {"--host", "127.0.0.1", "--port", std::to_string(server.port())});
+                             {"--host", "127.0.0.1", "--port", std::to_string(server.Port())});
         }
         run = std::async(std::launch::async, [arguments, interrupt] {
             std::ostringstream out, err;
@@ -191,7 +191,7 @@ TEST_F(ZorvactlTest, HostAndPortComeFromTheHandheldStoreNamedByRegistry) {
         CSettingsKey key(RootKey::HKEY_CURRENT_USER);
         key.SetKeyPath(CLIENT_KEY_PATH);
         key.WriteString(u"RemoteHost", u"127.0.0.1");
-        key.WriteDword(u"RemotePort", server.port());
+        key.WriteDword(u"RemotePort", server.Port());
     }
     Start({"stop", "--registry", store}, false);
     GreetAndExpect({0xF2, 0x40, 0, 0, 0, 0});
@@ -255,7 +255,7 @@ TEST_F(ZorvactlTest, UsageErrorsNeedNoPlugIn) {
 
 TEST_F(ZorvactlTest, WakeSendsToTheGivenDestinationOrSaysItIsNotConfigured) {
     UdpReceiver udp;
-    const std::string to = "127.0.0.1:" + std::to_string(udp.destination().port);
+    const std::string to = "127.0.0.1:" + std::to_string(udp.Destination().port);
     Start({"wake", "--to", to}, false);
     Outcome outcome = Finish();
     EXPECT_EQ(outcome.status, CTL_EXIT_NOT_CONFIGURED);
@@ -302,7 +302,7 @@ TEST(ZorvactlProgram, HelpVersionAndInterruptedWatch) {
 
     FakeServer server;
     ChildProcess watch(program,
-                       {"watch", "--host", "127.0.0.1", "--port", std::to_string(server.port())});
+                       {"watch", "--host", "127.0.0.1", "--port", std::to_string(server.Port())});
     ASSERT_TRUE(server.Accept());
     server.Write(Hello(0x5012));
     EXPECT_EQ(server.Read(6), PROBE);
