@@ -13,7 +13,7 @@ namespace {
 constexpr double MPV_VOLUME_MAX = 100.0;
 // Between two reports of libmpv the position runs on with the clock, but not
 // further than this: a stalled stream must not run away.
-constexpr std::int64_t MAX_EXTRAPOLATION_MS = 2000;
+constexpr std::chrono::milliseconds MAX_EXTRAPOLATION{2000};
 constexpr const char* SILENCE = "av://lavfi:anullsrc=d=0.1";
 
 enum Property : std::uint64_t {
@@ -143,10 +143,8 @@ void MpvEngine::WakeThunk(void* self) {
         engine->wake_();
 }
 
-std::int64_t MpvEngine::Now() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+std::chrono::steady_clock::time_point MpvEngine::Now() {
+    return std::chrono::steady_clock::now();
 }
 
 void MpvEngine::Load(const std::string& path, std::int64_t lengthMs) {
@@ -250,8 +248,9 @@ std::int64_t MpvEngine::PositionMs() const {
     }
     if (seeking_)
         return positionMs_;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Now() - positionAt_);
     const std::int64_t ahead =
-        std::clamp<std::int64_t>(Now() - positionAt_, 0, MAX_EXTRAPOLATION_MS);
+        std::clamp(elapsed, std::chrono::milliseconds{0}, MAX_EXTRAPOLATION).count();
     const std::int64_t length = LengthMs();
     const std::int64_t position = positionMs_ + ahead;
     return length > 0 ? std::min(position, length) : position;

@@ -33,7 +33,7 @@ public:
         U32(static_cast<std::uint32_t>(text.size()));
         out_.insert(out_.end(), text.begin(), text.end());
     }
-    std::vector<char>& bytes() { return out_; }
+    std::vector<char>& Bytes() { return out_; }
 
 private:
     std::vector<char> out_;
@@ -137,7 +137,7 @@ bool TagCache::Save() {
     if (file_.empty() || !dirty_)
         return !file_.empty();
     Writer writer;
-    writer.bytes().assign(std::begin(MAGIC), std::end(MAGIC));
+    writer.Bytes().assign(std::begin(MAGIC), std::end(MAGIC));
     for (const auto& [path, item] : items_) {
         if (!item.used)
             continue;
@@ -159,7 +159,7 @@ bool TagCache::Save() {
     const std::string temporary = file_ + ".new";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(writer.bytes().data(), static_cast<std::streamsize>(writer.bytes().size()));
+        out.write(writer.Bytes().data(), static_cast<std::streamsize>(writer.Bytes().size()));
         if (!out.flush()) {
             std::filesystem::remove(temporary, error);
             return false;

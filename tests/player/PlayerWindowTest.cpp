@@ -18,6 +18,8 @@
 #include "tests/support/ThreadProbe.h"
 
 namespace zorva {
+
+using namespace std::chrono_literals;
 namespace {
 
 using test::ManualClock;
@@ -73,7 +75,7 @@ protected:
 
 TEST_F(PlayerWindowTest, QueriesAnswerAsThePlayerTableSays) {
     player.PlayIndex(0);
-    clock.Advance(700);
+    clock.Advance(700ms);
     struct Case {
         uint32_t message;
         intptr_t ipc;

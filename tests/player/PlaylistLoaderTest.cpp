@@ -13,6 +13,8 @@
 #include "tests/support/TestWorld.h"
 
 namespace zorva {
+
+using namespace std::chrono_literals;
 namespace {
 
 namespace fs = std::filesystem;
@@ -137,7 +139,7 @@ TEST_F(PlaylistLoaderTest, NamesForAListThatWasReplacedMeanwhileAreDropped) {
     loader.Replace(other, -1);
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return loader.Done() && AllNamed(player); }));
     // Whatever of the first list still arrived went nowhere.
-    test::ProcessEventsUntil([] { return false; }, 200);
+    test::ProcessEventsUntil([] { return false; }, 200ms);
     ASSERT_EQ(player.Count(), 2);
     EXPECT_EQ(player.EntryAt(0)->title, "Band - Titel 3");
     EXPECT_EQ(player.EntryAt(1)->title, "Band - Titel 4");
