@@ -18,7 +18,7 @@
 #include "player/PlayerWindow.h"
 #include "plugin/SendPlaylist.h"
 #include "plugin/StatusPoll.h"
-#include "tests/support/AudioFixtures.h"
+#include "tools/sample-audio/SampleAudio.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ struct CountingSink final : PacketSink {
 void PlaylistStreamProduced(benchmark::State& state) {
     Host host(Entries(static_cast<std::size_t>(state.range(0))));
     const PlayerLink link(host.window.Handle());
-    std::atomic<int> busy{0};
+    std::atomic<bool> busy{false};
     CountingSink sink;
     for (auto _ : state) {
         sink.bytes = 0;
@@ -87,7 +87,7 @@ void PlaylistStreamOverLoopback(benchmark::State& state) {
     SocketSink sink;
     sink.socket.Attach(server);
     CountingSink measure;
-    std::atomic<int> busy{0};
+    std::atomic<bool> busy{false};
     SendPlaylist(link, measure, busy);
     const std::size_t streamBytes = measure.bytes;
     std::vector<char> drain(256 * 1024);
@@ -118,10 +118,10 @@ void StatusPollRead(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / "zorva-bench-poll";
     std::filesystem::create_directories(folder);
     const std::string file = (folder / "song.wav").string();
-    test::WavTags tags;
+    zorva::WavTags tags;
     tags.title = "Probe in a-Moll";
     tags.artist = "Oskavel Ensemble";
-    test::WriteTaggedWav(file, tags);
+    zorva::WriteTaggedWav(file, tags);
     Host host(Entries(static_cast<std::size_t>(state.range(0)), file));
     const PlayerLink link(host.window.Handle());
     StatusPoll poll;

@@ -1,9 +1,32 @@
 # What `cmake --install` puts under the prefix, and the Debian package CPack
 # makes of it (scripts/package).
-set(ZORVA_INSTALL_PLUGIN_DIR ${CMAKE_INSTALL_LIBDIR}/zorva/plugins)
+set(ZORVA_INSTALL_LIB_DIR ${CMAKE_INSTALL_LIBDIR}/zorva)
+set(ZORVA_INSTALL_PLUGIN_DIR ${ZORVA_INSTALL_LIB_DIR}/plugins)
 
-install(TARGETS Zorva ZorvaLauncher zorva-player zorva-reg zorvactl zorva-make-demo
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The libraries the player host and its plug-in both use are shared, so the
+# process holds one copy of their state (a second, static copy inside the
+# plug-in had globals of its own). They are private to Zorva: each program,
+# library and plug-in finds them through a RUNPATH relative to itself. In
+# the build tree CMake points the RUNPATH at build/lib.
+set(ZORVA_SHARED_LIBRARIES
+  zorva_protocol zorva_registry zorva_common_pc zorva_platform zorva_platform_qt)
+set(ZORVA_PROGRAMS Zorva ZorvaLauncher zorva-player zorva-reg zorvactl)
+function(zorva_origin_rpath variable from_dir)
+  file(RELATIVE_PATH relative ${CMAKE_INSTALL_PREFIX}/${from_dir}
+       ${CMAKE_INSTALL_PREFIX}/${ZORVA_INSTALL_LIB_DIR})
+  set(${variable} "$ORIGIN/${relative}" PARENT_SCOPE)
+endfunction()
+zorva_origin_rpath(rpath_programs ${CMAKE_INSTALL_BINDIR})
+zorva_origin_rpath(rpath_plugins ${ZORVA_INSTALL_PLUGIN_DIR})
+# No <target>_EXPORTS define: nothing reads it, and the objects stay the same
+# as those of a static build.
+set_target_properties(${ZORVA_SHARED_LIBRARIES} PROPERTIES
+  INSTALL_RPATH "$ORIGIN" DEFINE_SYMBOL "")
+set_target_properties(${ZORVA_PROGRAMS} PROPERTIES INSTALL_RPATH "${rpath_programs}")
+set_target_properties(gen_Zorva PROPERTIES INSTALL_RPATH "${rpath_plugins}")
+
+install(TARGETS ${ZORVA_PROGRAMS} zorva-make-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${ZORVA_SHARED_LIBRARIES} LIBRARY DESTINATION ${ZORVA_INSTALL_LIB_DIR})
 install(TARGETS gen_Zorva LIBRARY DESTINATION ${ZORVA_INSTALL_PLUGIN_DIR})
 
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
@@ -44,6 +67,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg-shlibdeps finds our private libraries in the package itself.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${ZORVA_INSTALL_LIB_DIR})
 # Qt's German texts are data, which no library dependency brings along.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "common/ThreadSafety.h"
@@ -200,14 +202,14 @@ sockaddr_in Ipv4Address(std::uint32_t addressNetworkOrder, std::uint16_t port) {
 
 enum class ConnectWait { Connected, TimedOut, Failed };
 
-// Waits for a connect in progress (timeoutMs < 0: without limit). A socket
+// Waits for a connect in progress (no limit: until it is decided). A socket
 // that turns writable may still have failed, so the pending error decides.
-ConnectWait AwaitConnect(int fd, long long timeoutMs, int& err) {
+ConnectWait AwaitConnect(int fd, std::optional<std::chrono::seconds> limit, int& err) {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const Clock::time_point deadline = Clock::now() + limit.value_or(std::chrono::seconds(0));
     for (;;) {
         int wait = -1;
-        if (timeoutMs >= 0) {
+        if (limit) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             wait = static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
@@ -267,16 +269,13 @@ bool ApplyTimeout(int fd, int option, int timeoutSeconds) {
     if (::getsockopt(fd, SOL_SOCKET, option, &current, &size) != 0) {
         return false;
     }
-    const long long wantedMs = static_cast<long long>(timeoutSeconds) * 1000;
-    const long long currentMs =
-        static_cast<long long>(current.tv_sec) * 1000 + current.tv_usec / 1000;
-    if (currentMs == wantedMs) {
+    using std::chrono::microseconds;
+    const microseconds wanted = std::chrono::seconds(timeoutSeconds);
+    if (std::chrono::seconds(current.tv_sec) + microseconds(current.tv_usec) == wanted) {
         return true;
     }
-    timeval wanted{};
-    wanted.tv_sec = static_cast<time_t>(wantedMs / 1000);
-    wanted.tv_usec = static_cast<suseconds_t>((wantedMs % 1000) * 1000);
-    return ::setsockopt(fd, SOL_SOCKET, option, &wanted, sizeof wanted) == 0;
+    const timeval whole{static_cast<time_t>(timeoutSeconds), 0};
+    return ::setsockopt(fd, SOL_SOCKET, option, &whole, sizeof whole) == 0;
 }
 #endif
 
@@ -362,6 +361,49 @@ struct CNetSocket::State {
         Retire(lease);
     }
 
+    // Repeats `step(moved, left)`, one Receive or Send, until `length` bytes
+    // have moved; made once also for a length of 0.
+    template <typename Step>
+    int MoveExact(int length, Step step) {
+        assert(length >= 0);
+        const Lease lease = Current();
+        if (!lease) {
+            RecordCurrent();
+            return -1;
+        }
+        int total = 0;
+        do {
+            const int moved = step(total, length - total);
+            if (moved < 0) {
+                EndIfMidPacket(lease, total);
+                return -1;
+            }
+            total += moved;
+        } while (total < length);
+        return total;
+    }
+
+    // The socket a receive or send runs on, with its time-out (`option`)
+    // applied; null, with the error recorded, when there is none or the
+    // time-out cannot be set.
+    Lease ForTransfer(int option, int timeoutSeconds) {
+        Lease lease = Current();
+        if (!lease) {
+            RecordCurrent();
+            return nullptr;
+        }
+#ifdef ZORVA_HANDHELD_BUILD
+        (void)option;  // the handheld applies no send or receive time-out
+        (void)timeoutSeconds;
+#else
+        if (!ApplyTimeout(lease->fd, option, timeoutSeconds)) {
+            Fail(lease, errno);
+            return nullptr;
+        }
+#endif
+        return lease;
+    }
+
     // Steps 4 to 6 of a receive or send: `result` and `err` are the call's.
     int Finish(const Lease& lease, ssize_t result, int err, std::atomic<std::uint32_t>& counter) {
         if (result > 0) {
@@ -388,11 +430,10 @@ struct CNetSocket::State {
     }
 };
 
-CNetSocket::CNetSocket() : state_(new State) {}
+CNetSocket::CNetSocket() : state_(std::make_unique<State>()) {}
 
 CNetSocket::~CNetSocket() {
     ShutDown(state_->Release());
-    delete state_;
 }
 
 bool CNetSocket::Listen(std::uint16_t port) {
@@ -500,7 +541,7 @@ bool CNetSocket::ConnectAddress(std::uint32_t addressNetworkOrder, std::uint16_t
         if (::connect(fd, targetAddress, sizeof target) != 0) {
             err = errno;
             // An interrupted blocking connect goes on in the background.
-            if (err != EINTR || AwaitConnect(fd, -1, err) != ConnectWait::Connected) {
+            if (err != EINTR || AwaitConnect(fd, std::nullopt, err) != ConnectWait::Connected) {
                 state_->Fail(lease, err);
                 return false;
             }
@@ -520,7 +561,7 @@ bool CNetSocket::ConnectAddress(std::uint32_t addressNetworkOrder, std::uint16_t
             state_->Fail(lease, err);
             return false;
         }
-        switch (AwaitConnect(fd, static_cast<long long>(timeoutSeconds) * 1000, err)) {
+        switch (AwaitConnect(fd, std::chrono::seconds(timeoutSeconds), err)) {
             case ConnectWait::Connected:
                 break;
             case ConnectWait::TimedOut:
@@ -542,19 +583,10 @@ bool CNetSocket::ConnectAddress(std::uint32_t addressNetworkOrder, std::uint16_t
 }
 
 int CNetSocket::Receive(void* buffer, int length, int timeoutSeconds) {
-    const Lease lease = state_->Current();
-    if (!lease) {
-        state_->RecordCurrent();
+    assert(length >= 0);
+    const Lease lease = state_->ForTransfer(SO_RCVTIMEO, timeoutSeconds);
+    if (!lease)
         return -1;
-    }
-#ifdef ZORVA_HANDHELD_BUILD
-    (void)timeoutSeconds;  // the handheld applies no receive time-out
-#else
-    if (!ApplyTimeout(lease->fd, SO_RCVTIMEO, timeoutSeconds)) {
-        state_->Fail(lease, errno);
-        return -1;
-    }
-#endif
     // A receive of 0 bytes yields 0, which counts as an orderly close. Not
     // asked of the kernel: some (gVisor) block on it until data arrives.
     ssize_t result = 0;
@@ -568,38 +600,16 @@ int CNetSocket::Receive(void* buffer, int length, int timeoutSeconds) {
 }
 
 int CNetSocket::ReceiveExact(void* buffer, int length, int timeoutSeconds) {
-    const Lease lease = state_->Current();
-    if (!lease) {
-        state_->RecordCurrent();
-        return -1;
-    }
     auto* bytes = static_cast<unsigned char*>(buffer);
-    int total = 0;
-    do {  // made once also for a length of 0
-        const int moved = Receive(bytes + total, length - total, timeoutSeconds);
-        if (moved < 0) {
-            state_->EndIfMidPacket(lease, total);
-            return -1;
-        }
-        total += moved;
-    } while (total < length);
-    return total;
+    return state_->MoveExact(
+        length, [&](int moved, int left) { return Receive(bytes + moved, left, timeoutSeconds); });
 }
 
 int CNetSocket::Send(const void* data, int length, int timeoutSeconds) {
-    const Lease lease = state_->Current();
-    if (!lease) {
-        state_->RecordCurrent();
+    assert(length >= 0);
+    const Lease lease = state_->ForTransfer(SO_SNDTIMEO, timeoutSeconds);
+    if (!lease)
         return -1;
-    }
-#ifdef ZORVA_HANDHELD_BUILD
-    (void)timeoutSeconds;  // the handheld applies no send time-out
-#else
-    if (!ApplyTimeout(lease->fd, SO_SNDTIMEO, timeoutSeconds)) {
-        state_->Fail(lease, errno);
-        return -1;
-    }
-#endif
     ssize_t result = 0;
     do {
         // MSG_NOSIGNAL: a peer that went away must not raise SIGPIPE.
@@ -609,22 +619,9 @@ int CNetSocket::Send(const void* data, int length, int timeoutSeconds) {
 }
 
 int CNetSocket::SendExact(const void* data, int length, int timeoutSeconds) {
-    const Lease lease = state_->Current();
-    if (!lease) {
-        state_->RecordCurrent();
-        return -1;
-    }
     const auto* bytes = static_cast<const unsigned char*>(data);
-    int total = 0;
-    do {  // made once also for a length of 0
-        const int moved = Send(bytes + total, length - total, timeoutSeconds);
-        if (moved < 0) {
-            state_->EndIfMidPacket(lease, total);
-            return -1;
-        }
-        total += moved;
-    } while (total < length);
-    return total;
+    return state_->MoveExact(
+        length, [&](int moved, int left) { return Send(bytes + moved, left, timeoutSeconds); });
 }
 
 bool CNetSocket::Close() {

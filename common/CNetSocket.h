@@ -12,6 +12,7 @@
 // thread closed it, even if the system has handed its number out again.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -100,7 +101,7 @@ public:
 
 private:
     struct State;
-    State* state_;  // owned; pimpl keeps the locking out of the header
+    std::unique_ptr<State> state_;  // pimpl keeps the locking out of the header
 };
 
 // The system's own message for a Windows Sockets code, or

@@ -21,7 +21,7 @@ namespace {
 constexpr int SCHEMA_VERSION = 1;
 // How long SQLite itself waits for another process's lock, and how long we
 // keep retrying on top of that before a call gives up.
-constexpr int BUSY_TIMEOUT_MS = 5000;
+constexpr std::chrono::milliseconds BUSY_TIMEOUT{5000};
 constexpr auto RETRY_LIMIT = std::chrono::seconds(10);
 constexpr auto RETRY_PAUSE = std::chrono::milliseconds(10);
 
@@ -158,8 +158,8 @@ int InspectFile(const SqliteDatabase& db, FileKind& kind) {
                           "SELECT (SELECT user_version FROM pragma_user_version), count(*),"
                           " count(CASE WHEN name IN ('meta', 'keys', 'key_values') THEN 1 END)"
                           " FROM sqlite_master WHERE type = 'table'");
-    if (!query.ok())
-        return query.status();
+    if (!query.IsPrepared())
+        return query.Status();
     const int step = query.Step();
     if (step != SQLITE_ROW)
         return step;
@@ -200,8 +200,8 @@ int EnsureKey(const SqliteDatabase& db, RootKey root, const std::string& path, s
     SqliteStatement insert(
         db, "INSERT OR IGNORE INTO keys(root, parent, path, fold) VALUES(?1, ?2, ?3, ?4)");
     SqliteStatement find(db, "SELECT id, path FROM keys WHERE root = ?1 AND fold = ?2");
-    if (!insert.ok() || !find.ok())
-        return insert.ok() ? find.status() : insert.status();
+    if (!insert.IsPrepared() || !find.IsPrepared())
+        return insert.IsPrepared() ? find.Status() : insert.Status();
     const std::vector<std::string> segments = SplitKeyPath(path);
     std::string display;  // the existing spelling of the part walked so far
     std::string fold;
@@ -248,14 +248,14 @@ bool SegmentsBefore(const std::string& a, const std::string& b) {
 }  // namespace
 
 StoreState ProbeStore(const std::string& file) {
-    constexpr int PROBE_BUSY_TIMEOUT_MS = 50;
+    constexpr std::chrono::milliseconds PROBE_BUSY_TIMEOUT{50};
     struct stat info {};
     if (file.empty() || stat(file.c_str(), &info) != 0)
         return StoreState::Missing;
     SqliteDatabase db(file, SQLITE_OPEN_READWRITE);
     if (!db.IsOpen())
         return StoreState::Failed;
-    sqlite3_busy_timeout(db.get(), PROBE_BUSY_TIMEOUT_MS);
+    sqlite3_busy_timeout(db.get(), static_cast<int>(PROBE_BUSY_TIMEOUT.count()));
     FileKind kind = FileKind::Foreign;
     const int rc = InspectFile(db, kind);
     if (rc != SQLITE_OK)
@@ -306,7 +306,7 @@ RegistryStore::RegistryStore(const std::string& file, StoreOpen mode, TextEncodi
     SqliteDatabase db(file, flags);
     if (!db.IsOpen())
         return;
-    sqlite3_busy_timeout(db.get(), BUSY_TIMEOUT_MS);
+    sqlite3_busy_timeout(db.get(), static_cast<int>(BUSY_TIMEOUT.count()));
     FileKind kind = FileKind::Foreign;
     const int rc = RetryWhileBusy([&] { return InspectFile(db, kind); });
     if (rc != SQLITE_OK) {

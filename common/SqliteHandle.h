@@ -42,8 +42,8 @@ public:
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
     // SQLITE_OK, or the code that preparing failed with.
-    int status() const { return status_; }
-    bool ok() const { return stmt_ != nullptr; }
+    int Status() const { return status_; }
+    bool IsPrepared() const { return stmt_ != nullptr; }
 
     // Parameters count from 1, columns from 0.
     void Bind(int index, std::int64_t value);

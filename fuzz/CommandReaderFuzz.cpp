@@ -39,21 +39,27 @@ std::intptr_t Answer(PlayerWindowHandle*, std::uint32_t message, std::uintptr_t 
 }
 
 // Packets land in exact-size copies, so a length past the data is caught.
+// A send holds one packet or, for the playlist, several whole ones.
 class CheckingSink final : public PacketSink, public CommandTarget {
 public:
-    bool SendPacket(std::span<const std::uint8_t> packet) override {
-        std::vector<std::uint8_t> copy(packet.begin(), packet.end());
-        if (copy.size() < HEADER_SIZE ||
-            DecodeHeader(copy.data()).length != copy.size() - HEADER_SIZE)
+    bool SendPacket(std::span<const std::uint8_t> packets) override {
+        const std::vector<std::uint8_t> copy(packets.begin(), packets.end());
+        std::size_t at = 0;
+        do {
+            if (copy.size() - at < HEADER_SIZE)
+                __builtin_trap();
+            at += HEADER_SIZE + DecodeHeader(copy.data() + at).length;
+        } while (at < copy.size());
+        if (at != copy.size())
             __builtin_trap();
         return true;
     }
     void ShutdownPc(bool, bool) override {}
     void SendPlaylist() override {
         PlayerWindowHandle window{&Answer, nullptr};
-        std::atomic<int> busy{0};
+        std::atomic<bool> busy{false};
         ::zorva::SendPlaylist(PlayerLink(&window), *this, busy);
-        if (busy != 0)
+        if (busy)
             __builtin_trap();
     }
 };

@@ -10,7 +10,7 @@ WaitOutcome SleepingConditionWait::Wait(const std::function<bool()>& done, int l
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return WaitOutcome::TimedOut;
-        std::this_thread::sleep_for(std::chrono::milliseconds(CONDITION_POLL_MS));
+        std::this_thread::sleep_for(CONDITION_POLL);
     }
     return WaitOutcome::Done;
 }

@@ -4,6 +4,7 @@
 // the Qt implementation keeps events flowing, so a close or a termination
 // signal still ends the program. Called on the user-interface thread.
 
+#include <chrono>
 #include <functional>
 
 namespace zorva {
@@ -14,12 +15,12 @@ enum class WaitOutcome {
     Quit,      // the program is closing: stop what was waited for
 };
 
-inline constexpr int CONDITION_POLL_MS = 200;
+inline constexpr std::chrono::milliseconds CONDITION_POLL{200};
 
 class ConditionWait {
 public:
     virtual ~ConditionWait() = default;
-    // Tests `done` at once and every CONDITION_POLL_MS until `limitMs`.
+    // Tests `done` at once and every CONDITION_POLL until `limitMs`.
     virtual WaitOutcome Wait(const std::function<bool()>& done, int limitMs) = 0;
 };
 

@@ -16,7 +16,7 @@ public:
     bool CanPowerOff() override { return supported_; }
     bool PowerOff() override;
 
-    int powerOffs() const { return powerOffs_; }
+    int PowerOffs() const { return powerOffs_; }
 
 private:
     const bool supported_;

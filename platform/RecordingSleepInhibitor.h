@@ -19,7 +19,7 @@ public:
     void Release() override;
     bool Held() const override { return held_; }
 
-    const std::vector<std::string>& calls() const { return calls_; }
+    const std::vector<std::string>& Calls() const { return calls_; }
 
 private:
     void Record(const std::string& call);

@@ -1,28 +1,13 @@
 #include "platform/StartEntry.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "common/RegistryStore.h"
-#include "platform/DesktopEntry.h"
+#include "platform/AutostartEntry.h"
 #include "protocol/AnsiText.h"
 
 namespace zorva {
-namespace {
-
-// The value name becomes a file name: nothing that leaves the folder.
-bool IsUsableFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
-}
-
-}  // namespace
 
 std::string StartEntryDesktopFile(const std::string& valueName) {
-    const std::string config = ConfigHomePath();
-    if (config.empty() || !IsUsableFileName(valueName))
-        return {};
-    return config + "/autostart/" + valueName + ".desktop";
+    return AutostartFile(valueName);
 }
 
 bool WriteStartEntry(const std::string& valueName, const std::string& programPath) {
@@ -35,33 +20,11 @@ bool WriteStartEntry(const std::string& valueName, const std::string& programPat
                         store.SetValue(RootKey::HKEY_CURRENT_USER, RUN_KEY_PATH,
                                        {valueName, REG_SZ,
                                         EncodeSzData(store.Encoding(), Utf8ToUtf16(programPath))});
-
-    std::error_code error;
-    const std::filesystem::path target(desktopFile);
-    std::filesystem::create_directories(target.parent_path(), error);
-    // Written beside the target and renamed over it, so a session that starts
-    // meanwhile never sees half an entry.
-    const std::string partial = desktopFile + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << "[Desktop Entry]\n"
-            << "Type=Application\n"
-            << "Name=" << EscapeDesktopString(valueName) << "\n"
-            << "Exec=" << DesktopExecValue(programPath) << "\n"
-            << "NoDisplay=true\n"
-            << "X-GNOME-Autostart-enabled=true\n";
-        out.flush();
-        if (!out) {
-            std::filesystem::remove(partial, error);
-            return false;
-        }
-    }
-    std::filesystem::rename(partial, target, error);
-    if (error) {
-        std::filesystem::remove(partial, error);
-        return false;
-    }
-    return stored;
+    AutostartEntry entry;
+    entry.name = valueName;
+    entry.programPath = programPath;
+    entry.hidden = true;
+    return WriteAutostartEntry(desktopFile, entry) && stored;
 }
 
 bool DeleteStartEntry(const std::string& valueName) {
@@ -73,12 +36,7 @@ bool DeleteStartEntry(const std::string& valueName) {
             valueGone = !store.GetValue(RootKey::HKEY_CURRENT_USER, RUN_KEY_PATH, valueName);
         }
     }
-    const std::string desktopFile = StartEntryDesktopFile(valueName);
-    if (desktopFile.empty())
-        return valueGone;
-    std::error_code error;
-    std::filesystem::remove(desktopFile, error);
-    return valueGone && !std::filesystem::exists(desktopFile, error);
+    return RemoveAutostartEntry(StartEntryDesktopFile(valueName)) && valueGone;
 }
 
 }  // namespace zorva

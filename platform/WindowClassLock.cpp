@@ -1,12 +1,13 @@
 #include "platform/WindowClassLock.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cassert>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
+
+#include "platform/RuntimeFolder.h"
 
 // An open-file-description lock (F_OFD_SETLK) on a file in the user's
 // runtime folder. The kernel drops it with the last descriptor, so a crashed
@@ -35,23 +36,10 @@ std::string EscapeClassName(const std::string& className) {
     return out;
 }
 
-// $XDG_RUNTIME_DIR/zorva, else /tmp/zorva-<uid>; empty when the folder
-// cannot be made or belongs to someone else.
-std::string LockFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string folder = runtime && *runtime ? std::string(runtime) + "/zorva"
-                                                   : "/tmp/zorva-" + std::to_string(getuid());
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return {};
-    struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid())
-        return {};
-    return folder;
-}
-
 std::string LockPath(const std::string& className) {
-    const std::string folder = LockFolder();
-    if (folder.empty())
+    const std::string runtime = UserRuntimeFolder();
+    const std::string folder = runtime + "/zorva";
+    if (runtime.empty() || !MakePrivateFolder(folder))
         return {};
     return folder + "/window-" + EscapeClassName(className) + ".lock";
 }
@@ -96,7 +84,9 @@ bool WindowClassLock::IsHeld(const std::string& className) {
     return held;
 }
 
-WindowClassLock::WindowClassLock(int fd) : fd_(fd) {}
+WindowClassLock::WindowClassLock(int fd) : fd_(fd) {
+    assert(fd_ >= 0);  // only Acquire makes one, with the locked descriptor
+}
 
 WindowClassLock::~WindowClassLock() {
     if (fd_ >= 0)

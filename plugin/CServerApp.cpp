@@ -1,5 +1,7 @@
 #include "plugin/CServerApp.h"
 
+#include <cassert>
+
 #include "common/CSettingsKey.h"
 #include "common/RegistryStore.h"
 #include "platform/ComputerName.h"
@@ -35,7 +37,7 @@ void RunGuarded(Body body, Event& done) {
 
 }  // namespace
 
-CServerApp::CServerApp(ServerEnvironment environment) : env(std::move(environment)) {}
+CServerApp::CServerApp(ServerEnvironment environment) : env_(std::move(environment)) {}
 
 CServerApp::~CServerApp() {
     StopServer();
@@ -44,7 +46,7 @@ CServerApp::~CServerApp() {
 int CServerApp::Init() {
     std::uint16_t granted = 0;
     if (WSAStartup(WINSOCK_VERSION_1_1, granted) != 0 || !IsWinsock11(granted)) {
-        Tell(env, WINSOCK_ERROR_TEXT, PromptIcon::Error);
+        Tell(env_, WINSOCK_ERROR_TEXT, PromptIcon::Error);
         return 0;
     }
     StartServer();
@@ -52,13 +54,13 @@ int CServerApp::Init() {
 }
 
 void CServerApp::Config() {
-    if (!env.settingsUi || !env.settingsUi->RunSettingsDialog())
+    if (!env_.settingsUi || !env_.settingsUi->RunSettingsDialog())
         return;
-    if (!env.prompter)
+    if (!env_.prompter)
         return;
-    if (env.prompter->Ask(RESTART_QUESTION_TEXT, MESSAGE_CAPTION, PromptButtons::YesNo,
-                          PromptIcon::Question) == PromptAnswer::Yes)
-        PlayerLink(env.record ? env.record->playerWindow : nullptr).Ipc(IPC_RESTARTWINAMP, 0);
+    if (env_.prompter->Ask(RESTART_QUESTION_TEXT, MESSAGE_CAPTION, PromptButtons::YesNo,
+                           PromptIcon::Question) == PromptAnswer::Yes)
+        PlayerLink(env_.record ? env_.record->playerWindow : nullptr).Ipc(IPC_RESTARTWINAMP, 0);
 }
 
 void CServerApp::Quit() {
@@ -70,21 +72,21 @@ bool CServerApp::AwaitReadableSettings() {
     const std::string file = DefaultRegistryPath(false);
     auto readable = [&file] { return ProbeStore(file) != StoreState::Busy; };
     SleepingConditionWait sleeping;
-    ConditionWait& wait = env.storeWait ? *env.storeWait : sleeping;
-    if (wait.Wait(readable, env.storeWaitLimitMs) == WaitOutcome::Quit)
+    ConditionWait& wait = env_.storeWait ? *env_.storeWait : sleeping;
+    if (wait.Wait(readable, static_cast<int>(env_.storeWaitLimit.count())) == WaitOutcome::Quit)
         return false;
     switch (ProbeStore(file)) {
         case StoreState::Open:
         case StoreState::Missing:  // a first start: the defaults are the settings
             return true;
         case StoreState::Busy:
-            Tell(env, STORE_TEXT_PREFIX + file + STORE_LOCKED_TEXT, PromptIcon::Error);
+            Tell(env_, STORE_TEXT_PREFIX + file + STORE_LOCKED_TEXT, PromptIcon::Error);
             return false;
         case StoreState::NotAStore:
         case StoreState::Failed:
             break;
     }
-    Tell(env, STORE_TEXT_PREFIX + file + STORE_UNREADABLE_TEXT, PromptIcon::Error);
+    Tell(env_, STORE_TEXT_PREFIX + file + STORE_UNREADABLE_TEXT, PromptIcon::Error);
     return false;
 }
 
@@ -100,31 +102,31 @@ void CServerApp::StartServer() {
     CSettingsKey key;
     key.SetKeyPath(ZORVA_KEY_PATH);
     if (key.ReadDword("FirstRun", 1) != 0) {
-        const PlayerLink window(FindPlayerWindow(env));
+        const PlayerLink window(FindPlayerWindow(env_));
         window.ShowWindow(SW_HIDE);
-        Tell(env, FIRST_RUN_TEXT, PromptIcon::Information);
-        if (env.settingsUi)
-            env.settingsUi->RunSettingsDialog();  // however it is closed
+        Tell(env_, FIRST_RUN_TEXT, PromptIcon::Information);
+        if (env_.settingsUi)
+            env_.settingsUi->RunSettingsDialog();  // however it is closed
         key.WriteDword("FirstRun", 0);
         window.ShowWindow(SW_SHOW);
     }
 
     const ServerSettings settings =
-        ReadServerSettings(env.computerName ? env.computerName() : GetComputerName());
+        ReadServerSettings(env_.computerName ? env_.computerName() : GetComputerName());
     serverPort = settings.serverPort;
     allowedHost = settings.allowedHost;
     if (!allowedHost.empty()) {
         Lookup().Resume();
-        channel = std::make_unique<ClientChannel>();
-        session = std::make_unique<ClientSession>(env, serverPort, allowedHost, Lookup(),
-                                                  playerWindow, *channel);
-        publisher = std::make_unique<StatusPublisher>(env, playerWindow, *channel);
+        channel_ = std::make_unique<ClientChannel>();
+        session_ = std::make_unique<ClientSession>(env_, serverPort, allowedHost, Lookup(),
+                                                   playerWindow, *channel_);
+        publisher_ = std::make_unique<StatusPublisher>(env_, playerWindow, *channel_);
         statusDone.Reset();
         statusThread =
-            std::thread([this] { RunGuarded([this] { publisher->StatusLoop(); }, statusDone); });
+            std::thread([this] { RunGuarded([this] { publisher_->StatusLoop(); }, statusDone); });
         serverDone.Reset();
         serverThread =
-            std::thread([this] { RunGuarded([this] { session->ServerLoop(); }, serverDone); });
+            std::thread([this] { RunGuarded([this] { session_->ServerLoop(); }, serverDone); });
     }
 
     if (key.ReadDword("ReWinamp", 0) != 0) {
@@ -134,29 +136,32 @@ void CServerApp::StartServer() {
 }
 
 void CServerApp::StopServer() {
-    if (!session)
+    if (!session_)
         return;
-    publisher->Stop();
-    session->Stop();
-    channel->Shut();  // wakes a receive or send on the client connection
+    assert(publisher_ && channel_);  // StartServer makes all three or none
+    publisher_->Stop();
+    session_->Stop();
+    channel_->Shut();  // wakes a receive or send on the client connection
     JoinThread(statusThread, statusDone);
     JoinThread(serverThread, serverDone);
-    publisher.reset();
-    session.reset();
-    channel.reset();
+    publisher_.reset();
+    session_.reset();
+    channel_.reset();
 }
 
 void CServerApp::JoinThread(std::thread& thread, Event& done) {
     if (!thread.joinable())
         return;
+    // A worker never stops the server: joining itself would end the player.
+    assert(thread.get_id() != std::this_thread::get_id());
     // Each thread ends well within this once woken; the join afterwards
     // also covers one that overran it, so no thread outlives the library.
-    done.Wait(THREAD_STOP_WAIT_MS);
+    done.Wait(static_cast<int>(THREAD_STOP_WAIT.count()));
     thread.join();
 }
 
 NameLookup& CServerApp::Lookup() {
-    return env.nameLookup ? *env.nameLookup : resolver;
+    return env_.nameLookup ? *env_.nameLookup : resolver_;
 }
 
 }  // namespace zorva

@@ -46,25 +46,25 @@ public:
     std::string AllowedHost() const { return allowedHost; }
     bool StatusThreadStarted() const { return statusThread.joinable(); }
     bool ServerThreadStarted() const { return serverThread.joinable(); }
-    bool PlaylistBusy() const { return channel && channel->PlaylistBusy(); }
-    bool Greeted() const { return channel && channel->Greeted(); }
+    bool PlaylistBusy() const { return channel_ && channel_->PlaylistBusy(); }
+    bool Greeted() const { return channel_ && channel_->Greeted(); }
 
 private:
     bool AwaitReadableSettings();
     NameLookup& Lookup();
     void JoinThread(std::thread& thread, Event& done);
 
-    const ServerEnvironment env;
-    ResolverLookup resolver;  // unless the environment brings a lookup
+    const ServerEnvironment env_;
+    ResolverLookup resolver_;  // unless the environment brings a lookup
 
     std::uint16_t serverPort = 0;  // set by StartServer before the threads start
     std::string allowedHost;       // set by StartServer before the threads start
     PlayerLink playerWindow;       // window set by the server thread at its start
     // Made by StartServer before the threads start, dropped by StopServer
     // after they ended.
-    std::unique_ptr<ClientChannel> channel;
-    std::unique_ptr<ClientSession> session;
-    std::unique_ptr<StatusPublisher> publisher;
+    std::unique_ptr<ClientChannel> channel_;
+    std::unique_ptr<ClientSession> session_;
+    std::unique_ptr<StatusPublisher> publisher_;
     std::thread serverThread;
     Event serverDone;
     Event statusDone;

@@ -1,42 +1,45 @@
 #include "plugin/ClientChannel.h"
 
+#include <cassert>
+#include <climits>
+
 #include "plugin/ServerEnvironment.h"
 
 namespace zorva {
 
 bool ClientChannel::Replace(SocketHandle connection) {
-    std::lock_guard sendLock(sendMutex);
-    std::lock_guard socketLock(socketMutex);
-    if (shut) {
+    std::lock_guard sendLock(sendMutex_);
+    std::lock_guard socketLock(socketMutex_);
+    if (shut_) {
         CNetSocket late;
         late.Attach(connection);  // closed by its destructor
         return false;
     }
     client.Close();
-    greeted = 0;
+    greeted = false;
     client.Attach(connection);
     return true;
 }
 
 void ClientChannel::Greet(std::span<const std::uint8_t> hello) {
-    std::lock_guard lock(sendMutex);
-    client.SendExact(hello.data(), static_cast<int>(hello.size()), SEND_TIMEOUT_S);
-    greeted = 1;
+    std::lock_guard lock(sendMutex_);
+    SendWhole(hello);
+    greeted = true;
 }
 
 void ClientChannel::Refuse(std::span<const std::uint8_t> refused) {
-    std::lock_guard lock(sendMutex);
-    client.SendExact(refused.data(), static_cast<int>(refused.size()), SEND_TIMEOUT_S);
+    std::lock_guard lock(sendMutex_);
+    SendWhole(refused);
     client.Close();
 }
 
 void ClientChannel::Shut() {
     {
-        std::lock_guard lock(socketMutex);
-        shut = true;
+        std::lock_guard lock(socketMutex_);
+        shut_ = true;
         client.Close();
     }
-    statusWake.Set();
+    statusWake_.Set();
 }
 
 void ClientChannel::StreamPlaylist(const PlayerLink& player) {
@@ -44,30 +47,39 @@ void ClientChannel::StreamPlaylist(const PlayerLink& player) {
 }
 
 bool ClientChannel::SendPacket(std::span<const std::uint8_t> packet) {
-    const auto length = static_cast<int>(packet.size());
-    std::lock_guard lock(sendMutex);
-    return client.SendExact(packet.data(), length, SEND_TIMEOUT_S) == length;
+    std::lock_guard lock(sendMutex_);
+    return SendWhole(packet);
+}
+
+bool ClientChannel::SendWhole(std::span<const std::uint8_t> bytes) {
+    // Packets and the playlist's gathered sends are a few hundred
+    // kilobytes at the most.
+    assert(bytes.size() <= INT_MAX);
+    const auto length = static_cast<int>(bytes.size());
+    return client.SendExact(bytes.data(), length, static_cast<int>(SEND_TIMEOUT.count())) == length;
 }
 
 void ClientChannel::MarkStatusDue() {
     {
-        std::lock_guard lock(sendMutex);
-        ++statusRequests;
+        std::lock_guard lock(sendMutex_);
+        ++statusRequests_;
         lastStatusTick = 0;
     }
-    statusWake.Set();
+    statusWake_.Set();
 }
 
 void ClientChannel::SendStatus(std::span<const std::uint8_t> record, std::uint32_t requestsBefore,
                                const std::function<std::uint32_t()>& sentTick) {
-    const auto size = static_cast<int>(record.size());
-    std::lock_guard lock(sendMutex);
+    std::lock_guard lock(sendMutex_);
     // Checked again under the lock: the connection may have been replaced
     // or a playlist stream begun since the caller looked.
-    if (size > 0 && greeted && !playlistBusy &&
-        client.SendExact(record.data(), size, SEND_TIMEOUT_S) == size &&
-        statusRequests == requestsBefore)
+    if (!record.empty() && greeted && !playlistBusy && SendWhole(record) &&
+        statusRequests_ == requestsBefore)
         lastStatusTick = sentTick();
+}
+
+bool ClientChannel::WaitStatusWake(std::chrono::milliseconds timeout) {
+    return statusWake_.Wait(static_cast<int>(timeout.count()));
 }
 
 }  // namespace zorva

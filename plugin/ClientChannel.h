@@ -7,6 +7,7 @@
 // sends records; StopServer shuts it from the user-interface thread.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -23,14 +24,14 @@ class ClientChannel final : private PacketSink {
 public:
     // Ends the previous connection and takes `connection`, not yet greeted.
     // False, with `connection` closed, once the channel has been shut.
-    bool Replace(SocketHandle connection) EXCLUDES(sendMutex, socketMutex);
+    bool Replace(SocketHandle connection) EXCLUDES(sendMutex_, socketMutex_);
     // PKT_HELLO; from then on status records go to this connection.
-    void Greet(std::span<const std::uint8_t> hello) EXCLUDES(sendMutex);
+    void Greet(std::span<const std::uint8_t> hello) EXCLUDES(sendMutex_);
     // PKT_REFUSED, then the close.
-    void Refuse(std::span<const std::uint8_t> refused) EXCLUDES(sendMutex);
+    void Refuse(std::span<const std::uint8_t> refused) EXCLUDES(sendMutex_);
     // Closes the connection for good, waking a receive or send blocked on
     // it; later replacements are refused.
-    void Shut() EXCLUDES(socketMutex);
+    void Shut() EXCLUDES(socketMutex_);
 
     // The connection, for receiving and closing; sends go through the
     // members below.
@@ -41,45 +42,47 @@ public:
 
     // A carried-out command: a record is due at once, and the status
     // thread is woken for it.
-    void MarkStatusDue() EXCLUDES(sendMutex);
+    void MarkStatusDue() EXCLUDES(sendMutex_);
     // A changed title: a record is due at the next poll.
     void MakeStatusDue() { lastStatusTick = 0; }
     std::uint32_t LastStatusTick() const { return lastStatusTick; }
     // Bumped with every command; a record that was read before a command
     // does not count as the record for it.
-    std::uint32_t StatusRequests() const { return statusRequests; }
+    std::uint32_t StatusRequests() const { return statusRequests_; }
     // Sends a status record unless the connection is not greeted or a
     // stream runs. It counts as sent (at `sentTick()`) only when whole and
     // no command came after `requestsBefore`.
     void SendStatus(std::span<const std::uint8_t> record, std::uint32_t requestsBefore,
-                    const std::function<std::uint32_t()>& sentTick) EXCLUDES(sendMutex);
-    // Waits up to `timeoutMs` for MarkStatusDue or WakeStatus; true when woken.
-    bool WaitStatusWake(int timeoutMs) { return statusWake.Wait(timeoutMs); }
-    void WakeStatus() { statusWake.Set(); }
+                    const std::function<std::uint32_t()>& sentTick) EXCLUDES(sendMutex_);
+    // Waits up to `timeout` for MarkStatusDue or WakeStatus; true when woken.
+    bool WaitStatusWake(std::chrono::milliseconds timeout);
+    void WakeStatus() { statusWake_.Set(); }
 
-    bool Greeted() const { return greeted != 0; }
-    bool PlaylistBusy() const { return playlistBusy != 0; }
+    bool Greeted() const { return greeted; }
+    bool PlaylistBusy() const { return playlistBusy; }
 
 private:
-    // A whole packet, under sendMutex.
-    bool SendPacket(std::span<const std::uint8_t> packet) override EXCLUDES(sendMutex);
+    // A whole packet, under sendMutex_.
+    bool SendPacket(std::span<const std::uint8_t> packet) override EXCLUDES(sendMutex_);
+    // Every byte of `bytes` within SEND_TIMEOUT; the caller holds sendMutex_.
+    bool SendWhole(std::span<const std::uint8_t> bytes) REQUIRES(sendMutex_);
 
     CNetSocket client;
     std::atomic<std::uint32_t> lastStatusTick{0};
-    std::atomic<int> playlistBusy{0};
-    std::atomic<int> greeted{0};
-    std::atomic<std::uint32_t> statusRequests{0};
-    Event statusWake;
+    std::atomic<bool> playlistBusy{false};
+    std::atomic<bool> greeted{false};
+    std::atomic<std::uint32_t> statusRequests_{0};
+    Event statusWake_;
 
     // Every send on `client`, its replacement, the writes of `greeted`, and
-    // the update of `lastStatusTick` after a send happen under sendMutex, so
-    // packets never interleave and no status goes to a connection that is
-    // being replaced. Lock order: sendMutex, then socketMutex.
-    Mutex sendMutex;
+    // the update of `lastStatusTick` after a send happen under sendMutex_,
+    // so packets never interleave and no status goes to a connection that
+    // is being replaced. Lock order: sendMutex_, then socketMutex_.
+    Mutex sendMutex_;
     // Orders a replacement against Shut's close, so a shut can never miss
     // a connection; Shut does not wait for a send in progress.
-    Mutex socketMutex ACQUIRED_AFTER(sendMutex);
-    bool shut GUARDED_BY(socketMutex) = false;
+    Mutex socketMutex_ ACQUIRED_AFTER(sendMutex_);
+    bool shut_ GUARDED_BY(socketMutex_) = false;
 };
 
 }  // namespace zorva

@@ -1,6 +1,7 @@
 #include "plugin/ClientSession.h"
 
 #include <array>
+#include <cassert>
 #include <chrono>
 
 #include "plugin/LauncherPort.h"
@@ -10,21 +11,38 @@ namespace zorva {
 
 namespace {
 
-constexpr int COMMAND_RETRY_PAUSE_MS = 20;
+constexpr std::chrono::milliseconds COMMAND_RETRY_PAUSE{20};
 // A failed Accept leaves the listener closed; the loop waits this long
 // before it listens again rather than spinning on the dead socket.
-constexpr int ACCEPT_RETRY_PAUSE_MS = 1000;
+constexpr std::chrono::milliseconds ACCEPT_RETRY_PAUSE{1000};
 
 const char* const NO_WINDOW_TEXT = "Konnte Winamp Fenster nicht finden :-(";
 const char* const LISTEN_FAILED_TEXT = "Der Zorva-Server konnte nicht gestartet werden: ";
 
+bool Pause(const StopToken& stop, std::chrono::milliseconds pause) {
+    return stop.SleepFor(static_cast<int>(pause.count()));
+}
+
 }  // namespace
 
+ClientSession::ClientSession(const ServerEnvironment& env, std::uint16_t serverPort,
+                             std::string allowedHost, NameLookup& lookup, PlayerLink& player,
+                             ClientChannel& channel)
+    : env_(env),
+      serverPort(serverPort),
+      allowedHost(std::move(allowedHost)),
+      lookup_(lookup),
+      playerWindow(player),
+      channel_(channel) {
+    // With no host allowed the lifecycle starts no session at all.
+    assert(!this->allowedHost.empty());
+}
+
 void ClientSession::ServerLoop() {
-    const HWND window = FindPlayerWindow(env);
+    const HWND window = FindPlayerWindow(env_);
     if (!window) {
-        Tell(env, NO_WINDOW_TEXT, PromptIcon::Error);
-        serverRunning = 0;
+        Tell(env_, NO_WINDOW_TEXT, PromptIcon::Error);
+        serverRunning = false;
         return;
     }
     playerWindow.SetWindow(window);
@@ -32,15 +50,15 @@ void ClientSession::ServerLoop() {
 
     if (!OpenListener() && !TakePortFromLauncher()) {
         if (serverRunning)
-            Tell(env, LISTEN_FAILED_TEXT + listener.ErrorText(), PromptIcon::Error);
-        serverRunning = 0;
+            Tell(env_, LISTEN_FAILED_TEXT + listener.ErrorText(), PromptIcon::Error);
+        serverRunning = false;
         return;
     }
 
     while (serverRunning) {
         const SocketHandle connection = listener.Accept();
         if (connection == INVALID_SOCKET_HANDLE) {
-            if (stop.SleepFor(ACCEPT_RETRY_PAUSE_MS))
+            if (Pause(stop_, ACCEPT_RETRY_PAUSE))
                 OpenListener();
             continue;
         }
@@ -50,26 +68,25 @@ void ClientSession::ServerLoop() {
 
 void ClientSession::Stop() {
     {
-        std::lock_guard lock(listenerMutex);
-        serverRunning = 0;
+        std::lock_guard lock(listenerMutex_);
+        serverRunning = false;
         listener.Close();  // wakes the accept
     }
-    stop.RequestStop();
+    stop_.RequestStop();
     // The resolver's own time-outs would hold the server thread for seconds.
-    lookup.Cancel();
+    lookup_.Cancel();
 }
 
 bool ClientSession::OpenListener() {
-    std::lock_guard lock(listenerMutex);
+    std::lock_guard lock(listenerMutex_);
     return serverRunning && listener.Listen(serverPort);
 }
 
 bool ClientSession::TakePortFromLauncher() {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(env.handOverLimitMs);
+    const auto deadline = std::chrono::steady_clock::now() + env_.handOverLimit;
     while (serverRunning && listener.LastError() == WSAEADDRINUSE &&
            std::chrono::steady_clock::now() < deadline) {
-        ReleaseLauncherPort(stop);
+        ReleaseLauncherPort(stop_);
         if (OpenListener())
             return true;
     }
@@ -77,9 +94,9 @@ bool ClientSession::TakePortFromLauncher() {
 }
 
 void ClientSession::ServeConnection(SocketHandle connection) {
-    if (!channel.Replace(connection))
+    if (!channel_.Replace(connection))
         return;  // stopped meanwhile
-    CNetSocket& client = channel.Connection();
+    CNetSocket& client = channel_.Connection();
 
     std::uint32_t address = 0;
     std::uint16_t port = 0;
@@ -89,25 +106,26 @@ void ClientSession::ServeConnection(SocketHandle connection) {
     // spared. A lookup that gives up leaves the dotted text, which the rule
     // treats as a peer without a name.
     const std::string name =
-        IsDottedAddress(allowedHost) ? dotted : LowerAnsi(ResolvePeerName(dotted, lookup));
+        IsDottedAddress(allowedHost) ? dotted : LowerAnsi(ResolvePeerName(dotted, lookup_));
     if (!serverRunning)
         return;  // the lookup was cut short by the stop; the stop closes the connection
 
     if (!IsPeerAdmitted(allowedHost, dotted, name)) {
-        channel.Refuse(EncodeHeader({PKT_REFUSED, REFUSED_MARKER}));
+        channel_.Refuse(EncodeHeader({PKT_REFUSED, REFUSED_MARKER}));
         return;
     }
-    channel.Greet(EncodeHello(playerVersion));
+    channel_.Greet(EncodeHello(playerVersion));
     CommandLoop();
 }
 
 void ClientSession::CommandLoop() {
-    CNetSocket& client = channel.Connection();
+    CNetSocket& client = channel_.Connection();
+    const auto receiveTimeout = static_cast<int>(RECEIVE_TIMEOUT.count());
     std::array<std::uint8_t, MAX_DISCARD_BYTES> buffer{};
     while (serverRunning) {
-        if (client.ReceiveExact(buffer.data(), COMMAND_PACKET_SIZE, RECEIVE_TIMEOUT_S) < 0) {
+        if (client.ReceiveExact(buffer.data(), COMMAND_PACKET_SIZE, receiveTimeout) < 0) {
             if (client.LastError() == NETERR_TIMEOUT && serverRunning) {
-                stop.SleepFor(COMMAND_RETRY_PAUSE_MS);
+                Pause(stop_, COMMAND_RETRY_PAUSE);
                 continue;
             }
             return;  // the socket has closed itself
@@ -115,10 +133,13 @@ void ClientSession::CommandLoop() {
         const CommandPacket command = DecodeCommand(buffer.data());
         switch (ClassifyArgument(command)) {
             case ArgumentRule::Discard:
+                // ClassifyArgument sends anything the buffer cannot hold to
+                // Disconnect.
+                assert(command.argument <= buffer.size());
                 // Bytes announced but not there in time would be read as
                 // the next commands.
                 if (client.ReceiveExact(buffer.data(), static_cast<int>(command.argument),
-                                        RECEIVE_TIMEOUT_S) != static_cast<int>(command.argument)) {
+                                        receiveTimeout) != static_cast<int>(command.argument)) {
                     client.Close();
                     return;
                 }
@@ -128,14 +149,14 @@ void ClientSession::CommandLoop() {
                 return;
             case ArgumentRule::Dispatch:
                 DispatchCommand(playerWindow, command, *this);
-                channel.MarkStatusDue();
+                channel_.MarkStatusDue();
                 break;
         }
     }
 }
 
 void ClientSession::SendPlaylist() {
-    channel.StreamPlaylist(playerWindow);
+    channel_.StreamPlaylist(playerWindow);
 }
 
 }  // namespace zorva

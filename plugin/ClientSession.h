@@ -23,22 +23,17 @@ namespace zorva {
 
 class ClientSession final : private CommandTarget {
 public:
-    // Everything passed must outlive the session.
+    // Everything passed must outlive the session. `allowedHost` is the
+    // lower-cased, non-empty host from the settings.
     ClientSession(const ServerEnvironment& env, std::uint16_t serverPort, std::string allowedHost,
-                  NameLookup& lookup, PlayerLink& player, ClientChannel& channel)
-        : env(env),
-          serverPort(serverPort),
-          allowedHost(std::move(allowedHost)),
-          lookup(lookup),
-          playerWindow(player),
-          channel(channel) {}
+                  NameLookup& lookup, PlayerLink& player, ClientChannel& channel);
 
     void ServerLoop();
     // Ends ServerLoop: wakes its accept, receives, pauses and name lookups.
-    void Stop() EXCLUDES(listenerMutex);
+    void Stop() EXCLUDES(listenerMutex_);
 
 private:
-    bool OpenListener() EXCLUDES(listenerMutex);
+    bool OpenListener() EXCLUDES(listenerMutex_);
     bool TakePortFromLauncher();
     void ServeConnection(SocketHandle connection);
     void CommandLoop();
@@ -46,19 +41,19 @@ private:
     void ShutdownPc(bool restart, bool startPlayerAfterRestart) override;
     void SendPlaylist() override;
 
-    const ServerEnvironment& env;
+    const ServerEnvironment& env_;
     const std::uint16_t serverPort;
     const std::string allowedHost;  // lower case
-    NameLookup& lookup;
+    NameLookup& lookup_;
     PlayerLink& playerWindow;  // set here at the start
-    ClientChannel& channel;
+    ClientChannel& channel_;
     std::uint32_t playerVersion = 0;
-    std::atomic<int> serverRunning{1};
-    StopToken stop;  // wakes the pauses
+    std::atomic<bool> serverRunning{true};
+    StopToken stop_;  // wakes the pauses
     CNetSocket listener;
     // Orders the opening of `listener` against Stop's closing it, so a stop
     // can never miss it.
-    Mutex listenerMutex;
+    Mutex listenerMutex_;
 };
 
 }  // namespace zorva

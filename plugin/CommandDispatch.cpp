@@ -1,12 +1,31 @@
 #include "plugin/CommandDispatch.h"
 
+#include <array>
+#include <utility>
+
 #include "protocol/MessageCodes.h"
 
 namespace zorva {
 
 namespace {
+
 constexpr std::uint32_t MAX_VOLUME = 255;
+
+// The codes that are one press of a player button.
+constexpr std::array<std::pair<std::uint16_t, int>, 5> PLAYER_BUTTONS{{
+    {CMD_PLAY, PLAYER_CMD_PLAY},
+    {CMD_PAUSE, PLAYER_CMD_PAUSE},
+    {CMD_STOP, PLAYER_CMD_STOP},
+    {CMD_NEXT, PLAYER_CMD_NEXT},
+    {CMD_PREVIOUS, PLAYER_CMD_PREVIOUS},
+}};
+
+// Repeat and shuffle: whatever the player has, the other.
+void Toggle(const PlayerLink& player, int getIpc, int setIpc) {
+    player.Ipc(setIpc, player.Ipc(getIpc) == 0 ? 1 : 0);
 }
+
+}  // namespace
 
 ArgumentRule ClassifyArgument(const CommandPacket& command) {
     if (command.argument == 0 || CommandTakesArgument(command.code))
@@ -16,31 +35,22 @@ ArgumentRule ClassifyArgument(const CommandPacket& command) {
 
 void DispatchCommand(const PlayerLink& player, const CommandPacket& command,
                      CommandTarget& target) {
+    for (const auto& [code, commandId] : PLAYER_BUTTONS) {
+        if (command.code == code) {
+            player.Command(commandId);
+            return;
+        }
+    }
     const std::uint32_t argument = command.argument;
     switch (command.code) {
-        case CMD_PLAY:
-            player.Command(PLAYER_CMD_PLAY);
-            break;
-        case CMD_PAUSE:
-            player.Command(PLAYER_CMD_PAUSE);
-            break;
-        case CMD_STOP:
-            player.Command(PLAYER_CMD_STOP);
-            break;
-        case CMD_NEXT:
-            player.Command(PLAYER_CMD_NEXT);
-            break;
-        case CMD_PREVIOUS:
-            player.Command(PLAYER_CMD_PREVIOUS);
-            break;
         case CMD_SET_VOLUME:
             player.Ipc(IPC_SETVOLUME, argument > MAX_VOLUME ? MAX_VOLUME : argument);
             break;
         case CMD_TOGGLE_REPEAT:
-            player.Ipc(IPC_SET_REPEAT, player.Ipc(IPC_GET_REPEAT) == 0 ? 1 : 0);
+            Toggle(player, IPC_GET_REPEAT, IPC_SET_REPEAT);
             break;
         case CMD_TOGGLE_SHUFFLE:
-            player.Ipc(IPC_SET_SHUFFLE, player.Ipc(IPC_GET_SHUFFLE) == 0 ? 1 : 0);
+            Toggle(player, IPC_GET_SHUFFLE, IPC_SET_SHUFFLE);
             break;
         case CMD_SEEK:
             player.Ipc(IPC_JUMPTOTIME, argument);

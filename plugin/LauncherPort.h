@@ -6,7 +6,7 @@
 namespace zorva {
 
 // Tells a launcher listening on "ServerPort" to give the port up, then
-// waits 500 ms for it to let go (less when `stop` is requested). Does
+// waits RELEASE_PAUSE for it to let go (less when `stop` is requested). Does
 // nothing when nobody listens. Any thread.
 void ReleaseLauncherPort();
 void ReleaseLauncherPort(const StopToken& stop);

@@ -46,9 +46,9 @@ struct Shell {
                                 .computerName = {},
                                 .tick = {},
                                 .programPath = OwnProgramPath(),
-                                .handOverLimitMs = HAND_OVER_LIMIT_MS,
+                                .handOverLimit = HAND_OVER_LIMIT,
                                 .storeWait = &storeWait,
-                                .storeWaitLimitMs = STORE_WAIT_LIMIT_MS}) {}
+                                .storeWaitLimit = STORE_WAIT_LIMIT}) {}
 
     std::unique_ptr<Prompter> prompter;
     std::unique_ptr<SystemPower> power;
@@ -87,14 +87,14 @@ void PluginShellConfig(const PluginRecord& record) noexcept {
 
 void PluginShellQuit() noexcept {
     try {
-        // This library has its own copy of the boxes' state, which the
-        // player's release does not reach; the workers joined here must
-        // not wait for a box that nobody will show.
+        // The workers joined here must not wait for a box that nobody will
+        // show. The state is the host's too: leave it as the host set it.
+        const bool hostClosed = QtPrompter::CrossThreadBoxesClosed();
         QtPrompter::CloseCrossThreadBoxes(true);
         if (shell)
             shell->app.Quit();
         shell.reset();
-        QtPrompter::CloseCrossThreadBoxes(false);
+        QtPrompter::CloseCrossThreadBoxes(hostClosed);
     } catch (...) {
     }
 }

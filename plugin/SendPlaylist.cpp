@@ -1,6 +1,7 @@
 #include "plugin/SendPlaylist.h"
 
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 #include "protocol/StatusRecord.h"
@@ -27,7 +28,11 @@ public:
         const std::size_t size =
             HEADER_SIZE + std::min<std::size_t>(title.size(), MAX_PLAYLIST_ENTRY);
         bytes_.resize(start + size);
-        BuildPlaylistEntry(title, std::span(bytes_).subspan(start));
+        // A shorter entry would leave zeros on the wire that the client
+        // reads as the next packet.
+        [[maybe_unused]] const std::size_t built =
+            BuildPlaylistEntry(title, std::span(bytes_).subspan(start));
+        assert(built == size);
         return bytes_.size() < block_ || Flush();
     }
     bool Flush() {
@@ -44,9 +49,9 @@ private:
 
 }  // namespace
 
-void SendPlaylist(const PlayerLink& player, PacketSink& sink, std::atomic<int>& playlistBusy,
+void SendPlaylist(const PlayerLink& player, PacketSink& sink, std::atomic<bool>& playlistBusy,
                   std::size_t sendBlock) {
-    playlistBusy = 1;
+    playlistBusy = true;
     const auto count = static_cast<std::int32_t>(player.Ipc(IPC_GETLISTLENGTH));
     GatheredSend send(sink, sendBlock);
     // The begin packet's own result is not examined: entries are tried after
@@ -58,7 +63,7 @@ void SendPlaylist(const PlayerLink& player, PacketSink& sink, std::atomic<int>& 
     }
     send.Add(PlaylistEndPacket());
     send.Flush();
-    playlistBusy = 0;
+    playlistBusy = false;
 }
 
 }  // namespace zorva

@@ -29,7 +29,7 @@ inline constexpr std::size_t PLAYLIST_SEND_BLOCK = 256 * 1024;
 // follow, but the end packet is still tried. An index for which the player
 // has no title (the list shrank meanwhile) goes out as an empty entry, which
 // keeps the client's indices aligned.
-void SendPlaylist(const PlayerLink& player, PacketSink& sink, std::atomic<int>& playlistBusy,
+void SendPlaylist(const PlayerLink& player, PacketSink& sink, std::atomic<bool>& playlistBusy,
                   std::size_t sendBlock = PLAYLIST_SEND_BLOCK);
 
 }  // namespace zorva

@@ -3,6 +3,7 @@
 // share. The plug-in's shell passes the real surroundings, tests their
 // doubles.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,18 +19,19 @@ namespace zorva {
 
 inline constexpr const char* PLUGIN_DESCRIPTION = "Zorva Server v1.0";
 inline constexpr const char* MESSAGE_CAPTION = "Zorva";
-inline constexpr int THREAD_STOP_WAIT_MS = 1000;
-inline constexpr int SEND_TIMEOUT_S = 5;
-inline constexpr int RECEIVE_TIMEOUT_S = 5;
-inline constexpr int RELEASE_PAUSE_MS = 500;
+inline constexpr std::chrono::milliseconds THREAD_STOP_WAIT{1000};
+// The socket's time-outs are in whole seconds.
+inline constexpr std::chrono::seconds SEND_TIMEOUT{5};
+inline constexpr std::chrono::seconds RECEIVE_TIMEOUT{5};
+inline constexpr std::chrono::milliseconds RELEASE_PAUSE{500};
 // How long the server thread keeps asking a launcher for the port (one
-// release request and listen every RELEASE_PAUSE_MS) before it reports the
+// release request and listen every RELEASE_PAUSE) before it reports the
 // port as taken. A launcher serving a silent client reads requests only
 // once that client has gone.
-inline constexpr int HAND_OVER_LIMIT_MS = 20000;
+inline constexpr std::chrono::milliseconds HAND_OVER_LIMIT = std::chrono::seconds(20);
 // How long the start waits for a settings store that another process holds
 // locked before it reports the store and runs without the server.
-inline constexpr int STORE_WAIT_LIMIT_MS = 30000;
+inline constexpr std::chrono::milliseconds STORE_WAIT_LIMIT = std::chrono::seconds(30);
 
 // Pointers are not owned and must outlive the server.
 struct ServerEnvironment {
@@ -42,11 +44,11 @@ struct ServerEnvironment {
     std::function<std::string()> computerName;    // empty: platform GetComputerName
     std::function<std::uint32_t()> tick;          // empty: platform GetTickCount
     std::string programPath;                      // the player's executable
-    int handOverLimitMs = HAND_OVER_LIMIT_MS;
+    std::chrono::milliseconds handOverLimit = HAND_OVER_LIMIT;
     // Waits for a busy settings store at start; nullptr: sleeps meanwhile.
     ConditionWait* storeWait = nullptr;
-    int storeWaitLimitMs = STORE_WAIT_LIMIT_MS;
-    int statusPollMs = 0;  // 0: the status thread's 500 ms beat
+    std::chrono::milliseconds storeWaitLimit = STORE_WAIT_LIMIT;
+    std::chrono::milliseconds statusPoll{0};  // 0: the status thread's STATUS_POLL beat
 };
 
 // The player's window from the record, else by its class; may be null.

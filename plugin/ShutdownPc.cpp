@@ -16,22 +16,22 @@ std::string FormatShutdownNotice(const std::string& peerName, std::uint16_t peer
 
 void ClientSession::ShutdownPc(bool restart, bool startPlayerAfterRestart) {
     // Without the right to power the machine off the command is ignored.
-    if (!env.power || !env.power->IsAllowed(restart))
+    if (!env_.power || !env_.power->IsAllowed(restart))
         return;
 
     std::uint32_t address = 0;
     std::uint16_t port = 0;
-    channel.Connection().PeerAddress(address, port);
-    const std::string name = ResolvePeerName(FormatDottedAddress(address), lookup);
+    channel_.Connection().PeerAddress(address, port);
+    const std::string name = ResolvePeerName(FormatDottedAddress(address), lookup_);
     const std::string notice = FormatShutdownNotice(name, port, restart);
 
     if (startPlayerAfterRestart) {
-        WriteStartEntry(PLAYER_RUN_VALUE, env.programPath);
+        WriteStartEntry(PLAYER_RUN_VALUE, env_.programPath);
         CSettingsKey key;
         key.SetKeyPath(ZORVA_KEY_PATH);
         key.WriteDword("ReWinamp", 1);
     }
-    env.power->Schedule(restart, SHUTDOWN_DELAY_S, notice);
+    env_.power->Schedule(restart, static_cast<int>(SHUTDOWN_DELAY.count()), notice);
 }
 
 }  // namespace zorva

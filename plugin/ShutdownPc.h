@@ -1,12 +1,13 @@
 #pragma once
 // The notice shown with a shutdown or restart that a client asked for.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
 namespace zorva {
 
-inline constexpr int SHUTDOWN_DELAY_S = 10;
+inline constexpr std::chrono::seconds SHUTDOWN_DELAY{10};
 
 // "Der Winamp-Zorva Client <name>:<port> hat den Befehl zum <Neu starten |
 // Herunterfahren> des PCs gegeben."

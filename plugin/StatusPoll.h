@@ -3,6 +3,7 @@
 // record is due. Used by the status thread only.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -11,15 +12,18 @@
 
 namespace zorva {
 
-inline constexpr std::uint32_t STATUS_INTERVAL_MS = 9000;
-inline constexpr int STATUS_POLL_MS = 500;
+inline constexpr std::chrono::milliseconds STATUS_INTERVAL{9000};
+inline constexpr std::chrono::milliseconds STATUS_POLL{500};
 inline constexpr std::size_t METADATA_BUFFER_SIZE = 1024;
+static_assert(METADATA_BUFFER_SIZE > 0, "the last byte ends the text");
 
-// More than 9000 ms since the last complete send, as an unsigned 32-bit
-// difference so a wrapped tick count stays right. lastStatusTick 0 means
-// "due now" (except in the first 9 s of the tick count).
+// More than STATUS_INTERVAL since the last complete send, by the millisecond
+// tick count as an unsigned 32-bit difference so a wrapped count stays
+// right. lastStatusTick 0 means "due now" (except in the first 9 s of the
+// tick count).
 constexpr bool IsStatusDue(std::uint32_t now, std::uint32_t lastStatusTick) {
-    return static_cast<std::uint32_t>(now - lastStatusTick) > STATUS_INTERVAL_MS;
+    return std::chrono::milliseconds(static_cast<std::uint32_t>(now - lastStatusTick)) >
+           STATUS_INTERVAL;
 }
 
 class StatusPoll {

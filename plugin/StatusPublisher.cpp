@@ -8,35 +8,35 @@
 namespace zorva {
 
 void StatusPublisher::Stop() {
-    statusRunning = 0;
-    channel.WakeStatus();
+    statusRunning = false;
+    channel_.WakeStatus();
 }
 
 void StatusPublisher::StatusLoop() {
     using Clock = std::chrono::steady_clock;
     const auto beat =
-        std::chrono::milliseconds(env.statusPollMs > 0 ? env.statusPollMs : STATUS_POLL_MS);
-    channel.MakeStatusDue();
+        env_.statusPoll > std::chrono::milliseconds::zero() ? env_.statusPoll : STATUS_POLL;
+    channel_.MakeStatusDue();
     StatusPoll poll;
     std::array<std::uint8_t, PACKET_BUFFER_SIZE> packet{};
     auto nextBeat = Clock::now() + beat;
     while (statusRunning) {
-        const std::uint32_t requestsBefore = channel.StatusRequests();
+        const std::uint32_t requestsBefore = channel_.StatusRequests();
         const StatusRecord record = poll.Read(playerWindow);
         if (record.title != lastTitle) {
-            channel.MakeStatusDue();
+            channel_.MakeStatusDue();
             lastTitle = record.title;
         }
-        if (IsStatusDue(Tick(env), channel.LastStatusTick()) && !channel.PlaylistBusy() &&
-            channel.Greeted()) {
+        if (IsStatusDue(Tick(env_), channel_.LastStatusTick()) && !channel_.PlaylistBusy() &&
+            channel_.Greeted()) {
             const std::uint16_t size = BuildStatusPacket(record, packet);
-            channel.SendStatus(std::span(packet.data(), size), requestsBefore,
-                               [this] { return Tick(env); });
+            channel_.SendStatus(std::span(packet.data(), size), requestsBefore,
+                                [this] { return Tick(env_); });
         }
         // A command's wake-up polls in between and leaves the beat where it
         // was; a beat missed by a slow poll is not made up.
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextBeat - Clock::now());
-        if (wait.count() <= 0 || !channel.WaitStatusWake(static_cast<int>(wait.count()))) {
+        if (wait.count() <= 0 || !channel_.WaitStatusWake(wait)) {
             nextBeat += beat;
             if (const auto now = Clock::now(); nextBeat <= now)
                 nextBeat = now + beat;

@@ -19,17 +19,17 @@ class StatusPublisher {
 public:
     // All three must outlive the publisher.
     StatusPublisher(const ServerEnvironment& env, const PlayerLink& player, ClientChannel& channel)
-        : env(env), playerWindow(player), channel(channel) {}
+        : env_(env), playerWindow(player), channel_(channel) {}
 
     void StatusLoop();
     // Ends StatusLoop within one poll.
     void Stop();
 
 private:
-    const ServerEnvironment& env;
+    const ServerEnvironment& env_;
     const PlayerLink& playerWindow;  // null until the server thread found it
-    ClientChannel& channel;
-    std::atomic<int> statusRunning{1};
+    ClientChannel& channel_;
+    std::atomic<bool> statusRunning{true};
     std::string lastTitle;
 };
 

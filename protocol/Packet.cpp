@@ -1,5 +1,6 @@
 #include "protocol/Packet.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "protocol/ByteOrder.h"
@@ -96,7 +97,8 @@ std::uint16_t BuildPacket(std::uint16_t code, std::span<std::uint8_t> buffer,
             offset += text.size() + (letter == 'S' ? 1 : 0);
         }
     }
-    buffer[offset] = 0;  // ends a trailing s; not sent
+    assert(offset < limit);  // every field left room for this zero
+    buffer[offset] = 0;      // ends a trailing s; not sent
     WriteLittleEndian16(buffer.data(), code);
     WriteLittleEndian16(buffer.data() + 2, static_cast<std::uint16_t>(offset - HEADER_SIZE));
     return static_cast<std::uint16_t>(offset);
@@ -126,30 +128,30 @@ int ParsePacket(const std::uint8_t* data, std::uint16_t length, std::string_view
         const std::uint8_t* field = data + offset;
         using Kind = ParseTarget::Kind;
 
-        if (letter == 'B' && target.kind() == Kind::Byte && left >= 1) {
-            *static_cast<std::uint8_t*>(target.pointer()) = field[0];
+        if (letter == 'B' && target.kind == Kind::Byte && left >= 1) {
+            *static_cast<std::uint8_t*>(target.pointer) = field[0];
             offset += 1;
-        } else if (letter == 'W' && target.kind() == Kind::Word && left >= 2) {
-            *static_cast<std::uint16_t*>(target.pointer()) = ReadLittleEndian16(field);
+        } else if (letter == 'W' && target.kind == Kind::Word && left >= 2) {
+            *static_cast<std::uint16_t*>(target.pointer) = ReadLittleEndian16(field);
             offset += 2;
-        } else if (letter == 'D' && target.kind() == Kind::Dword && left >= 4) {
+        } else if (letter == 'D' && target.kind == Kind::Dword && left >= 4) {
             const std::uint32_t value = ReadLittleEndian32(field);
-            std::memcpy(target.pointer(), &value, sizeof value);  // int32 or uint32 target
+            std::memcpy(target.pointer, &value, sizeof value);  // int32 or uint32 target
             offset += 4;
-        } else if (letter == 'H' && target.kind() == Kind::Block &&
-                   left >= ParseTarget::BLOCK_SIZE) {
-            std::memcpy(target.pointer(), field, ParseTarget::BLOCK_SIZE);
+        } else if (letter == 'H' && target.kind == Kind::Block && left >= ParseTarget::BLOCK_SIZE) {
+            std::memcpy(target.pointer, field, ParseTarget::BLOCK_SIZE);
             offset += ParseTarget::BLOCK_SIZE;
-        } else if (letter == 'S' && target.kind() == Kind::Text &&
+        } else if (letter == 'S' && target.kind == Kind::Text &&
                    std::memchr(field, 0, left) != nullptr) {
             const auto* text = reinterpret_cast<const char*>(field);
-            *static_cast<const char**>(target.pointer()) = text;
+            *static_cast<const char**>(target.pointer) = text;
             offset += std::strlen(text) + 1;
         } else {
             break;  // a field cut off by the end, or a target of the wrong kind
         }
         ++count;
     }
+    assert(offset <= length);
     return count;
 }
 

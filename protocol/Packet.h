@@ -69,25 +69,21 @@ std::uint16_t BuildPacket(std::uint16_t code, std::span<std::uint8_t> buffer,
 std::uint16_t BuildPacket(std::uint16_t code, std::span<std::uint8_t> buffer,
                           std::string_view format, std::span<const PacketValue> values);
 
-// One target for ParsePacket.
-class ParseTarget {
-public:
+// One target for ParsePacket: where a field goes, and what kind it must be.
+struct ParseTarget {
     enum class Kind { Byte, Word, Dword, Text, Block };
     static constexpr std::size_t BLOCK_SIZE = 20;
 
-    ParseTarget(std::uint8_t* p) : kind_(Kind::Byte), p_(p) {}                           // NOLINT
-    ParseTarget(std::uint16_t* p) : kind_(Kind::Word), p_(p) {}                          // NOLINT
-    ParseTarget(std::uint32_t* p) : kind_(Kind::Dword), p_(p) {}                         // NOLINT
-    ParseTarget(std::int32_t* p) : kind_(Kind::Dword), p_(p) {}                          // NOLINT
-    ParseTarget(const char** p) : kind_(Kind::Text), p_(p) {}                            // NOLINT
-    ParseTarget(std::array<std::uint8_t, BLOCK_SIZE>* p) : kind_(Kind::Block), p_(p) {}  // NOLINT
+    ParseTarget(std::uint8_t* p) : kind(Kind::Byte), pointer(p) {}    // NOLINT
+    ParseTarget(std::uint16_t* p) : kind(Kind::Word), pointer(p) {}   // NOLINT
+    ParseTarget(std::uint32_t* p) : kind(Kind::Dword), pointer(p) {}  // NOLINT
+    ParseTarget(std::int32_t* p) : kind(Kind::Dword), pointer(p) {}   // NOLINT
+    ParseTarget(const char** p) : kind(Kind::Text), pointer(p) {}     // NOLINT
+    ParseTarget(std::array<std::uint8_t, BLOCK_SIZE>* p)
+        : kind(Kind::Block), pointer(p) {}  // NOLINT
 
-    Kind kind() const { return kind_; }
-    void* pointer() const { return p_; }
-
-private:
-    Kind kind_;
-    void* p_;
+    const Kind kind;
+    void* const pointer;
 };
 
 // Reads the payload of `length` bytes at `data` field by field into the

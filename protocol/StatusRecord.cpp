@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 
 namespace zorva {
@@ -29,6 +30,7 @@ std::array<std::size_t, 3> FitTexts(std::array<std::size_t, 3> lengths, std::siz
     }
     for (auto& length : lengths)
         length = std::min(length, cap);
+    assert(lengths[0] + lengths[1] + lengths[2] <= budget);
     return lengths;
 }
 

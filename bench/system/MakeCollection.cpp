@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/AudioFixtures.h"
+#include "tools/sample-audio/SampleAudio.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path root(argv[1]);
     const long count = std::atol(argv[2]);
     // A tenth of a second: the files are for scanning, not for listening.
-    const zorva::test::WavFormat format{100, 8000, 1, 440.0};
+    const zorva::WavFormat format{100, 8000, 1, 440.0};
     for (long i = 0; i < count; ++i) {
         char folder[32], file[48], title[64], artist[48];
         std::snprintf(folder, sizeof folder, "%03ld", i / 1000);
@@ -30,12 +30,12 @@ int main(int argc, char** argv) {
         if (std::filesystem::exists(path, error))
             continue;
         std::filesystem::create_directories(path.parent_path(), error);
-        zorva::test::WavTags tags;
+        zorva::WavTags tags;
         tags.title = title;
         tags.artist = artist;
         tags.album = "Zorva-Messreihe";
-        tags.kind = zorva::test::WavTagKind::Both;
-        if (!zorva::test::WriteTaggedWav(path.string(), tags, format)) {
+        tags.kind = zorva::WavTagKind::Both;
+        if (!zorva::WriteTaggedWav(path.string(), tags, format)) {
             std::fprintf(stderr, "zorva-make-collection: cannot write %s\n", path.c_str());
             return 1;
         }

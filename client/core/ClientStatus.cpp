@@ -3,27 +3,46 @@
 #include <cstdio>
 
 #include "protocol/AnsiText.h"
-#include "protocol/Packet.h"
 #include "protocol/StatusRecord.h"
 
 namespace zorva {
+namespace {
+
+// The numbers the client keeps, beside their place in the wire record
+// (videoState is read and dropped).
+struct NumberField {
+    std::int32_t ClientStatus::*kept;
+    std::int32_t StatusRecord::*wire;
+};
+constexpr NumberField NUMBER_FIELDS[] = {
+    {&ClientStatus::sampleRate, &StatusRecord::sampleRate},
+    {&ClientStatus::bitrate, &StatusRecord::bitrate},
+    {&ClientStatus::channels, &StatusRecord::channels},
+    {&ClientStatus::trackLength, &StatusRecord::trackLength},
+    {&ClientStatus::position, &StatusRecord::position},
+    {&ClientStatus::playlistLength, &StatusRecord::playlistLength},
+    {&ClientStatus::playlistIndex, &StatusRecord::playlistIndex},
+    {&ClientStatus::playState, &StatusRecord::playState},
+    {&ClientStatus::shuffle, &StatusRecord::shuffle},
+    {&ClientStatus::repeat, &StatusRecord::repeat},
+    {&ClientStatus::volume, &StatusRecord::volume},
+};
+
+}  // namespace
 
 int ApplyStatusPayload(ClientStatus& status, const std::uint8_t* payload, std::uint16_t length) {
-    std::int32_t videoState = 0;  // read and dropped
-    const char* title = nullptr;
-    const char* artist = nullptr;
-    const char* fileName = nullptr;
-    // The integers land straight in the fields as they are read, so a short
-    // record still updates the ones it carries.
-    const int count = ParsePacket(
-        payload, length, STATUS_FORMAT,
-        {&videoState, &status.sampleRate, &status.bitrate, &status.channels, &status.trackLength,
-         &status.position, &status.playlistLength, &status.playlistIndex, &status.playState,
-         &status.shuffle, &status.repeat, &status.volume, &title, &artist, &fileName});
+    // Seeded with what the client holds, so a short record keeps the numbers
+    // it does not carry.
+    StatusRecord record;
+    for (const auto& field : NUMBER_FIELDS)
+        record.*field.wire = status.*field.kept;
+    const int count = ParseStatusPayload(payload, length, record);
+    for (const auto& field : NUMBER_FIELDS)
+        status.*field.kept = record.*field.wire;
     if (count == STATUS_FIELD_COUNT) {
-        status.title = AnsiToUtf16(title);
-        status.artist = AnsiToUtf16(artist);
-        status.fileName = AnsiToUtf16(fileName);
+        status.title = AnsiToUtf16(record.title);
+        status.artist = AnsiToUtf16(record.artist);
+        status.fileName = AnsiToUtf16(record.fileName);
     }
     return count;
 }

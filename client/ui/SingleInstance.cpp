@@ -1,10 +1,9 @@
 #include "client/ui/SingleInstance.h"
 
-#include <QDir>
 #include <QLocalSocket>
 #include <QLockFile>
 
-#include <unistd.h>
+#include "platform/RuntimeFolder.h"
 
 namespace zorva {
 namespace {
@@ -16,11 +15,10 @@ const QByteArray RAISE_REQUEST = "raise\n";
 }  // namespace
 
 QString SingleInstance::DefaultServerPath() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists()) {
-        return runtime + QStringLiteral("/zorva-client");
-    }
-    return QDir::tempPath() + QStringLiteral("/zorva-client-%1").arg(getuid());
+    const std::string runtime = UserRuntimeFolder();
+    if (runtime.empty())
+        return {};
+    return QString::fromStdString(runtime) + QStringLiteral("/zorva-client");
 }
 
 SingleInstance::SingleInstance(QString serverPath, QObject* parent)
@@ -35,6 +33,8 @@ SingleInstance::SingleInstance(QString serverPath, QObject* parent)
 }
 
 SingleInstance::Claim SingleInstance::ClaimOrRaise() {
+    if (serverPath_.isEmpty())
+        return Claim::First;  // no private folder: run without the guard
     // Two copies started at once must not both find the socket missing and
     // remove each other's: the check and the listen happen under a lock.
     QLockFile lock(serverPath_ + QStringLiteral(".lock"));

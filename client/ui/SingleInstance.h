@@ -13,7 +13,7 @@ class SingleInstance : public QObject {
 public:
     enum class Claim { First, AlreadyRunning };
 
-    // $XDG_RUNTIME_DIR/zorva-client, else a per-user name in the temp folder.
+    // zorva-client in the user's runtime folder; empty when there is none.
     static QString DefaultServerPath();
 
     explicit SingleInstance(QString serverPath, QObject* parent = nullptr);

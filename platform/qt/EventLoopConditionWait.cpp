@@ -26,7 +26,7 @@ WaitOutcome EventLoopConditionWait::Wait(const std::function<bool()>& done, int 
         if (outcome)
             loop.quit();
     });
-    poll.start(CONDITION_POLL_MS);
+    poll.start(CONDITION_POLL);
     loop.exec();
     // Ended without an outcome: the application's exit() ended the loop.
     return outcome.value_or(WaitOutcome::Quit);

@@ -1,18 +1,14 @@
 #include "platform/qt/LogindSleepInhibitor.h"
 
-#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/qt/LoginManager.h"
+
 namespace zorva {
-namespace {
-
-constexpr int CALL_TIMEOUT_MS = 5000;
-
-}  // namespace
 
 LogindSleepInhibitor::~LogindSleepInhibitor() {
     Release();
@@ -22,17 +18,10 @@ bool LogindSleepInhibitor::Take() {
     if (Held()) {
         return true;
     }
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected()) {
-        return false;
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
-    call.setArguments({QStringLiteral("idle:sleep"), QStringLiteral("Zorva"),
-                       QStringLiteral("Automatisches Ausschalten verhindert"),
-                       QStringLiteral("block")});
-    const QDBusMessage reply = bus.call(call, QDBus::Block, CALL_TIMEOUT_MS);
+    const QDBusMessage reply = CallLoginManager(
+        QStringLiteral("Inhibit"),
+        {QStringLiteral("idle:sleep"), QStringLiteral("Zorva"),
+         QStringLiteral("Automatisches Ausschalten verhindert"), QStringLiteral("block")});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return false;
     }

@@ -131,6 +131,12 @@ void QtPrompter::CloseCrossThreadBoxes(bool closed) {
     }
 }
 
+bool QtPrompter::CrossThreadBoxesClosed() {
+    CrossThreadBoxes& boxes = Waiting();
+    std::lock_guard lock(boxes.mutex);
+    return boxes.closed;
+}
+
 QtPrompter::QtPrompter(Presentation presentation, int maxBoxWidth)
     : presentation_(presentation), maxBoxWidth_(maxBoxWidth) {}
 

@@ -31,9 +31,9 @@ public:
     // Any thread: true when the event loop has ended for good, or while the
     // GUI thread waits for workers that may be waiting for a box. On the
     // GUI thread, true also closes the boxes shown for other threads.
-    // The state is this module's: a plug-in linked with its own copy of
-    // this class closes its own.
+    // The state is the process's, shared by the host and its plug-ins.
     static void CloseCrossThreadBoxes(bool closed);
+    static bool CrossThreadBoxesClosed();
 
 private:
     const Presentation presentation_;

@@ -12,16 +12,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Marks.h"
+
 namespace {
 
-const QColor kAccent(255, 187, 45);
+using marks::Canvas;
+using marks::kAccent;
 const QColor kInk(38, 28, 14);  // glyphs on the accent face
-
-QImage Canvas(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
 
 bool Save(const QImage& image, const QString& dir, const QString& name) {
     const QString path = dir + QLatin1Char('/') + name;
@@ -66,33 +63,6 @@ QPainterPath Bar(qreal left, qreal top, qreal width, qreal height) {
     QPainterPath path;
     path.addRoundedRect(QRectF(left, top, width, height), 1, 1);
     return path;
-}
-
-QImage AppIcon(int size) {
-    QImage image = Canvas(size, size);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size;
-    const QRectF body(0.5, 0.5, s - 1, s - 1);
-    QLinearGradient shade(0, 0, 0, s);
-    shade.setColorAt(0, QColor(70, 54, 30));
-    shade.setColorAt(1, QColor(24, 18, 10));
-    p.setPen(QPen(kAccent.darker(140), 1));
-    p.setBrush(shade);
-    p.drawRoundedRect(body, s * 0.2, s * 0.2);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kAccent);
-    p.drawPath(Triangle(s * 0.30, s * 0.24, s * 0.72, s * 0.76, true));
-    if (size >= 32) {
-        // Two arcs of sound right of the triangle.
-        QPen arc(kAccent, 1.6);
-        arc.setCapStyle(Qt::RoundCap);
-        p.setPen(arc);
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(s * 0.52, s * 0.30, s * 0.34, s * 0.40), -50 * 16, 100 * 16);
-    }
-    p.end();
-    return image;
 }
 
 // 8 bits per pixel with a palette of the picture's own colours (coarser
@@ -211,8 +181,8 @@ int main(int argc, char** argv) {
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
     bool ok = true;
-    ok &= Save(AppIcon(16), dir, QStringLiteral("icon128-16.png"));
-    ok &= Save(AppIcon(32), dir, QStringLiteral("icon128-32.png"));
+    ok &= Save(marks::Client(16, 1, 1.6), dir, QStringLiteral("icon128-16.png"));
+    ok &= Save(marks::Client(32, 1, 1.6), dir, QStringLiteral("icon128-32.png"));
     ok &= Save(TransportIcon(Triangle(7, 4, 20, 20, true)), dir, QStringLiteral("icon134.png"));
     ok &= Save(TransportIcon(Bar(6, 5, 4.5, 14).united(Bar(13.5, 5, 4.5, 14))), dir,
                QStringLiteral("icon135.png"));

@@ -10,81 +10,28 @@
 #include <QPainterPath>
 #include <cstdio>
 
+#include "Marks.h"
+
 namespace {
 
-const QColor kAccent(255, 187, 45);
-const QColor kInk(28, 36, 58);
+using marks::Canvas;
+using marks::kAccent;
+const QColor kInk = marks::kLauncherInk;
 
-QImage Canvas(int size) {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-// The client: a play triangle with a sound arc on a dark brown face.
 QImage Client(int size) {
-    QImage image = Canvas(size);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size;
-    QLinearGradient shade(0, 0, 0, s);
-    shade.setColorAt(0, QColor(70, 54, 30));
-    shade.setColorAt(1, QColor(24, 18, 10));
-    p.setPen(QPen(kAccent.darker(140), qMax(1.0, s / 32)));
-    p.setBrush(shade);
-    p.drawRoundedRect(QRectF(0.5, 0.5, s - 1, s - 1), s * 0.2, s * 0.2);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kAccent);
-    QPainterPath triangle;
-    triangle.moveTo(s * 0.30, s * 0.24);
-    triangle.lineTo(s * 0.72, s * 0.50);
-    triangle.lineTo(s * 0.30, s * 0.76);
-    triangle.closeSubpath();
-    p.drawPath(triangle);
-    if (size >= 32) {
-        QPen arc(kAccent, s / 20);
-        arc.setCapStyle(Qt::RoundCap);
-        p.setPen(arc);
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(s * 0.52, s * 0.30, s * 0.34, s * 0.40), -50 * 16, 100 * 16);
-    }
-    return image;
+    return marks::Client(size, qMax(1.0, size / 32.0), size / 20.0);
 }
 
-// The launcher: a Z on the accent face.
 QImage Launcher(int size) {
-    QImage image = Canvas(size);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal edge = size / 16.0;
-    p.setPen(QPen(kInk, edge));
-    p.setBrush(kAccent);
-    p.drawRoundedRect(QRectF(edge / 2, edge / 2, size - edge, size - edge), 3 * edge, 3 * edge);
-    QPainterPath zed;
-    zed.moveTo(4 * edge, 4 * edge);
-    zed.lineTo(12 * edge, 4 * edge);
-    zed.lineTo(4 * edge, 12 * edge);
-    zed.lineTo(12 * edge, 12 * edge);
-    p.setPen(QPen(kInk, 2 * edge, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(zed);
-    return image;
+    return marks::Launcher(size);
 }
 
 // The player: a pair of eighth notes in the accent colour on the ink face.
 QImage Player(int size) {
-    QImage image = Canvas(size);
+    QImage image = Canvas(size, size);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size;
-    QLinearGradient shade(0, 0, 0, s);
-    shade.setColorAt(0, QColor(52, 66, 104));
-    shade.setColorAt(1, kInk);
-    p.setPen(QPen(kAccent.darker(140), qMax(1.0, s / 32)));
-    p.setBrush(shade);
-    p.drawRoundedRect(QRectF(0.5, 0.5, s - 1, s - 1), s * 0.2, s * 0.2);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kAccent);
+    marks::DrawFace(p, s, QColor(52, 66, 104), kInk, qMax(1.0, s / 32));
     const qreal stem = qMax(1.0, s * 0.07);
     p.drawEllipse(QRectF(s * 0.20, s * 0.62, s * 0.22, s * 0.17));
     p.drawEllipse(QRectF(s * 0.56, s * 0.54, s * 0.22, s * 0.17));

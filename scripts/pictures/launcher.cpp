@@ -7,31 +7,12 @@
 #include <QPainterPath>
 #include <cstdio>
 
+#include "Marks.h"
+
 namespace {
 
-const QColor kAccent(255, 187, 45);
-const QColor kInk(28, 36, 58);
-
-QImage Icon(int size) {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal edge = size / 16.0;
-    painter.setPen(QPen(kInk, edge));
-    painter.setBrush(kAccent);
-    painter.drawRoundedRect(QRectF(edge / 2, edge / 2, size - edge, size - edge), 3 * edge,
-                            3 * edge);
-    QPainterPath zed;
-    zed.moveTo(4 * edge, 4 * edge);
-    zed.lineTo(12 * edge, 4 * edge);
-    zed.lineTo(4 * edge, 12 * edge);
-    zed.lineTo(12 * edge, 12 * edge);
-    painter.setPen(QPen(kInk, 2 * edge, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(zed);
-    return image;
-}
+using marks::kAccent;
+const QColor kInk = marks::kLauncherInk;
 
 QImage Banner() {
     QImage image(240, 90, QImage::Format_ARGB32);
@@ -47,7 +28,7 @@ QImage Banner() {
         const int h = heights[i];
         painter.fillRect(QRect(150 + i * 7, 78 - h, 5, h), kAccent);
     }
-    painter.drawImage(QPoint(12, 14), Icon(32));
+    painter.drawImage(QPoint(12, 14), marks::Launcher(32, QImage::Format_ARGB32));
     QFont title(QStringLiteral("DejaVu Sans"), 20, QFont::Bold);
     painter.setFont(title);
     painter.setPen(kAccent);
@@ -76,8 +57,9 @@ bool Save(const QImage& image, const QString& path) {
 int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    const bool ok = Save(Icon(32), folder + QStringLiteral("/icon128.png")) &&
-                    Save(Icon(16), folder + QStringLiteral("/icon130.png")) &&
-                    Save(Banner(), folder + QStringLiteral("/bitmap129.png"));
+    const bool ok =
+        Save(marks::Launcher(32, QImage::Format_ARGB32), folder + QStringLiteral("/icon128.png")) &&
+        Save(marks::Launcher(16, QImage::Format_ARGB32), folder + QStringLiteral("/icon130.png")) &&
+        Save(Banner(), folder + QStringLiteral("/bitmap129.png"));
     return ok ? 0 : 1;
 }

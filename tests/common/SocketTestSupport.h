@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "tests/support/ThreadProbe.h"
+#include "tests/support/WaitUntil.h"
 
 namespace zorva::test {
 
@@ -160,18 +161,6 @@ inline std::string ReceiveRaw(int fd, std::size_t count) {
     }
     bytes.resize(total);
     return bytes;
-}
-
-inline bool WaitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 }  // namespace zorva::test

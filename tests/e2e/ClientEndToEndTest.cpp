@@ -14,7 +14,7 @@
 #include "ScriptedPlayerServer.h"
 #include "common/CSettingsKey.h"
 #include "common/RegistryStore.h"
-#include "tests/support/AudioFixtures.h"
+#include "tools/sample-audio/SampleAudio.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva {
@@ -168,10 +168,10 @@ TEST_F(ClientEndToEnd, ConnectsToTheRealPlayer) {
                     {"RemoteHost", REG_SZ, EncodeSzData(pc.Encoding(), u"127.0.0.1")});
     }
     const std::string song = env_.dir().File("song.wav");
-    test::WavTags tags;
+    zorva::WavTags tags;
     tags.title = "Eins";
     tags.artist = "Testband";
-    ASSERT_TRUE(test::WriteTaggedWav(song, tags, {.milliseconds = 30000}));
+    ASSERT_TRUE(zorva::WriteTaggedWav(song, tags, {.milliseconds = 30000}));
     ChildProcess player(test::BinDir() + "/zorva-player", {"--headless", song},
                         {{"QT_QPA_PLATFORM", "offscreen"},
                          {"ZORVA_PROMPT_LOG", env_.dir().File("player-prompts.log")}});

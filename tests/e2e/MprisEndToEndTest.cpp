@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/PlayerWithPlugin.h"
-#include "tests/support/AudioFixtures.h"
+#include "tools/sample-audio/SampleAudio.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva {
@@ -50,9 +50,9 @@ protected:
         } tracks[] = {{"Erste Spur", "Die Ärzte"}, {"Zweite Spur", "Kühn"}, {"Dritte", "Kühn"}};
         fs::create_directories(music_);
         for (int i = 0; i < 3; ++i) {
-            test::WavTags tags{tracks[i].title, tracks[i].artist, "Live in Köln",
-                               test::WavTagKind::Id3v2};
-            ASSERT_TRUE(test::WriteTaggedWav(music_ + "/" + std::to_string(i) + ".wav", tags,
+            zorva::WavTags tags{tracks[i].title, tracks[i].artist, "Live in Köln",
+                               zorva::WavTagKind::Id3v2};
+            ASSERT_TRUE(zorva::WriteTaggedWav(music_ + "/" + std::to_string(i) + ".wav", tags,
                                              {60'000, 8000, 1, 440}));
         }
         player_.Start(music_, {{"DBUS_SESSION_BUS_ADDRESS", address_}});
@@ -136,7 +136,7 @@ TEST(MprisWithoutBus, ThePlayerRunsOnAndSaysSoOnce) {
     test::IsolatedEnvironment env;
     const std::string music = env.dir().File("music");
     fs::create_directories(music);
-    ASSERT_TRUE(test::WriteWav(music + "/a.wav", {5000, 8000, 1, 440}));
+    ASSERT_TRUE(zorva::WriteWav(music + "/a.wav", {5000, 8000, 1, 440}));
     ChildProcess player(test::BinDir() + "/zorva-player",
                         {"--headless", "--plugin-dir", env.dir().File("none"), music},
                         {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + env.dir().File("no-bus")},

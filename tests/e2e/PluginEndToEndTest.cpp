@@ -16,7 +16,7 @@
 #include "platform/StartEntry.h"
 #include "protocol/StatusRecord.h"
 #include "tests/plugin/LoopbackClient.h"
-#include "tests/support/AudioFixtures.h"
+#include "tools/sample-audio/SampleAudio.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva {
@@ -84,10 +84,10 @@ protected:
         for (int i = 0; i < 5; ++i) {
             const std::string file = env_.dir().File("music/" + std::to_string(i) + ".wav");
             fs::create_directories(fs::path(file).parent_path());
-            test::WavTags tags;
+            zorva::WavTags tags;
             tags.title = titles[i];
             tags.artist = "Testband";
-            ASSERT_TRUE(test::WriteTaggedWav(file, tags, {.milliseconds = 60000}));
+            ASSERT_TRUE(zorva::WriteTaggedWav(file, tags, {.milliseconds = 60000}));
         }
     }
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/PlayerWithPlugin.h"
-#include "tests/support/AudioFixtures.h"
+#include "tools/sample-audio/SampleAudio.h"
 
 namespace zorva {
 namespace {
@@ -20,12 +20,12 @@ TEST(TitlesEndToEnd, EveryFileShowsItsOwnNamesAndAnUntaggedFileShowsNone) {
     test::PlayerWithPlugin player;
     const std::string music = player.env().dir().File("music");
     fs::create_directories(music);
-    const test::WavFormat format{60'000, 8000, 1, 440};
-    ASSERT_TRUE(test::WriteTaggedWav(
-        music + "/1.wav", {"Mit Etikett", "Die Band", {}, test::WavTagKind::Id3v2}, format));
-    ASSERT_TRUE(test::WriteWav(music + "/2 Ohne Etikett.wav", format));
+    const zorva::WavFormat format{60'000, 8000, 1, 440};
+    ASSERT_TRUE(zorva::WriteTaggedWav(
+        music + "/1.wav", {"Mit Etikett", "Die Band", {}, zorva::WavTagKind::Id3v2}, format));
+    ASSERT_TRUE(zorva::WriteWav(music + "/2 Ohne Etikett.wav", format));
     // As a Windows program writes it: windows-1252 in the RIFF INFO chunk.
-    ASSERT_TRUE(test::WriteWavWithRawInfo(
+    ASSERT_TRUE(zorva::WriteWavWithRawInfo(
         music + "/3.wav", {{"INAM", "Caf\xE9"}, {"IART", "\xDCmlaut \xD8rchestra"}}, format));
     player.Start(music);
     LoopbackClient client;

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "common/CSettingsKey.h"
-#include "tests/support/AudioFixtures.h"
+#include "tools/sample-audio/SampleAudio.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva {
@@ -47,10 +47,10 @@ protected:
         const char* titles[] = {"Eins", "Zwei", "Drei", "Vier", "F\xc3\xbcnf"};
         for (int i = 0; i < 5; ++i) {
             const std::string file = env_.dir().File(std::to_string(i) + ".wav");
-            test::WavTags tags;
+            zorva::WavTags tags;
             tags.title = titles[i];
             tags.artist = "Testband";
-            ASSERT_TRUE(test::WriteTaggedWav(file, tags, {.milliseconds = 30000}));
+            ASSERT_TRUE(zorva::WriteTaggedWav(file, tags, {.milliseconds = 30000}));
             arguments.push_back(file);
         }
         player_ = std::make_unique<ChildProcess>(

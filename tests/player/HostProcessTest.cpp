@@ -13,7 +13,7 @@
 #include "platform/PlayerWindowApi.h"
 #include "platform/WindowClassLock.h"
 #include "protocol/AnsiText.h"
-#include "tests/support/AudioFixtures.h"
+#include "tools/sample-audio/SampleAudio.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva {
@@ -29,13 +29,13 @@ protected:
         fs::create_directories(music);
         fs::create_directories(plugins);
         ASSERT_TRUE(
-            test::WriteTaggedWav(music + "/01 Grüße.wav",
-                                 {"Grüße aus Köln", "Die Ωmega-Band", {}, test::WavTagKind::Id3v2},
+            zorva::WriteTaggedWav(music + "/01 Grüße.wav",
+                                 {"Grüße aus Köln", "Die Ωmega-Band", {}, zorva::WavTagKind::Id3v2},
                                  {2500, 22050, 2, 440}));
-        ASSERT_TRUE(test::WriteWav(music + "/02 plain.wav", {2000, 8000, 1, 330}));
+        ASSERT_TRUE(zorva::WriteWav(music + "/02 plain.wav", {2000, 8000, 1, 330}));
         fs::create_directories(music + "/sub");
-        ASSERT_TRUE(test::WriteTaggedWav(music + "/sub/03 Drei.wav",
-                                         {"Drei", "Band", {}, test::WavTagKind::Info},
+        ASSERT_TRUE(zorva::WriteTaggedWav(music + "/sub/03 Drei.wav",
+                                         {"Drei", "Band", {}, zorva::WavTagKind::Info},
                                          {3000, 8000, 1, 550}));
         fs::create_symlink(std::string(PROBE_PLUGIN_DIR) + "/gen_probe.so",
                            plugins + "/gen_probe.so");

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "player/TagText.h"
-#include "tests/support/AudioFixtures.h"
+#include "tools/sample-audio/SampleAudio.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva {
@@ -27,37 +27,37 @@ TEST(MediaInfoTitles, EveryTagFormatComesOutAsUtf8) {
     const Case cases[] = {
         {"RIFF INFO in UTF-8", "info-utf8.wav",
          [](const std::string& path) {
-             return test::WriteWavWithRawInfo(path, {{"INAM", "Grüße"}, {"IART", "Ärzte"}});
+             return zorva::WriteWavWithRawInfo(path, {{"INAM", "Grüße"}, {"IART", "Ärzte"}});
          },
          "Grüße", "Ärzte"},
         {"RIFF INFO in windows-1252", "info-1252.wav",
          [](const std::string& path) {
-             return test::WriteWavWithRawInfo(
+             return zorva::WriteWavWithRawInfo(
                  path, {{"INAM", "Caf\xE9 \x80uro"}, {"IART", "\xDCmlaut \xD8rchestra"}});
          },
          "Café €uro", "Ümlaut Ørchestra"},
         {"ID3v2", "id3v2.wav",
          [](const std::string& path) {
-             return test::WriteTaggedWav(path, {"Straße", "Ωmega", {}, test::WavTagKind::Id3v2});
+             return zorva::WriteTaggedWav(path, {"Straße", "Ωmega", {}, zorva::WavTagKind::Id3v2});
          },
          "Straße", "Ωmega"},
         {"Vorbis comments", "vorbis.ogg",
          [](const std::string& path) {
-             return test::WriteOggVorbis(path, {"Nachtstück", "Kühn", {}, test::WavTagKind::Id3v2});
+             return zorva::WriteOggVorbis(path, {"Nachtstück", "Kühn", {}, zorva::WavTagKind::Id3v2});
          },
          "Nachtstück", "Kühn"},
         {"ID3v1 in windows-1252", "id3v1-1252.mp3",
          [](const std::string& path) {
-             return test::WriteMp3WithRawId3v1(path,
+             return zorva::WriteMp3WithRawId3v1(path,
                                                "\x84Zitat\x93 \x96 Stra\xDF"
                                                "e",
                                                "M\xFCller");
          },
          "„Zitat“ – Straße", "Müller"},
         {"ID3v1 in UTF-8", "id3v1-utf8.mp3",
-         [](const std::string& path) { return test::WriteMp3WithRawId3v1(path, "Grüße", "Ärzte"); },
+         [](const std::string& path) { return zorva::WriteMp3WithRawId3v1(path, "Grüße", "Ärzte"); },
          "Grüße", "Ärzte"},
-        {"no tag at all", "plain.wav", [](const std::string& path) { return test::WriteWav(path); },
+        {"no tag at all", "plain.wav", [](const std::string& path) { return zorva::WriteWav(path); },
          "", ""},
     };
     for (const Case& c : cases) {

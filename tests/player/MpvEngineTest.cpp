@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "player/Player.h"
-#include "tests/support/AudioFixtures.h"
+#include "tools/sample-audio/SampleAudio.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva {
@@ -32,8 +32,8 @@ const Sample SAMPLES[] = {
 };
 
 bool WriteSample(const std::string& path, const Sample& sample, int milliseconds) {
-    const test::WavFormat format{milliseconds, sample.sampleRate, sample.channels, 440};
-    return sample.ogg ? test::WriteOggVorbis(path, {}, format) : test::WriteWav(path, format);
+    const zorva::WavFormat format{milliseconds, sample.sampleRate, sample.channels, 440};
+    return sample.ogg ? zorva::WriteOggVorbis(path, {}, format) : zorva::WriteWav(path, format);
 }
 
 class MpvEngineTest : public testing::TestWithParam<Sample> {
@@ -156,7 +156,7 @@ TEST_P(MpvEngineTest, TheEndOfATrackIsReportedOnceAndStops) {
 
 TEST_P(MpvEngineTest, ReplacingOrStoppingATrackIsNoEnd) {
     const std::string other = dir.File("other.wav");
-    ASSERT_TRUE(test::WriteWav(other, {3000, 8000, 1, 330}));
+    ASSERT_TRUE(zorva::WriteWav(other, {3000, 8000, 1, 330}));
     engine->Load(track, 0);
     engine->Play();
     ASSERT_TRUE(Playing());
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Files, MpvEngineTest, testing::ValuesIn(SAMPLES),
 TEST(MpvEngineFailures, AFileThatCannotBeDecodedEndsAsFailed) {
     test::TempDir dir;
     test::WriteFile(dir.File("text.mp3"), "this is no audio at all");
-    ASSERT_TRUE(test::WriteOggVorbis(dir.File("full.ogg"), {}, {2000, 22050, 1, 440}));
+    ASSERT_TRUE(zorva::WriteOggVorbis(dir.File("full.ogg"), {}, {2000, 22050, 1, 440}));
     // The first bytes of a real Ogg Vorbis file and nothing after.
     const std::string full = test::ReadFile(dir.File("full.ogg"));
     test::WriteFile(dir.File("cut.ogg"), full.substr(0, 60));
@@ -220,9 +220,9 @@ TEST(MpvEngineVolume, EveryVolumeComesBackUnchanged) {
 
 TEST(MpvEngineInPlayer, TrackEndsMoveOnAndBrokenFilesAreSkipped) {
     test::TempDir dir;
-    ASSERT_TRUE(test::WriteWav(dir.File("a.wav"), {600, 8000, 1, 440}));
+    ASSERT_TRUE(zorva::WriteWav(dir.File("a.wav"), {600, 8000, 1, 440}));
     test::WriteFile(dir.File("b.mp3"), "no audio");
-    ASSERT_TRUE(test::WriteOggVorbis(dir.File("c.ogg"), {}, {3000, 22050, 2, 440}));
+    ASSERT_TRUE(zorva::WriteOggVorbis(dir.File("c.ogg"), {}, {3000, 22050, 2, 440}));
     auto engine = MpvEngine::Create("null", [] {});
     ASSERT_TRUE(engine);
     Player player(std::move(engine));

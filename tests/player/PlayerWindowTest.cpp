@@ -13,7 +13,7 @@
 #include "PlayerTestSupport.h"
 #include "player/WindowRegistry.h"
 #include "protocol/AnsiText.h"
-#include "tests/support/AudioFixtures.h"
+#include "tools/sample-audio/SampleAudio.h"
 #include "tests/support/TestWorld.h"
 #include "tests/support/ThreadProbe.h"
 
@@ -41,11 +41,11 @@ protected:
                               shown = visible;
                               return was;
                           }}) {
-        test::WriteTaggedWav(dir.File("01 Grüße.wav"),
-                             {"Grüße aus Köln", "Die Ωmega-Band", {}, test::WavTagKind::Id3v2},
+        zorva::WriteTaggedWav(dir.File("01 Grüße.wav"),
+                             {"Grüße aus Köln", "Die Ωmega-Band", {}, zorva::WavTagKind::Id3v2},
                              {1500, 22050, 2, 440});
-        test::WriteWav(dir.File("02 plain.wav"), {2000, 8000, 1, 440});
-        test::WriteTaggedWav(dir.File("Ωmega.wav"), {"Nur Titel", {}, {}, test::WavTagKind::Info});
+        zorva::WriteWav(dir.File("02 plain.wav"), {2000, 8000, 1, 440});
+        zorva::WriteTaggedWav(dir.File("Ωmega.wav"), {"Nur Titel", {}, {}, zorva::WavTagKind::Info});
         player.SetPlaylist(MakeEntries(
             {dir.File("01 Grüße.wav"), dir.File("02 plain.wav"), dir.File("Ωmega.wav")}));
     }

@@ -9,7 +9,7 @@
 
 #include "PlayerTestSupport.h"
 #include "player/MainWindow.h"
-#include "tests/support/AudioFixtures.h"
+#include "tools/sample-audio/SampleAudio.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva {
@@ -25,8 +25,8 @@ protected:
         for (int i = 0; i < COUNT; ++i) {
             const std::string path = dir.File("music/" + Name(i) + ".wav");
             fs::create_directories(fs::path(path).parent_path());
-            ASSERT_TRUE(test::WriteTaggedWav(
-                path, {"Titel " + std::to_string(i), "Band", {}, test::WavTagKind::Id3v2},
+            ASSERT_TRUE(zorva::WriteTaggedWav(
+                path, {"Titel " + std::to_string(i), "Band", {}, zorva::WavTagKind::Id3v2},
                 {200 + i, 8000, 1, 440}));
             files.push_back(path);
         }
@@ -87,11 +87,11 @@ TEST_F(PlaylistLoaderTest, ARestartTakesTheNamesFromTheCacheUnlessAFileChanged) 
     }
     // Same size, same time: a file that looks unchanged is not opened again.
     const auto stamp = fs::last_write_time(files[0]);
-    ASSERT_TRUE(test::WriteTaggedWav(files[0], {"Titel X", "Band", {}, test::WavTagKind::Id3v2},
+    ASSERT_TRUE(zorva::WriteTaggedWav(files[0], {"Titel X", "Band", {}, zorva::WavTagKind::Id3v2},
                                      {200, 8000, 1, 440}));
     fs::last_write_time(files[0], stamp);
     // A file rewritten since is.
-    ASSERT_TRUE(test::WriteTaggedWav(files[1], {"Titel Y", "Band", {}, test::WavTagKind::Id3v2},
+    ASSERT_TRUE(zorva::WriteTaggedWav(files[1], {"Titel Y", "Band", {}, zorva::WavTagKind::Id3v2},
                                      {201, 8000, 1, 440}));
     fs::last_write_time(files[1], stamp + std::chrono::seconds(5));
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "tests/support/AudioFixtures.h"
+#include "tools/sample-audio/SampleAudio.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva {
@@ -151,13 +151,13 @@ TEST(PlaylistEntries, TitleIsArtistDashTitleOnlyWhenBothTagsExist) {
 
 TEST(PlaylistEntries, TagsAndPropertiesComeFromTheFiles) {
     TempDir dir;
-    ASSERT_TRUE(test::WriteTaggedWav(dir.File("id3.wav"),
-                                     {"Grüße", "Känguru", {}, test::WavTagKind::Id3v2},
+    ASSERT_TRUE(zorva::WriteTaggedWav(dir.File("id3.wav"),
+                                     {"Grüße", "Känguru", {}, zorva::WavTagKind::Id3v2},
                                      {1500, 22050, 2, 440}));
-    ASSERT_TRUE(test::WriteTaggedWav(dir.File("info.wav"),
-                                     {"Info Title", "Info Artist", {}, test::WavTagKind::Info},
+    ASSERT_TRUE(zorva::WriteTaggedWav(dir.File("info.wav"),
+                                     {"Info Title", "Info Artist", {}, zorva::WavTagKind::Info},
                                      {1000, 8000, 1, 440}));
-    ASSERT_TRUE(test::WriteWav(dir.File("plain.wav"), {2000, 8000, 1, 440}));
+    ASSERT_TRUE(zorva::WriteWav(dir.File("plain.wav"), {2000, 8000, 1, 440}));
     WriteFile(dir.File("broken.mp3"), "this is no audio");
 
     const auto entries =
@@ -180,8 +180,8 @@ TEST(PlaylistEntries, TagsAndPropertiesComeFromTheFiles) {
 TEST(PlaylistEntries, MetadataFieldOfAReadableFileIsItsValueOrEmpty) {
     TempDir dir;
     ASSERT_TRUE(
-        test::WriteTaggedWav(dir.File("t.wav"), {"Nur Titel", {}, {}, test::WavTagKind::Id3v2}));
-    ASSERT_TRUE(test::WriteWav(dir.File("plain.wav")));
+        zorva::WriteTaggedWav(dir.File("t.wav"), {"Nur Titel", {}, {}, zorva::WavTagKind::Id3v2}));
+    ASSERT_TRUE(zorva::WriteWav(dir.File("plain.wav")));
     struct Case {
         std::string path;
         const char* key;
@@ -198,18 +198,18 @@ TEST(PlaylistEntries, MetadataFieldOfAReadableFileIsItsValueOrEmpty) {
 
 TEST(AudioFixtures, WavFilesCarryTheirFormatAndTagsOfEitherKind) {
     TempDir dir;
-    ASSERT_TRUE(test::WriteWav(dir.File("plain.wav"), {500, 8000, 2, 440}));
+    ASSERT_TRUE(zorva::WriteWav(dir.File("plain.wav"), {500, 8000, 2, 440}));
     EXPECT_EQ(std::filesystem::file_size(dir.File("plain.wav")), 44u + 4000u * 2u * 2u);
-    EXPECT_EQ(test::ReadTitle(dir.File("plain.wav")), "");
+    EXPECT_EQ(zorva::ReadTitle(dir.File("plain.wav")), "");
     for (const auto kind :
-         {test::WavTagKind::Id3v2, test::WavTagKind::Info, test::WavTagKind::Both}) {
+         {zorva::WavTagKind::Id3v2, zorva::WavTagKind::Info, zorva::WavTagKind::Both}) {
         const std::string path = dir.File("tagged.wav");
-        ASSERT_TRUE(test::WriteTaggedWav(path, {"Grüße", "Ärzte", {}, kind}));
-        EXPECT_EQ(test::ReadTitle(path), "Grüße");
-        EXPECT_EQ(test::ReadArtist(path), "Ärzte");
+        ASSERT_TRUE(zorva::WriteTaggedWav(path, {"Grüße", "Ärzte", {}, kind}));
+        EXPECT_EQ(zorva::ReadTitle(path), "Grüße");
+        EXPECT_EQ(zorva::ReadArtist(path), "Ärzte");
     }
-    EXPECT_FALSE(test::WriteWav(dir.File("x.wav"), {500, 8000, 3, 440})) << "mono or stereo only";
-    EXPECT_FALSE(test::TagWav(dir.File("missing.wav"), {"T", "A", {}, test::WavTagKind::Id3v2}));
+    EXPECT_FALSE(zorva::WriteWav(dir.File("x.wav"), {500, 8000, 3, 440})) << "mono or stereo only";
+    EXPECT_FALSE(zorva::TagWav(dir.File("missing.wav"), {"T", "A", {}, zorva::WavTagKind::Id3v2}));
 }
 
 }  // namespace

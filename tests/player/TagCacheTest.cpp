@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "player/TagReader.h"
-#include "tests/support/AudioFixtures.h"
+#include "tools/sample-audio/SampleAudio.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva {
@@ -93,7 +93,7 @@ TEST(TagCache, ADamagedFileIsIgnoredWhole) {
 TEST(TagCache, ReadingThroughItOpensAFileOnlyWhenItChanged) {
     TempDir dir;
     const std::string path = dir.File("a.wav");
-    ASSERT_TRUE(test::WriteTaggedWav(path, {"Echt", "Band", {}, test::WavTagKind::Id3v2}));
+    ASSERT_TRUE(zorva::WriteTaggedWav(path, {"Echt", "Band", {}, zorva::WavTagKind::Id3v2}));
     TagCache cache("");
     EXPECT_EQ(ReadThroughCache(cache, path).title, "Echt");
 
@@ -103,7 +103,7 @@ TEST(TagCache, ReadingThroughItOpensAFileOnlyWhenItChanged) {
     EXPECT_EQ(ReadThroughCache(cache, path).title, "Aus dem Speicher");
 
     const auto before = fs::last_write_time(path);
-    ASSERT_TRUE(test::WriteTaggedWav(path, {"Neu", "Band", {}, test::WavTagKind::Id3v2}));
+    ASSERT_TRUE(zorva::WriteTaggedWav(path, {"Neu", "Band", {}, zorva::WavTagKind::Id3v2}));
     fs::last_write_time(path, before + std::chrono::seconds(1));
     EXPECT_EQ(ReadThroughCache(cache, path).title, "Neu");
     EXPECT_FALSE(ReadThroughCache(cache, dir.File("missing.wav")).readable);

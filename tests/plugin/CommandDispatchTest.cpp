@@ -86,7 +86,7 @@ TEST(DispatchCommand, EachCodeSendsItsWindowMessages) {
     for (const Row& row : rows) {
         FakePlayerWindow window;
         RecordingTarget target;
-        DispatchCommand(PlayerLink(window.handle()), {row.code, row.argument}, target);
+        DispatchCommand(PlayerLink(window.Handle()), {row.code, row.argument}, target);
         EXPECT_EQ(window.Calls(), row.expected) << row.name;
         EXPECT_TRUE(target.shutdowns.empty()) << row.name;
         EXPECT_EQ(target.playlists, 0) << row.name;
@@ -110,7 +110,7 @@ TEST(DispatchCommand, TogglesInvertTheFlagThePlayerReports) {
         FakePlayerWindow window;
         window.AnswerIpc(row.getIpc, row.current);
         RecordingTarget target;
-        DispatchCommand(PlayerLink(window.handle()), {row.code, 0}, target);
+        DispatchCommand(PlayerLink(window.Handle()), {row.code, 0}, target);
         const std::vector<WindowCall> expected{Ipc(row.getIpc), Ipc(row.setIpc, row.expectedSet)};
         EXPECT_EQ(window.Calls(), expected) << "set IPC " << row.setIpc << " from " << row.current;
     }
@@ -134,7 +134,7 @@ TEST(DispatchCommand, PcCommandsAndPlaylistGoToTheServer) {
     for (const Row& row : rows) {
         FakePlayerWindow window;
         RecordingTarget target;
-        DispatchCommand(PlayerLink(window.handle()), {row.code, row.argument}, target);
+        DispatchCommand(PlayerLink(window.Handle()), {row.code, row.argument}, target);
         EXPECT_EQ(target.shutdowns, row.shutdowns) << std::hex << row.code << " " << row.argument;
         EXPECT_EQ(target.playlists, row.playlists);
         EXPECT_TRUE(window.Calls().empty());

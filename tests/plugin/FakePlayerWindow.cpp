@@ -9,10 +9,10 @@ FakePlayerWindow::FakePlayerWindow() : handle_{&FakePlayerWindow::Dispatch, this
 
 std::intptr_t FakePlayerWindow::Dispatch(PlayerWindowHandle* self, std::uint32_t message,
                                          std::uintptr_t wParam, std::intptr_t lParam) {
-    return static_cast<FakePlayerWindow*>(self->context)->Handle(message, wParam, lParam);
+    return static_cast<FakePlayerWindow*>(self->context)->Answer(message, wParam, lParam);
 }
 
-std::intptr_t FakePlayerWindow::Handle(std::uint32_t message, std::uintptr_t wParam,
+std::intptr_t FakePlayerWindow::Answer(std::uint32_t message, std::uintptr_t wParam,
                                        std::intptr_t lParam) {
     std::function<void(const WindowCall&)> hook;
     {

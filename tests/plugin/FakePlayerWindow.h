@@ -37,7 +37,7 @@ public:
     FakePlayerWindow(const FakePlayerWindow&) = delete;
     FakePlayerWindow& operator=(const FakePlayerWindow&) = delete;
 
-    HWND handle() { return &handle_; }
+    HWND Handle() { return &handle_; }
 
     // WM_USER with this IPC number answers through `handler` (default 0).
     void OnIpc(int ipc, Handler handler);
@@ -61,7 +61,7 @@ public:
 private:
     static std::intptr_t Dispatch(PlayerWindowHandle* self, std::uint32_t message,
                                   std::uintptr_t wParam, std::intptr_t lParam);
-    std::intptr_t Handle(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t Answer(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 
     PlayerWindowHandle handle_;
     mutable std::mutex mutex_;

@@ -7,14 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <future>
 #include <optional>
 #include <thread>
 
 #include "ServerFixture.h"
+#include "common/SqliteHandle.h"
 #include "platform/StartEntry.h"
 #include "plugin/SocketLayer.h"
 
@@ -60,7 +59,7 @@ public:
             thread_.join();
         ::close(fd_);
     }
-    bool listening() const { return listening_; }
+    bool Listening() const { return listening_; }
     // Everything the one connection carried; call after it has ended.
     Bytes Received() {
         if (thread_.joinable())
@@ -81,19 +80,14 @@ class LifecycleTest : public ServerFixture {};
 // locking mode keeps every reader of the store out until it is closed.
 class StoreLock {
 public:
-    explicit StoreLock(const std::string& file) {
-        sqlite3_open(file.c_str(), &db_);
-        sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr,
-                     nullptr, nullptr);
+    explicit StoreLock(const std::string& file)
+        : db_(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) {
+        db_.Exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT");
     }
-    ~StoreLock() { Release(); }
-    void Release() {
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-    }
+    void Release() { db_ = SqliteDatabase(); }
 
 private:
-    sqlite3* db_ = nullptr;
+    SqliteDatabase db_;
 };
 
 TEST(SocketLayer, OnlyVersion11PassesTheCheck) {
@@ -108,7 +102,7 @@ TEST(SocketLayer, OnlyVersion11PassesTheCheck) {
 
 TEST_F(LifecycleTest, ActiveSyncModeUsesPort4052AndTheComputerButReleasesServerPort) {
     FakeLauncher launcher(port);
-    ASSERT_TRUE(launcher.listening());
+    ASSERT_TRUE(launcher.Listening());
     Key().WriteDword("FirstRun", 0);
     Key().WriteDword("ServerPort", port);
     Key().WriteString("RemoteHost", "ignored-in-this-mode");
@@ -189,7 +183,7 @@ TEST_F(LifecycleTest, AStoreThatStaysUnreadableIsReportedOnceAndNothingRuns) {
         {"not a store", true, false,
          prefix + " konnten nicht gelesen werden. Der Zorva-Server wird nicht gestartet."},
     };
-    storeWaitLimitMs = 300;
+    storeWaitLimit = 300ms;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(file);
@@ -197,10 +191,8 @@ TEST_F(LifecycleTest, AStoreThatStaysUnreadableIsReportedOnceAndNothingRuns) {
         std::filesystem::remove(file + "-shm");
         std::optional<StoreLock> lock;
         if (c.foreign) {
-            sqlite3* db = nullptr;
-            sqlite3_open(file.c_str(), &db);
-            sqlite3_exec(db, "CREATE TABLE notes(text)", nullptr, nullptr, nullptr);
-            sqlite3_close_v2(db);
+            SqliteDatabase(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+                .Exec("CREATE TABLE notes(text)");
         } else {
             ConfigureTcpIp("127.0.0.1");
             lock.emplace(file);
@@ -381,7 +373,7 @@ TEST_F(LifecycleTest, ConfigAsksToRestartThePlayerAfterOk) {
                         {false, PromptAnswer::Yes, 0, 0}};
     for (const Row& row : rows) {
         FakePlayerWindow playerWindow;
-        record.playerWindow = playerWindow.handle();
+        record.playerWindow = playerWindow.Handle();
         ScriptedPrompter answers({row.answer});
         ui.result = row.dialogOk;
         ServerEnvironment environment = Environment();

@@ -17,11 +17,11 @@ using test::FakePlayerWindow;
 // flag was up during each send; fails the send with the given number
 // (1-based) and every one after it.
 struct RecordingSink final : PacketSink {
-    explicit RecordingSink(const std::atomic<int>& busyFlag, int failFrom = 0)
+    explicit RecordingSink(const std::atomic<bool>& busyFlag, int failFrom = 0)
         : busy(busyFlag), failFromSend(failFrom) {}
     bool SendPacket(std::span<const std::uint8_t> bytes) override {
         sends.emplace_back(bytes.begin(), bytes.end());
-        busyDuringSend.push_back(busy.load() != 0);
+        busyDuringSend.push_back(busy.load());
         // Split at the headers, as the client reads them.
         for (std::size_t at = 0; at < bytes.size();) {
             std::size_t size = bytes.size() - at;  // a cut packet is kept as it came
@@ -32,7 +32,7 @@ struct RecordingSink final : PacketSink {
         }
         return failFromSend == 0 || static_cast<int>(sends.size()) < failFromSend;
     }
-    const std::atomic<int>& busy;
+    const std::atomic<bool>& busy;
     int failFromSend;
     std::vector<Bytes> sends;
     std::vector<Bytes> packets;
@@ -67,14 +67,14 @@ protected:
     }
 
     FakePlayerWindow window;
-    std::atomic<int> busy{0};
+    std::atomic<bool> busy{false};
 };
 
 TEST_F(SendPlaylistTest, EmptyOrNegativeCountSendsOnlyBeginAndEnd) {
     for (const std::intptr_t count : {0, -3}) {
         window.AnswerIpc(IPC_GETLISTLENGTH, count);
         RecordingSink sink(busy);
-        SendPlaylist(PlayerLink(window.handle()), sink, busy);
+        SendPlaylist(PlayerLink(window.Handle()), sink, busy);
         EXPECT_EQ(sink.packets, (std::vector<Bytes>{BEGIN, END})) << count;
     }
     EXPECT_EQ(TitleQueries(), 0u);
@@ -83,12 +83,12 @@ TEST_F(SendPlaylistTest, EmptyOrNegativeCountSendsOnlyBeginAndEnd) {
 TEST_F(SendPlaylistTest, EntriesGoOutInOrderWithoutZerosWhileBusyIsSet) {
     SetTitles({"Erstes Lied", "", "Dritte \xE4nderung"});  // windows-1252 bytes as they are
     RecordingSink sink(busy);
-    SendPlaylist(PlayerLink(window.handle()), sink, busy);
+    SendPlaylist(PlayerLink(window.Handle()), sink, busy);
 
     EXPECT_EQ(sink.packets, (std::vector<Bytes>{BEGIN, Entry("Erstes Lied"), Entry(""),
                                                 Entry("Dritte \xE4nderung"), END}));
     EXPECT_EQ(sink.busyDuringSend, std::vector<bool>(sink.sends.size(), true));
-    EXPECT_EQ(busy, 0);
+    EXPECT_FALSE(busy);
 }
 
 TEST_F(SendPlaylistTest, TitlesAreCutAt2040Bytes) {
@@ -96,7 +96,7 @@ TEST_F(SendPlaylistTest, TitlesAreCutAt2040Bytes) {
     const std::string longer = std::string(2040, 'b') + "c";
     SetTitles({exact, longer, std::string(3000, 'd')});
     RecordingSink sink(busy);
-    SendPlaylist(PlayerLink(window.handle()), sink, busy);
+    SendPlaylist(PlayerLink(window.Handle()), sink, busy);
 
     ASSERT_EQ(sink.packets.size(), 5u);
     EXPECT_EQ(sink.packets[1], Entry(exact));
@@ -111,7 +111,7 @@ TEST_F(SendPlaylistTest, AnIndexWithoutTitleKeepsItsPlaceAsAnEmptyEntry) {
     window.SetText(IPC_GETPLAYLISTTITLE, 0, "eins");
     window.SetText(IPC_GETPLAYLISTTITLE, 2, "drei");  // index 1 vanished meanwhile
     RecordingSink sink(busy);
-    SendPlaylist(PlayerLink(window.handle()), sink, busy);
+    SendPlaylist(PlayerLink(window.Handle()), sink, busy);
     EXPECT_EQ(sink.packets,
               (std::vector<Bytes>{BEGIN, Entry("eins"), Entry(""), Entry("drei"), END}));
 }
@@ -119,13 +119,13 @@ TEST_F(SendPlaylistTest, AnIndexWithoutTitleKeepsItsPlaceAsAnEmptyEntry) {
 TEST_F(SendPlaylistTest, AFailedEntryEndsTheEntriesButTheEndIsStillSent) {
     SetTitles({"a", "b", "c", "d", "e", "f"});
     RecordingSink sink(busy, 5);  // begin and three entries go out, the fourth fails
-    SendPlaylist(PlayerLink(window.handle()), sink, busy, 1);  // one packet per send
+    SendPlaylist(PlayerLink(window.Handle()), sink, busy, 1);  // one packet per send
 
     ASSERT_EQ(sink.packets.size(), 6u);
     EXPECT_EQ(sink.packets[4], Entry("d"));  // tried once
     EXPECT_EQ(sink.packets[5], END);
     EXPECT_EQ(TitleQueries(), 4u);  // no fifth title asked for
-    EXPECT_EQ(busy, 0);
+    EXPECT_FALSE(busy);
 }
 
 TEST_F(SendPlaylistTest, PacketsAreGatheredIntoFewSendsOfWholePackets) {
@@ -135,7 +135,7 @@ TEST_F(SendPlaylistTest, PacketsAreGatheredIntoFewSendsOfWholePackets) {
     SetTitles(titles);
     RecordingSink sink(busy);
     constexpr std::size_t block = 4096;
-    SendPlaylist(PlayerLink(window.handle()), sink, busy, block);
+    SendPlaylist(PlayerLink(window.Handle()), sink, busy, block);
 
     std::vector<Bytes> expected{BEGIN};
     for (const auto& title : titles)
@@ -154,14 +154,14 @@ TEST_F(SendPlaylistTest, AFailedGatheredSendEndsTheEntriesAndTheEndGoesAlone) {
     // Sends of at least 16 bytes: begin with two entries, then two entries
     // (which fails), then the end packet by itself.
     RecordingSink sink(busy, 2);
-    SendPlaylist(PlayerLink(window.handle()), sink, busy, 16);
+    SendPlaylist(PlayerLink(window.Handle()), sink, busy, 16);
 
     ASSERT_EQ(sink.sends.size(), 3u);
     EXPECT_EQ(sink.packets, (std::vector<Bytes>{BEGIN, Entry("aaaa"), Entry("bbbb"), Entry("cccc"),
                                                 Entry("dddd"), END}));
     EXPECT_EQ(sink.sends[2], END);
     EXPECT_EQ(TitleQueries(), 4u);
-    EXPECT_EQ(busy, 0);
+    EXPECT_FALSE(busy);
 }
 
 }  // namespace

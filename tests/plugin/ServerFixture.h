@@ -49,7 +49,7 @@ public:
 class ServerFixture : public ::testing::Test {
 protected:
     ServerFixture() {
-        record.playerWindow = window.handle();
+        record.playerWindow = window.Handle();
         window.AnswerIpc(IPC_GETVERSION, TEST_PLAYER_VERSION);
     }
     ~ServerFixture() override {
@@ -82,10 +82,10 @@ protected:
         environment.computerName = [this] { return computerName; };
         environment.tick = [this] { return now.load(); };
         environment.programPath = TEST_PROGRAM_PATH;
-        environment.handOverLimitMs = handOverLimitMs;
+        environment.handOverLimit = handOverLimit;
         environment.storeWait = &storeWait;
-        environment.storeWaitLimitMs = storeWaitLimitMs;
-        environment.statusPollMs = statusPollMs;
+        environment.storeWaitLimit = storeWaitLimit;
+        environment.statusPoll = statusPoll;
         return environment;
     }
 
@@ -123,11 +123,11 @@ protected:
     std::function<HWND(const char*)> findWindow;
     std::string computerName = "MyPC";
     std::atomic<std::uint32_t> now{1'000'000};
-    int statusPollMs = 0;  // 0: the real beat
+    std::chrono::milliseconds statusPoll{0};  // 0: the real beat
     std::uint16_t port = FreeTcpPort();
-    int handOverLimitMs = HAND_OVER_LIMIT_MS;
+    std::chrono::milliseconds handOverLimit = HAND_OVER_LIMIT;
     ScriptedWait storeWait;
-    int storeWaitLimitMs = STORE_WAIT_LIMIT_MS;
+    std::chrono::milliseconds storeWaitLimit = STORE_WAIT_LIMIT;
     std::unique_ptr<CServerApp> app;
 };
 

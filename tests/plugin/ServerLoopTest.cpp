@@ -168,7 +168,7 @@ TEST_F(ServerLoopTest, ACommandCarriedOutDuringAPollStillGetsAStatusOfItsOwn) {
 
 TEST_F(ServerLoopTest, ACommandWakesTheStatusThreadInsteadOfWaitingForTheBeat) {
     // With a beat of an hour only a wake-up can bring a record.
-    statusPollMs = 3600 * 1000;
+    statusPoll = 1h;
     std::atomic<std::intptr_t> volume{10};
     window.OnIpc(IPC_SETVOLUME, [&](std::uintptr_t value) {
         if (static_cast<std::intptr_t>(value) != VOLUME_QUERY)
@@ -342,7 +342,7 @@ TEST_F(ServerLoopTest, PlayerWindowComesFromFindWindowWhenTheRecordHasNone) {
     std::string askedFor;
     findWindow = [&](const char* className) {
         askedFor = className;
-        return window.handle();
+        return window.Handle();
     };
     ConfigureTcpIp("127.0.0.1");
     Start();
@@ -368,7 +368,7 @@ TEST_F(ServerLoopTest, APortInUseIsReportedWithTheSocketError) {
     CNetSocket holder;
     ASSERT_TRUE(holder.Listen(port));
     ConfigureTcpIp("127.0.0.1");
-    handOverLimitMs = 1200;
+    handOverLimit = 1200ms;
     Start();
     ASSERT_TRUE(WaitUntil([&] { return !prompter.Prompts().empty(); }));
     const auto prompt = prompter.Prompts().front();

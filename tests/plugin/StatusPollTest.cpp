@@ -61,7 +61,7 @@ protected:
 TEST_F(StatusPollTest, AsksInOrderWithTheFileNameBeforeShuffleRepeatAndVolume) {
     window.SetMetadata("TITLE", "Song");
     window.SetMetadata("ARTIST", "Band");
-    poll.Read(PlayerLink(window.handle()));
+    poll.Read(PlayerLink(window.Handle()));
 
     const auto volumeQuery = static_cast<std::uintptr_t>(std::intptr_t{VOLUME_QUERY});
     const std::vector<WindowCall> order{Ipc(501),
@@ -90,7 +90,7 @@ TEST_F(StatusPollTest, AsksInOrderWithTheFileNameBeforeShuffleRepeatAndVolume) {
 TEST_F(StatusPollTest, FillsEveryFieldFromItsQuery) {
     window.SetMetadata("TITLE", "Song");
     window.SetMetadata("ARTIST", "Band");
-    const StatusRecord record = poll.Read(PlayerLink(window.handle()));
+    const StatusRecord record = poll.Read(PlayerLink(window.Handle()));
 
     StatusRecord expected;
     expected.videoState = 2;
@@ -116,12 +116,12 @@ TEST_F(StatusPollTest, PositionIsTruncatedTowardZero) {
                                                            {59999, 59}, {-1, 0},  {-1500, -1}};
     for (const auto& [ms, seconds] : rows) {
         positionMs = ms;
-        EXPECT_EQ(poll.Read(PlayerLink(window.handle())).position, seconds) << ms;
+        EXPECT_EQ(poll.Read(PlayerLink(window.Handle())).position, seconds) << ms;
     }
 }
 
 TEST_F(StatusPollTest, TitleAndArtistKeepTheirLastSuccessfulValues) {
-    const PlayerLink player(window.handle());
+    const PlayerLink player(window.Handle());
     StatusRecord record = poll.Read(player);
     EXPECT_EQ(record.title, "");  // nothing read yet
     EXPECT_EQ(record.artist, "");
@@ -150,12 +150,12 @@ TEST_F(StatusPollTest, TitleAndArtistKeepTheirLastSuccessfulValues) {
 
 TEST_F(StatusPollTest, NoFileNameForTheIndexGivesAnEmptyText) {
     window.AnswerIpc(IPC_GETLISTPOS, 9);  // no text for index 9
-    EXPECT_EQ(poll.Read(PlayerLink(window.handle())).fileName, "");
+    EXPECT_EQ(poll.Read(PlayerLink(window.Handle())).fileName, "");
 }
 
 TEST_F(StatusPollTest, MetadataThatFillsTheWholeBufferIsCutInsideIt) {
     window.SetMetadata("TITLE", std::string(METADATA_BUFFER_SIZE + 50, 't'));
-    EXPECT_EQ(poll.Read(PlayerLink(window.handle())).title,
+    EXPECT_EQ(poll.Read(PlayerLink(window.Handle())).title,
               std::string(METADATA_BUFFER_SIZE - 1, 't'));
 }
 

@@ -17,6 +17,8 @@ constexpr std::uint16_t UNKNOWN_CODE = 0x1234;
 // Offset of the volume in a status payload: the twelfth integer.
 constexpr std::size_t VOLUME_OFFSET = 11 * 4;
 constexpr std::uint32_t FINAL_VOLUME = 77;
+// The whole command burst, answers included, even against a sanitizer build.
+constexpr auto BURST_LIMIT = 120s;
 
 Bytes Command(std::uint16_t code, std::uint32_t argument = 0) {
     const auto packet = EncodeCommand({code, argument});
@@ -95,38 +97,40 @@ PhaseResult PluginBurst(std::uint16_t port, int count) {
         result.failure = "no greeting";
         return result;
     }
+    const auto deadline = std::chrono::steady_clock::now() + BURST_LIMIT;
     Bytes chunk;
     for (int i = 0; i < count; ++i) {
         // Volumes 100 to 199, never the final one.
         const Bytes command = Command(CMD_SET_VOLUME, 100 + static_cast<std::uint32_t>(i % 100));
         chunk.insert(chunk.end(), command.begin(), command.end());
         if (chunk.size() >= 6000 || i + 1 == count) {
-            if (!peer.Send(chunk)) {
-                result.failure = "send failed after " + std::to_string(i) + " commands";
+            if (!peer.SendWhileReading(chunk, deadline)) {
+                result.failure =
+                    "send failed or overran the phase after " + std::to_string(i) + " commands";
                 return result;
             }
+            // The status records the burst's commands brought.
+            peer.DropWholePackets();
             chunk.clear();
         }
     }
-    if (!peer.Send(Command(CMD_SET_VOLUME, FINAL_VOLUME))) {
+    if (!peer.SendWhileReading(Command(CMD_SET_VOLUME, FINAL_VOLUME), deadline)) {
         result.failure = "the last command was not taken";
         return result;
     }
     // Every command was read in step when the last one's volume comes back.
-    const bool seen = test::WaitUntil(
-        [&] {
-            const auto header = SkipTo(peer, PKT_STATUS);
-            if (!header)
-                return false;
-            const auto payload = peer.Read(header->length, REPLY_TIMEOUT);
-            return payload && payload->size() >= VOLUME_OFFSET + 4 &&
-                   ReadLittleEndian32(payload->data() + VOLUME_OFFSET) == FINAL_VOLUME;
-        },
-        30s);
-    if (!seen)
-        result.failure = "the status never showed the last command's volume";
-    else
-        result.done = count;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto header = SkipTo(peer, PKT_STATUS);
+        const auto payload = header ? peer.Read(header->length, REPLY_TIMEOUT) : std::nullopt;
+        if (!payload)
+            break;
+        if (payload->size() >= VOLUME_OFFSET + 4 &&
+            ReadLittleEndian32(payload->data() + VOLUME_OFFSET) == FINAL_VOLUME) {
+            result.done = count;
+            return result;
+        }
+    }
+    result.failure = "the status never showed the last command's volume";
     return result;
 }
 
@@ -175,7 +179,7 @@ PhaseResult PluginVanishing(std::uint16_t port, int count) {
 
 bool LauncherServes(std::uint16_t port) {
     SoakPeer peer;
-    return ConnectSoon(peer, port) && peer.Send(Header(CMD_START_PLAYER, 0)) &&
+    return SendToLauncher(peer, port, Header(CMD_START_PLAYER, 0)) &&
            peer.ClosedWithin(REPLY_TIMEOUT);
 }
 

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace zorva::soak {
@@ -45,9 +46,51 @@ bool SoakPeer::Send(const Bytes& bytes) {
     return true;
 }
 
+bool SoakPeer::SendWhileReading(const Bytes& bytes,
+                                std::chrono::steady_clock::time_point deadline) {
+    std::uint8_t sink[16384];
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const auto left =
+            std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fd_, POLLIN | POLLOUT, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) < 0)
+            return false;
+        if (p.revents & POLLIN) {
+            const ssize_t n = ::recv(fd_, sink, sizeof sink, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+                return false;
+            if (n > 0)
+                received_.insert(received_.end(), sink, sink + n);
+        }
+        if (p.revents & (POLLOUT | POLLERR | POLLHUP)) {
+            const ssize_t n =
+                ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return false;
+            if (n > 0)
+                sent += static_cast<std::size_t>(n);
+        }
+    }
+    return true;
+}
+
+void SoakPeer::DropWholePackets() {
+    std::size_t at = 0;
+    while (received_.size() - at >= HEADER_SIZE) {
+        const std::size_t size = HEADER_SIZE + DecodeHeader(received_.data() + at).length;
+        if (received_.size() - at < size)
+            break;
+        at += size;
+    }
+    received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 std::optional<Bytes> SoakPeer::Read(std::size_t count, milliseconds timeout) {
     Bytes bytes(count);
-    std::size_t got = 0;
+    std::size_t got = std::min(count, received_.size());
+    std::copy_n(received_.begin(), got, bytes.begin());
+    received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(got));
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (got < count) {
         const auto left =
@@ -71,6 +114,7 @@ std::optional<PacketHeader> SoakPeer::ReadHeader(milliseconds timeout) {
 }
 
 bool SoakPeer::ClosedWithin(milliseconds timeout) {
+    received_.clear();
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     char sink[4096];
     for (;;) {
@@ -88,6 +132,7 @@ void SoakPeer::Close() {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    received_.clear();
 }
 
 void SoakPeer::Vanish() {

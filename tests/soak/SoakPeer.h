@@ -25,6 +25,12 @@ public:
     // `receiveBuffer` > 0 sets SO_RCVBUF before the connect.
     bool Connect(std::uint16_t port, int receiveBuffer = 0);
     bool Send(const Bytes& bytes);
+    // Sends `bytes` by `deadline` while reading what the other side sends
+    // meanwhile, so a program that answers every request never blocks on a
+    // full send buffer. What was read waits for Read() and ReadHeader().
+    bool SendWhileReading(const Bytes& bytes, std::chrono::steady_clock::time_point deadline);
+    // Drops the whole packets among what waits, keeping a partial last one.
+    void DropWholePackets();
     // Exactly `count` bytes within `timeout`.
     std::optional<Bytes> Read(std::size_t count, milliseconds timeout);
     std::optional<PacketHeader> ReadHeader(milliseconds timeout);
@@ -36,6 +42,7 @@ public:
 
 private:
     int fd_ = -1;
+    Bytes received_;  // read by SendWhileReading, not yet taken
 };
 
 }  // namespace zorva::soak

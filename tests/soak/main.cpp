@@ -16,7 +16,7 @@
 
 #include "Phases.h"
 #include "SoakTarget.h"
-#include "tests/support/AudioFixtures.h"
+#include "tools/sample-audio/SampleAudio.h"
 
 namespace zorva::soak {
 namespace {
@@ -40,12 +40,12 @@ struct Phase {
 bool WriteMusic(const std::string& folder, int count) {
     std::filesystem::create_directories(folder);
     for (int i = 0; i < count; ++i) {
-        test::WavTags tags;
+        zorva::WavTags tags;
         tags.title = std::to_string(i) + " " + std::string(LONG_TITLE, 'x');
         tags.artist = "Soak";
         char name[32];
         std::snprintf(name, sizeof name, "/%04d.wav", i);
-        if (!test::WriteTaggedWav(folder + name, tags, {.milliseconds = 200}))
+        if (!zorva::WriteTaggedWav(folder + name, tags, {.milliseconds = 200}))
             return false;
     }
     return true;

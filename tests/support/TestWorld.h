@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/WaitUntil.h"
+
 namespace zorva::test {
 
 // A fresh folder under $TMPDIR, removed with everything in it.
@@ -59,10 +61,6 @@ std::uint16_t FreeTcpPort();
 
 // Directory of the built programs (build/bin).
 std::string BinDir();
-
-// Polls `condition` every 20 ms until it holds or `timeout` passes.
-bool WaitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);

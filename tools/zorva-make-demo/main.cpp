@@ -1,32 +1,35 @@
 // zorva-make-demo DIR: writes a small tagged demo playlist folder of WAV
 // sines for trying the whole system without music of one's own.
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include "tests/support/AudioFixtures.h"
+#include "tools/sample-audio/SampleAudio.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 struct DemoTrack {
     const char* file;
     const char* title;  // nullptr: no tags at all
     const char* artist;
-    int seconds;
+    std::chrono::seconds length;
     int channels;
     double frequency;
 };
 
 constexpr DemoTrack TRACKS[] = {
-    {"01 Ouvertüre.wav", "Die Zorva-Ouvertüre", "Das Käsebrot-Quartett", 12, 2, 392.0},
-    {"02 Morning on the Elbe.wav", "Morning on the Elbe", "The Harbour Lights", 9, 2, 440.0},
-    {"03 Straßenbahn.wav", "Straßenbahn nach Hause", "Frau Müller & Söhne", 10, 1, 523.25},
-    {"04 Quiet Signals.wav", "Quiet Signals", "Oskavel Ensemble", 8, 1, 329.63},
-    {"05 Ohne Etikett.wav", nullptr, nullptr, 7, 2, 261.63},
-    {"Zugabe/06 Encore (Live).wav", "Encore (Live)", "The Harbour Lights", 6, 2, 493.88},
+    {"01 Ouvertüre.wav", "Die Zorva-Ouvertüre", "Das Käsebrot-Quartett", 12s, 2, 392.0},
+    {"02 Morning on the Elbe.wav", "Morning on the Elbe", "The Harbour Lights", 9s, 2, 440.0},
+    {"03 Straßenbahn.wav", "Straßenbahn nach Hause", "Frau Müller & Söhne", 10s, 1, 523.25},
+    {"04 Quiet Signals.wav", "Quiet Signals", "Oskavel Ensemble", 8s, 1, 329.63},
+    {"05 Ohne Etikett.wav", nullptr, nullptr, 7s, 2, 261.63},
+    {"Zugabe/06 Encore (Live).wav", "Encore (Live)", "The Harbour Lights", 6s, 2, 493.88},
 };
 
 void Usage(std::FILE* out) {
@@ -58,14 +61,15 @@ int main(int argc, char** argv) {
         const std::filesystem::path path = folder / track.file;
         std::error_code error;
         std::filesystem::create_directories(path.parent_path(), error);
-        zorva::test::WavTags tags;
+        zorva::WavTags tags;
         if (track.title) {
             tags.title = track.title;
             tags.artist = track.artist;
         }
-        const zorva::test::WavFormat format{track.seconds * 1000, 22050, track.channels,
-                                            track.frequency};
-        if (zorva::test::WriteTaggedWav(path.string(), tags, format)) {
+        const zorva::WavFormat format{
+            static_cast<int>(std::chrono::milliseconds(track.length).count()), 22050,
+            track.channels, track.frequency};
+        if (zorva::WriteTaggedWav(path.string(), tags, format)) {
             std::printf("%s\n", path.string().c_str());
         } else {
             std::fprintf(stderr, "zorva-make-demo: %s konnte nicht geschrieben werden\n",

@@ -151,7 +151,10 @@ private:
         return EXIT_DONE;
     }
 
-    int List(const std::string& keyText) {
+    // Runs `use` on a key of the store as it is; when the key's name or the
+    // store is unusable, the exit status says why.
+    int WithKey(const std::string& keyText,
+                const std::function<int(RegistryStore&, const KeyName&)>& use) {
         int status = EXIT_DONE;
         const auto key = Key(keyText, status);
         if (!key)
@@ -159,13 +162,19 @@ private:
         std::optional<RegistryStore> store;
         if (auto failed = OpenExisting(store))
             return *failed;
-        if (!store->KeyExists(key->root, key->path))
-            return Fail("no key " + FormatKeyName(key->root, key->path));
-        for (const RegistryValue& value : store->ListValues(key->root, key->path))
-            out_ << ListLine(value, store->Encoding()) << '\n';
-        for (const std::string& sub : store->ListSubKeys(key->root, key->path))
-            out_ << sub << "\\\n";
-        return EXIT_DONE;
+        return use(*store, *key);
+    }
+
+    int List(const std::string& keyText) {
+        return WithKey(keyText, [this](RegistryStore& store, const KeyName& key) {
+            if (!store.KeyExists(key.root, key.path))
+                return Fail("no key " + FormatKeyName(key.root, key.path));
+            for (const RegistryValue& value : store.ListValues(key.root, key.path))
+                out_ << ListLine(value, store.Encoding()) << '\n';
+            for (const std::string& sub : store.ListSubKeys(key.root, key.path))
+                out_ << sub << "\\\n";
+            return EXIT_DONE;
+        });
     }
 
     // Runs `use` on a value of the store as it is; when there is none, the
@@ -173,17 +182,12 @@ private:
     int WithValue(
         const std::string& keyText, const std::string& name,
         const std::function<int(RegistryStore&, const KeyName&, const RegistryValue&)>& use) {
-        int status = EXIT_DONE;
-        const auto key = Key(keyText, status);
-        if (!key)
-            return status;
-        std::optional<RegistryStore> store;
-        if (auto failed = OpenExisting(store))
-            return *failed;
-        const auto value = store->GetValue(key->root, key->path, name);
-        if (!value)
-            return Fail(NoValue(*key, name));
-        return use(*store, *key, *value);
+        return WithKey(keyText, [this, &name, &use](RegistryStore& store, const KeyName& key) {
+            const auto value = store.GetValue(key.root, key.path, name);
+            if (!value)
+                return Fail(NoValue(key, name));
+            return use(store, key, *value);
+        });
     }
 
     int Get(const std::string& keyText, const std::string& name) {

@@ -58,7 +58,7 @@ int Report(CtlSession& session, const Invocation& call, WaitResult result,
         case WaitResult::TimedOut:
             return Fail(call.err, CTL_EXIT_TIMEOUT,
                         "no " + waitingFor + " within " +
-                            std::to_string(call.options.timeoutSeconds) +
+                            std::to_string(call.options.timeout.count()) +
                             " s (is the player running with the plug-in?)");
     }
     return CTL_EXIT_NO_CONNECTION;
@@ -204,7 +204,7 @@ int Dispatch(const Invocation& call) {
     }
 
     CtlSession session(call.err, options.host, options.port,
-                       options.wakeTo.value_or(WAKE_ON_LAN_BROADCAST), options.timeoutSeconds,
+                       options.wakeTo.value_or(WAKE_ON_LAN_BROADCAST), options.timeout,
                        call.interrupt);
     if (command == "wake") {
         return Wake(session);

@@ -79,7 +79,7 @@ bool ParseCtlOptions(const std::vector<std::string>& arguments, CtlOptions& opti
                     error = "--timeout takes whole seconds from 1 to 3600, not " + value;
                     return false;
                 }
-                options.timeoutSeconds = static_cast<int>(*seconds);
+                options.timeout = std::chrono::seconds(*seconds);
             } else {
                 options.wakeTo = ParseDestination(value);
                 if (!options.wakeTo) {

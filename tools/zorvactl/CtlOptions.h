@@ -1,6 +1,7 @@
 #pragma once
 // zorvactl's command line, parsed without side effects.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,14 +11,14 @@
 
 namespace zorva {
 
-inline constexpr int DEFAULT_CTL_TIMEOUT_SECONDS = 10;
+inline constexpr std::chrono::seconds DEFAULT_CTL_TIMEOUT{10};
 
 struct CtlOptions {
     std::optional<std::string> host;
     std::optional<std::uint16_t> port;
     std::optional<std::string> registry;
     std::optional<UdpDestination> wakeTo;
-    int timeoutSeconds = DEFAULT_CTL_TIMEOUT_SECONDS;
+    std::chrono::seconds timeout = DEFAULT_CTL_TIMEOUT;
     bool json = false;
     bool help = false;
     bool version = false;

@@ -107,22 +107,22 @@ std::optional<std::vector<std::u16string>> CtlObserver::TakePlaylist(bool& cutSh
 }
 
 CtlSession::CtlSession(std::ostream& err, std::optional<std::string> host,
-                       std::optional<std::uint16_t> port, UdpDestination wakeTo, int timeoutSeconds,
-                       CtlInterrupt* interrupt)
+                       std::optional<std::uint16_t> port, UdpDestination wakeTo,
+                       std::chrono::seconds timeout, CtlInterrupt* interrupt)
     : interrupt_(interrupt),
       wakeup_(interrupt ? interrupt->wakeup : ownWakeup_),
       prompter_(err, wakeup_),
       settings_(std::move(host), port),
       observer_(wakeup_),
       wakeOnLan_(prompter_, wakeTo),
-      timeoutSeconds_(timeoutSeconds),
+      timeout_(timeout),
       connection_(prompter_, observer_, settings_, wakeOnLan_) {
     observer_.Watch(&connection_);
 }
 
 template <typename Done>
 WaitResult CtlSession::WaitFor(Done done, bool forever) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds_);
+    const auto deadline = std::chrono::steady_clock::now() + timeout_;
     bool sawConnection = false;
     for (;;) {
         // The failures are read before `done`, so whatever arrived before a

@@ -4,6 +4,7 @@
 // waits with a deadline. Used from zorvactl's main thread.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -89,8 +90,8 @@ class CtlSession {
 public:
     // `interrupt` (may be null) ends any wait once requested.
     CtlSession(std::ostream& err, std::optional<std::string> host,
-               std::optional<std::uint16_t> port, UdpDestination wakeTo, int timeoutSeconds,
-               CtlInterrupt* interrupt = nullptr);
+               std::optional<std::uint16_t> port, UdpDestination wakeTo,
+               std::chrono::seconds timeout, CtlInterrupt* interrupt = nullptr);
 
     // Connects and waits for the plug-in's greeting.
     WaitResult Connect();
@@ -123,7 +124,7 @@ private:
     CtlSettings settings_;
     CtlObserver observer_;
     WakeOnLanSender wakeOnLan_;
-    const int timeoutSeconds_;
+    const std::chrono::seconds timeout_;
     ClientConnection connection_;  // last: its threads end before the rest goes
 };
 

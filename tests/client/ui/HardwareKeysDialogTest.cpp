@@ -10,7 +10,7 @@
 #include "client/ui/HardwareKeyMap.h"
 #include "client/ui/HardwareKeyRegistration.h"
 #include "common/CSettingsKey.h"
-#include "platform/RecordingHotKeys.h"
+#include "platform/doubles/RecordingHotKeys.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva::test {
@@ -78,11 +78,11 @@ TEST(HardwareKeyRegistration, TakesTheApplicationButtonsAndGivesThemBack) {
         RecordingHotKeys hotKeys(hasUnregisterFunc1);
         HardwareKeyRegistration keys(hotKeys);
         keys.RegisterHardwareKeys(&window, true);
-        EXPECT_EQ(hotKeys.calls(), HotKeyCalls(true, hasUnregisterFunc1));
-        EXPECT_EQ(hotKeys.lastWindow(), &window);
+        EXPECT_EQ(hotKeys.Calls(), HotKeyCalls(true, hasUnregisterFunc1));
+        EXPECT_EQ(hotKeys.LastWindow(), &window);
         hotKeys.Clear();
         keys.RegisterHardwareKeys(&window, false);
-        EXPECT_EQ(hotKeys.calls(), HotKeyCalls(false, hasUnregisterFunc1));
+        EXPECT_EQ(hotKeys.Calls(), HotKeyCalls(false, hasUnregisterFunc1));
     }
 }
 
@@ -155,13 +155,13 @@ TEST_F(HardwareKeysDialogTest, TheCaptureIsASmallWindowHoldingTheButtonsWhileOpe
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->text(), "Bitte Taste drücken...");
     EXPECT_TRUE(prompt->alignment() & Qt::AlignHCenter);
-    EXPECT_EQ(hotKeys.calls(), HotKeyCalls(true, false));
-    EXPECT_EQ(hotKeys.lastWindow(), &capture);
+    EXPECT_EQ(hotKeys.Calls(), HotKeyCalls(true, false));
+    EXPECT_EQ(hotKeys.LastWindow(), &capture);
 
     hotKeys.Clear();
     capture.reject();
     EXPECT_EQ(capture.capturedKey, 0u);
-    EXPECT_EQ(hotKeys.calls(), HotKeyCalls(false, false));
+    EXPECT_EQ(hotKeys.Calls(), HotKeyCalls(false, false));
 }
 
 TEST_F(HardwareKeysDialogTest, TheCaptureTakesAnyKeyPressedWhileItIsOpen) {
@@ -180,7 +180,7 @@ TEST_F(HardwareKeysDialogTest, TheCaptureTakesAnyKeyPressedWhileItIsOpen) {
         EXPECT_EQ(capture.capturedKey, c.code) << c.key;
         EXPECT_EQ(capture.result(), QDialog::Accepted) << c.key;
         EXPECT_FALSE(capture.isVisible()) << c.key;
-        EXPECT_EQ(hotKeys.calls(), HotKeyCalls(false, false)) << c.key;
+        EXPECT_EQ(hotKeys.Calls(), HotKeyCalls(false, false)) << c.key;
     }
 }
 

@@ -183,7 +183,7 @@ TEST_F(MainDialogKeysTest, KeysBoundUnderTastenStayWhenTheSettingsAreCancelled) 
 TEST_F(MainDialogKeysTest, DisplayOffFromTheMenu) {
     Start(false);
     dialog->OnCommand(ID_DISPLAY_OFF);
-    EXPECT_EQ(display.powerOffs(), 1);
+    EXPECT_EQ(display.PowerOffs(), 1);
     EXPECT_TRUE(prompter.Prompts().empty());
 }
 

@@ -11,10 +11,10 @@
 #include "common/CSettingsKey.h"
 #include "platform/LocalNamedEvents.h"
 #include "platform/RecordingDisplayPower.h"
-#include "platform/RecordingHotKeys.h"
-#include "platform/RecordingNamedEvent.h"
 #include "platform/RecordingSleepInhibitor.h"
 #include "platform/ScriptedPrompter.h"
+#include "platform/doubles/RecordingHotKeys.h"
+#include "platform/doubles/RecordingNamedEvent.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva::test {
@@ -84,7 +84,7 @@ TEST_F(PowerPolicyTest, PreventSavesTheTimeoutsAndRestorePutsThemBack) {
     EXPECT_TRUE(policy.ApplyPowerPolicy(true));
     EXPECT_EQ(Read(DeviceTimeouts()), (Pair{45, 46}));
 
-    EXPECT_EQ(events.attempts(), std::vector<std::string>(3, RELOAD_ACTIVITY_TIMEOUTS_EVENT));
+    EXPECT_EQ(events.Attempts(), std::vector<std::string>(3, RELOAD_ACTIVITY_TIMEOUTS_EVENT));
     EXPECT_TRUE(prompter.Prompts().empty());
 }
 
@@ -115,7 +115,7 @@ TEST_F(PowerPolicyTest, OldPowerManagementIsReportedAndNothingTouched) {
         EXPECT_FALSE(legacy.ApplyPowerPolicy(false));
         EXPECT_EQ(Read(DeviceTimeouts()), (Pair{180, 600}));
         EXPECT_EQ(Read(Client()), (Pair{30, 60}));
-        EXPECT_TRUE(reload.attempts().empty());
+        EXPECT_TRUE(reload.Attempts().empty());
         const auto shown = prompts.Prompts();
         ASSERT_EQ(shown.size(), 2u);
         for (const auto& prompt : shown) {
@@ -133,7 +133,7 @@ TEST_F(PowerPolicyTest, WithoutThePowerManagersEventTheValuesStillChange) {
     Write(DeviceTimeouts(), {180, 600});
     EXPECT_FALSE(unnotified.ApplyPowerPolicy(false));
     EXPECT_EQ(Read(DeviceTimeouts()), (Pair{0, 0}));
-    EXPECT_EQ(noManager.attempts(), std::vector<std::string>{RELOAD_ACTIVITY_TIMEOUTS_EVENT});
+    EXPECT_EQ(noManager.Attempts(), std::vector<std::string>{RELOAD_ACTIVITY_TIMEOUTS_EVENT});
 }
 
 TEST(HandheldPowerManager, TheFirstRunWritesItsOwnConfiguration) {
@@ -144,7 +144,7 @@ TEST(HandheldPowerManager, TheFirstRunWritesItsOwnConfiguration) {
     EXPECT_EQ(Power().ReadDword(DISABLE_GWES_POWER_OFF, MISSING), 1u);
     EXPECT_EQ(Read(DeviceTimeouts()),
               (Pair{DEFAULT_SUSPEND_TIMEOUT_SECONDS, DEFAULT_SUSPEND_TIMEOUT_SECONDS}));
-    EXPECT_TRUE(inhibitor.calls().empty());
+    EXPECT_TRUE(inhibitor.Calls().empty());
 }
 
 TEST(HandheldPowerManager, AnExistingConfigurationStaysAsItIs) {
@@ -180,7 +180,7 @@ TEST(HandheldPowerManager, HoldsTheInhibitorExactlyWhileBothTimeoutsAreZero) {
         events.SetEvent(RELOAD_ACTIVITY_TIMEOUTS_EVENT);
     }
     EXPECT_FALSE(inhibitor.Held());
-    EXPECT_EQ(inhibitor.calls(), (std::vector<std::string>{"take", "release", "take", "release"}));
+    EXPECT_EQ(inhibitor.Calls(), (std::vector<std::string>{"take", "release", "take", "release"}));
     EXPECT_FALSE(events.SetEvent(RELOAD_ACTIVITY_TIMEOUTS_EVENT));
 }
 
@@ -194,7 +194,7 @@ TEST(HandheldPowerManager, WithoutLogindTheClientGoesOn) {
     EXPECT_FALSE(unavailable.Held());
     // Each reload tries again.
     EXPECT_TRUE(events.SetEvent(RELOAD_ACTIVITY_TIMEOUTS_EVENT));
-    EXPECT_EQ(unavailable.calls(), (std::vector<std::string>{"take", "take"}));
+    EXPECT_EQ(unavailable.Calls(), (std::vector<std::string>{"take", "take"}));
 }
 
 TEST(TurnDisplayOff, SwitchesOffOrSaysItCannot) {
@@ -202,7 +202,7 @@ TEST(TurnDisplayOff, SwitchesOffOrSaysItCannot) {
         ScriptedPrompter prompter;
         RecordingDisplayPower display(supported);
         TurnDisplayOff(display, prompter);
-        EXPECT_EQ(display.powerOffs(), supported ? 1 : 0);
+        EXPECT_EQ(display.PowerOffs(), supported ? 1 : 0);
         const auto shown = prompter.Prompts();
         ASSERT_EQ(shown.size(), supported ? 0u : 1u);
         if (!supported) {
@@ -256,7 +256,7 @@ TEST_F(HandheldPowerTest, PreventsSuspendWhileRunningAndRestoresAtExit) {
     Run();
     EXPECT_EQ(Read(DeviceTimeouts()), (Pair{180, 600}));
     EXPECT_EQ(Read(Client()), (Pair{0, 0}));
-    EXPECT_EQ(inhibitor.calls(), (std::vector<std::string>{"take", "release"}));
+    EXPECT_EQ(inhibitor.Calls(), (std::vector<std::string>{"take", "release"}));
     EXPECT_TRUE(prompter.Prompts().empty());
 }
 

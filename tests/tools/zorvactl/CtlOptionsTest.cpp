@@ -15,7 +15,7 @@ TEST(ParseCtlOptions, OptionsStandBeforeOrAfterTheCommand) {
     EXPECT_EQ(options.host, "pc");
     EXPECT_EQ(options.port, 5000);
     EXPECT_EQ(options.registry, "/tmp/r.db");
-    EXPECT_EQ(options.timeoutSeconds, 3);
+    EXPECT_EQ(options.timeout, std::chrono::seconds(3));
     EXPECT_TRUE(options.json);
     EXPECT_EQ(options.command, "volume");
     EXPECT_EQ(options.arguments, std::vector<std::string>{"200"});

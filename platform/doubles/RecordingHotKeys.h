@@ -22,9 +22,9 @@ public:
 
     // "lookup", "unregisterfunc1 MOD KEY", "register ID MOD KEY",
     // "unregister ID", in the order of the calls.
-    const std::vector<std::string>& calls() const { return calls_; }
+    const std::vector<std::string>& Calls() const { return calls_; }
     // The window of the latest register or unregister.
-    WindowHandle lastWindow() const { return lastWindow_; }
+    WindowHandle LastWindow() const { return lastWindow_; }
     void Clear() { calls_.clear(); }
 
 private:

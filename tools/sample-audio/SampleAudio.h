@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace zorva::test {
+namespace zorva {
 
 struct WavFormat {
     int milliseconds = 1000;
@@ -57,4 +57,4 @@ bool WriteMp3WithRawId3v1(const std::string& path, const std::string& title,
 std::string ReadTitle(const std::string& path);
 std::string ReadArtist(const std::string& path);
 
-}  // namespace zorva::test
+}  // namespace zorva

@@ -21,7 +21,7 @@ public:
     }
 
     // Every name SetEvent was called with, whether it existed or not.
-    const std::vector<std::string>& attempts() const { return attempts_; }
+    const std::vector<std::string>& Attempts() const { return attempts_; }
 
 private:
     const std::set<std::string> existing_;

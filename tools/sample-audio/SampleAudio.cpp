@@ -1,4 +1,4 @@
-#include "tests/support/AudioFixtures.h"
+#include "tools/sample-audio/SampleAudio.h"
 
 #include <taglib/fileref.h>
 #include <taglib/id3v2tag.h>
@@ -16,7 +16,7 @@
 #include <numbers>
 #include <vector>
 
-namespace zorva::test {
+namespace zorva {
 namespace {
 
 void PutU16(std::vector<char>& out, std::uint16_t value) {
@@ -219,4 +219,4 @@ std::string ReadArtist(const std::string& path) {
     return ReadTag(path, &TagLib::Tag::artist);
 }
 
-}  // namespace zorva::test
+}  // namespace zorva

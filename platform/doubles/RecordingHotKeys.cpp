@@ -1,4 +1,4 @@
-#include "platform/RecordingHotKeys.h"
+#include "platform/doubles/RecordingHotKeys.h"
 
 namespace zorva {
 
