@@ -67,7 +67,11 @@ private:
     bool Current() const { return startedId_ == loads_; }
     static std::chrono::steady_clock::time_point Now();
 
-    mpv_handle* mpv_;
+    struct HandleDestroy {
+        void operator()(mpv_handle* mpv) const;
+    };
+
+    std::unique_ptr<mpv_handle, HandleDestroy> mpv_;
     const std::function<void()> wake_;  // called from libmpv's threads
     std::function<void(TrackEnd)> endOfTrack_;
     std::optional<TrackEnd> ended_;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cassert>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +42,10 @@ private:
 
 class Reader {
 public:
-    Reader(const std::vector<char>& in, std::size_t from) : in_(in), pos_(from) {}
+    // The reads count on pos_ never passing the end.
+    Reader(const std::vector<char>& in, std::size_t from) : in_(in), pos_(from) {
+        assert(pos_ <= in_.size());
+    }
     bool AtEnd() const { return pos_ == in_.size(); }
     bool U32(std::uint32_t& value) {
         if (in_.size() - pos_ < 4)

@@ -17,7 +17,7 @@ namespace zorva::test {
 class ManualClock {
 public:
     ClockEngine::Clock Function() {
-        return [this] { return now_.load(); };
+        return [this] { return std::chrono::milliseconds(now_.load()); };
     }
     void Advance(std::chrono::milliseconds step) { now_ += step.count(); }
 

@@ -9,8 +9,8 @@
 
 #include "PlayerTestSupport.h"
 #include "player/MainWindow.h"
-#include "tools/sample-audio/SampleAudio.h"
 #include "tests/support/TestWorld.h"
+#include "tools/sample-audio/SampleAudio.h"
 
 namespace zorva {
 
@@ -88,11 +88,11 @@ TEST_F(PlaylistLoaderTest, ARestartTakesTheNamesFromTheCacheUnlessAFileChanged) 
     // Same size, same time: a file that looks unchanged is not opened again.
     const auto stamp = fs::last_write_time(files[0]);
     ASSERT_TRUE(zorva::WriteTaggedWav(files[0], {"Titel X", "Band", {}, zorva::WavTagKind::Id3v2},
-                                     {200, 8000, 1, 440}));
+                                      {200, 8000, 1, 440}));
     fs::last_write_time(files[0], stamp);
     // A file rewritten since is.
     ASSERT_TRUE(zorva::WriteTaggedWav(files[1], {"Titel Y", "Band", {}, zorva::WavTagKind::Id3v2},
-                                     {201, 8000, 1, 440}));
+                                      {201, 8000, 1, 440}));
     fs::last_write_time(files[1], stamp + std::chrono::seconds(5));
 
     Player player(std::make_unique<ClockEngine>(clock.Function()));
