@@ -5,10 +5,9 @@
 
 namespace zorva {
 
-std::int64_t ClockEngine::SteadyMilliseconds() {
+std::chrono::milliseconds ClockEngine::SteadyNow() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+        std::chrono::steady_clock::now().time_since_epoch());
 }
 
 ClockEngine::ClockEngine(Clock clock) : clock_(std::move(clock)) {}
@@ -27,7 +26,7 @@ void ClockEngine::Play() {
         zeroAt_ = clock_();
         state_ = PlayState::Playing;
     } else if (state_ == PlayState::Paused) {
-        zeroAt_ = clock_() - pausedMs_;
+        zeroAt_ = clock_() - std::chrono::milliseconds(pausedMs_);
         state_ = PlayState::Playing;
     }
 }
@@ -47,7 +46,7 @@ void ClockEngine::Stop() {
 bool ClockEngine::Seek(std::int64_t ms) {
     const std::int64_t target = std::clamp<std::int64_t>(ms, 0, lengthMs_);
     if (state_ == PlayState::Playing) {
-        zeroAt_ = clock_() - target;
+        zeroAt_ = clock_() - std::chrono::milliseconds(target);
         return true;
     }
     if (state_ == PlayState::Paused) {
@@ -68,7 +67,7 @@ PlayState ClockEngine::State() const {
 std::int64_t ClockEngine::PositionMs() const {
     switch (state_) {
         case PlayState::Playing:
-            return std::clamp<std::int64_t>(clock_() - zeroAt_, 0, lengthMs_);
+            return std::clamp<std::int64_t>((clock_() - zeroAt_).count(), 0, lengthMs_);
         case PlayState::Paused:
             return pausedMs_;
         case PlayState::Stopped:
@@ -86,7 +85,7 @@ void ClockEngine::SetEndOfTrackHandler(std::function<void(TrackEnd)> handler) {
 }
 
 void ClockEngine::Poll() {
-    if (state_ != PlayState::Playing || clock_() - zeroAt_ < lengthMs_)
+    if (state_ != PlayState::Playing || (clock_() - zeroAt_).count() < lengthMs_)
         return;
     Stop();
     if (endOfTrack_)

@@ -3,6 +3,7 @@
 // Not thread-safe (see PlaybackEngine); the clock function must be callable
 // from any thread that reads the position.
 
+#include <chrono>
 #include <functional>
 
 #include "player/PlaybackEngine.h"
@@ -11,11 +12,11 @@ namespace zorva {
 
 class ClockEngine : public PlaybackEngine {
 public:
-    // Monotonic milliseconds; tests pass a clock they move by hand.
-    using Clock = std::function<std::int64_t()>;
-    static std::int64_t SteadyMilliseconds();
+    // A monotonic reading; tests pass a clock they move by hand.
+    using Clock = std::function<std::chrono::milliseconds()>;
+    static std::chrono::milliseconds SteadyNow();
 
-    explicit ClockEngine(Clock clock = &ClockEngine::SteadyMilliseconds);
+    explicit ClockEngine(Clock clock = &ClockEngine::SteadyNow);
 
     void Load(const std::string& path, std::int64_t lengthMs) override;
     void Play() override;
@@ -38,8 +39,8 @@ private:
     std::string path_;
     std::int64_t lengthMs_ = 0;
     PlayState state_ = PlayState::Stopped;
-    std::int64_t zeroAt_ = 0;    // clock reading at position 0 while playing
-    std::int64_t pausedMs_ = 0;  // position while paused
+    std::chrono::milliseconds zeroAt_{0};  // clock reading at position 0 while playing
+    std::int64_t pausedMs_ = 0;            // position while paused
     int volume_ = 255;
 };
 

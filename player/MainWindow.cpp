@@ -1,6 +1,7 @@
 #include "player/MainWindow.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,7 +31,7 @@
 namespace zorva {
 namespace {
 
-constexpr int REFRESH_MS = 250;
+constexpr std::chrono::milliseconds REFRESH{250};
 
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -118,7 +119,7 @@ MainWindow::MainWindow(Player& player, QWidget* parent) : QMainWindow(parent), p
 
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &MainWindow::Refresh);
-    timer->start(REFRESH_MS);
+    timer->start(REFRESH);
     Refresh();
 }
 
@@ -390,7 +391,7 @@ void MainWindow::Refresh() {
     const int marked = status.playingIndex >= 0 ? status.playingIndex : status.index;
     if (marked != shownPlaying_) {
         playlistModel_->SetMarked(marked);
-        if (playlistModel_->marked() >= 0) {
+        if (playlistModel_->Marked() >= 0) {
             const QModelIndex row = playlistModel_->index(marked, 0);
             playlist_->setCurrentIndex(row);
             playlist_->scrollTo(row);

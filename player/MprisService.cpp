@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* PLAYER_INTERFACE = "org.mpris.MediaPlayer2.Player";
 // A position this far from where the clock would have taken it was a seek.
-constexpr std::int64_t SEEK_SLACK_MS = 1500;
+constexpr std::chrono::milliseconds SEEK_SLACK{1500};
 
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -147,7 +147,7 @@ std::int64_t MprisService::ExpectedPositionMs() const {
 void MprisService::PlayerChanged() {
     const PlayerStatus status = player_.Status();
     const bool jumped = status.state != PlayState::Stopped && status.playingIndex == lastIndex_ &&
-                        std::llabs(status.positionMs - ExpectedPositionMs()) > SEEK_SLACK_MS;
+                        std::llabs(status.positionMs - ExpectedPositionMs()) > SEEK_SLACK.count();
     lastIndex_ = status.playingIndex;
     lastState_ = status.state;
     lastPositionMs_ = status.positionMs;
@@ -192,85 +192,85 @@ MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService* service)
     : QDBusAbstractAdaptor(service), service_(service) {}
 
 QString MprisPlayerAdaptor::PlaybackStatus() const {
-    return MprisPlaybackStatus(service_->player().Status().state);
+    return MprisPlaybackStatus(service_->Model().Status().state);
 }
 
 QString MprisPlayerAdaptor::LoopStatus() const {
-    return service_->player().Status().repeat ? QStringLiteral("Playlist") : QStringLiteral("None");
+    return service_->Model().Status().repeat ? QStringLiteral("Playlist") : QStringLiteral("None");
 }
 
 void MprisPlayerAdaptor::SetLoopStatus(const QString& status) {
     // The player repeats the whole list or nothing; "Track" is the nearer
     // of the two to repeating.
-    service_->player().SetRepeat(status != QStringLiteral("None"));
+    service_->Model().SetRepeat(status != QStringLiteral("None"));
 }
 
 bool MprisPlayerAdaptor::Shuffle() const {
-    return service_->player().Status().shuffle;
+    return service_->Model().Status().shuffle;
 }
 
 void MprisPlayerAdaptor::SetShuffle(bool on) {
-    service_->player().SetShuffle(on);
+    service_->Model().SetShuffle(on);
 }
 
 QVariantMap MprisPlayerAdaptor::Metadata() const {
-    return MprisMetadata(service_->player().Status());
+    return MprisMetadata(service_->Model().Status());
 }
 
 double MprisPlayerAdaptor::Volume() const {
-    return MprisVolume(service_->player().Status().volume);
+    return MprisVolume(service_->Model().Status().volume);
 }
 
 void MprisPlayerAdaptor::SetVolume(double volume) {
-    service_->player().SetVolume(VolumeFromMpris(volume));
+    service_->Model().SetVolume(VolumeFromMpris(volume));
 }
 
 qlonglong MprisPlayerAdaptor::Position() const {
-    return service_->player().Status().positionMs * 1000;
+    return service_->Model().Status().positionMs * 1000;
 }
 
 bool MprisPlayerAdaptor::HasEntries() const {
-    return service_->player().Count() > 0;
+    return service_->Model().Count() > 0;
 }
 
 void MprisPlayerAdaptor::Next() {
-    service_->player().Next();
+    service_->Model().Next();
 }
 
 void MprisPlayerAdaptor::Previous() {
-    service_->player().Previous();
+    service_->Model().Previous();
 }
 
 void MprisPlayerAdaptor::Pause() {
-    if (service_->player().Status().state == PlayState::Playing)
-        service_->player().TogglePause();
+    if (service_->Model().Status().state == PlayState::Playing)
+        service_->Model().TogglePause();
 }
 
 void MprisPlayerAdaptor::PlayPause() {
-    if (service_->player().Status().state == PlayState::Stopped)
-        service_->player().Play();
+    if (service_->Model().Status().state == PlayState::Stopped)
+        service_->Model().Play();
     else
-        service_->player().TogglePause();
+        service_->Model().TogglePause();
 }
 
 void MprisPlayerAdaptor::Stop() {
-    service_->player().Stop();
+    service_->Model().Stop();
 }
 
 void MprisPlayerAdaptor::Play() {
-    if (service_->player().Status().state != PlayState::Playing)
-        service_->player().Play();
+    if (service_->Model().Status().state != PlayState::Playing)
+        service_->Model().Play();
 }
 
 void MprisPlayerAdaptor::Seek(qlonglong offset) {
-    const PlayerStatus status = service_->player().Status();
+    const PlayerStatus status = service_->Model().Status();
     if (status.state == PlayState::Stopped)
         return;
     service_->SeekTo(status.positionMs + offset / 1000);
 }
 
 void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& trackId, qlonglong position) {
-    const PlayerStatus status = service_->player().Status();
+    const PlayerStatus status = service_->Model().Status();
     // A position meant for another track, or outside this one, is ignored.
     if (status.playingIndex < 0 || trackId != MprisTrackId(status.playingIndex) || position < 0 ||
         position > status.lengthMs * 1000)

@@ -40,7 +40,7 @@ public:
     // After every change of the player: tells the bus what changed.
     void PlayerChanged();
 
-    Player& player() { return player_; }
+    Player& Model() { return player_; }
     void Raise();
     void Quit();
     bool CanRaise() const { return static_cast<bool>(raise_); }

@@ -13,7 +13,7 @@ namespace {
 constexpr double MPV_VOLUME_MAX = 100.0;
 // Between two reports of libmpv the position runs on with the clock, but not
 // further than this: a stalled stream must not run away.
-constexpr std::int64_t MAX_EXTRAPOLATION_MS = 2000;
+constexpr std::chrono::milliseconds MAX_EXTRAPOLATION{2000};
 constexpr const char* SILENCE = "av://lavfi:anullsrc=d=0.1";
 
 enum Property : std::uint64_t {
@@ -123,18 +123,23 @@ std::unique_ptr<MpvEngine> MpvEngine::Create(const std::string& audioOutput,
 
 MpvEngine::MpvEngine(mpv_handle* mpv, std::function<void()> wake)
     : mpv_(mpv), wake_(std::move(wake)) {
-    mpv_observe_property(mpv_, TIME_POS, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mpv_, DURATION, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mpv_, BITRATE, "audio-bitrate", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mpv_, SAMPLE_RATE, "audio-params/samplerate", MPV_FORMAT_INT64);
-    mpv_observe_property(mpv_, CHANNELS, "audio-params/channel-count", MPV_FORMAT_INT64);
-    mpv_observe_property(mpv_, VOLUME, "volume", MPV_FORMAT_DOUBLE);
-    mpv_set_wakeup_callback(mpv_, &MpvEngine::WakeThunk, this);
+    mpv_observe_property(mpv_.get(), TIME_POS, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv_.get(), DURATION, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv_.get(), BITRATE, "audio-bitrate", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv_.get(), SAMPLE_RATE, "audio-params/samplerate", MPV_FORMAT_INT64);
+    mpv_observe_property(mpv_.get(), CHANNELS, "audio-params/channel-count", MPV_FORMAT_INT64);
+    mpv_observe_property(mpv_.get(), VOLUME, "volume", MPV_FORMAT_DOUBLE);
+    mpv_set_wakeup_callback(mpv_.get(), &MpvEngine::WakeThunk, this);
 }
 
 MpvEngine::~MpvEngine() {
-    mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
-    mpv_terminate_destroy(mpv_);
+    // libmpv must not call wake_ once the engine is going.
+    mpv_set_wakeup_callback(mpv_.get(), nullptr, nullptr);
+    mpv_.reset();
+}
+
+void MpvEngine::HandleDestroy::operator()(mpv_handle* mpv) const {
+    mpv_terminate_destroy(mpv);
 }
 
 void MpvEngine::WakeThunk(void* self) {
@@ -143,15 +148,13 @@ void MpvEngine::WakeThunk(void* self) {
         engine->wake_();
 }
 
-std::int64_t MpvEngine::Now() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+std::chrono::steady_clock::time_point MpvEngine::Now() {
+    return std::chrono::steady_clock::now();
 }
 
 void MpvEngine::Load(const std::string& path, std::int64_t lengthMs) {
     if (state_ != PlayState::Stopped)
-        Command(mpv_, {"stop"});
+        Command(mpv_.get(), {"stop"});
     path_ = path;
     state_ = PlayState::Stopped;
     tagLengthMs_ = std::max<std::int64_t>(lengthMs, 0);
@@ -166,15 +169,15 @@ void MpvEngine::Play() {
     if (path_.empty())
         return;
     if (state_ == PlayState::Paused) {
-        SetFlag(mpv_, "pause", false);
+        SetFlag(mpv_.get(), "pause", false);
         positionAt_ = Now();
         state_ = PlayState::Playing;
         return;
     }
     if (state_ == PlayState::Playing)
         return;
-    SetFlag(mpv_, "pause", false);
-    Command(mpv_, {"loadfile", path_.c_str(), "replace"});
+    SetFlag(mpv_.get(), "pause", false);
+    Command(mpv_.get(), {"loadfile", path_.c_str(), "replace"});
     ++loads_;  // libmpv numbers every entry it is given, from 1
     fileLoaded_ = false;
     seeking_ = true;
@@ -190,13 +193,13 @@ void MpvEngine::Pause() {
     if (state_ != PlayState::Playing)
         return;
     positionMs_ = PositionMs();
-    SetFlag(mpv_, "pause", true);
+    SetFlag(mpv_.get(), "pause", true);
     state_ = PlayState::Paused;
 }
 
 void MpvEngine::Stop() {
     if (state_ != PlayState::Stopped)
-        Command(mpv_, {"stop"});
+        Command(mpv_.get(), {"stop"});
     state_ = PlayState::Stopped;
     fileLoaded_ = false;
     landedMs_.reset();
@@ -216,11 +219,11 @@ bool MpvEngine::Seek(std::int64_t ms) {
     landedMs_.reset();
     const std::string seconds = std::to_string(static_cast<double>(target) / 1000.0);
     if (fileLoaded_) {
-        Command(mpv_, {"seek", seconds.c_str(), "absolute+exact"});
+        Command(mpv_.get(), {"seek", seconds.c_str(), "absolute+exact"});
     } else {
         // Not open yet (a restored session): open it again, starting there.
         const std::string start = "start=" + seconds;
-        Command(mpv_, {"loadfile", path_.c_str(), "replace", start.c_str()});
+        Command(mpv_.get(), {"loadfile", path_.c_str(), "replace", start.c_str()});
         ++loads_;
     }
     return true;
@@ -228,7 +231,7 @@ bool MpvEngine::Seek(std::int64_t ms) {
 
 void MpvEngine::SetVolume(int volume) {
     double value = VolumeToMpv(volume);
-    mpv_set_property_async(mpv_, 0, "volume", MPV_FORMAT_DOUBLE, &value);
+    mpv_set_property_async(mpv_.get(), 0, "volume", MPV_FORMAT_DOUBLE, &value);
 }
 
 int MpvEngine::Volume() const {
@@ -250,8 +253,9 @@ std::int64_t MpvEngine::PositionMs() const {
     }
     if (seeking_)
         return positionMs_;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Now() - positionAt_);
     const std::int64_t ahead =
-        std::clamp<std::int64_t>(Now() - positionAt_, 0, MAX_EXTRAPOLATION_MS);
+        std::clamp(elapsed, std::chrono::milliseconds{0}, MAX_EXTRAPOLATION).count();
     const std::int64_t length = LengthMs();
     const std::int64_t position = positionMs_ + ahead;
     return length > 0 ? std::min(position, length) : position;
@@ -271,7 +275,7 @@ void MpvEngine::SetEndOfTrackHandler(std::function<void(TrackEnd)> handler) {
 
 void MpvEngine::Poll() {
     for (;;) {
-        const mpv_event* event = mpv_wait_event(mpv_, 0);
+        const mpv_event* event = mpv_wait_event(mpv_.get(), 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         Handle(*event);

@@ -65,9 +65,13 @@ private:
     static void WakeThunk(void* self);
     void Handle(const mpv_event& event);
     bool Current() const { return startedId_ == loads_; }
-    static std::int64_t Now();
+    static std::chrono::steady_clock::time_point Now();
 
-    mpv_handle* mpv_;
+    struct HandleDestroy {
+        void operator()(mpv_handle* mpv) const;
+    };
+
+    std::unique_ptr<mpv_handle, HandleDestroy> mpv_;
     const std::function<void()> wake_;  // called from libmpv's threads
     std::function<void(TrackEnd)> endOfTrack_;
     std::optional<TrackEnd> ended_;
@@ -81,7 +85,7 @@ private:
     std::int64_t tagLengthMs_ = 0;
     std::int64_t durationMs_ = -1;
     std::int64_t positionMs_ = 0;
-    std::int64_t positionAt_ = 0;  // Now() when positionMs_ was true
+    std::chrono::steady_clock::time_point positionAt_;  // when positionMs_ was true
     std::optional<std::int64_t> landedMs_;
     AudioFormat format_;
     double libraryVolume_ = 100.0;  // as libmpv last reported it

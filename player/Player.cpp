@@ -1,6 +1,7 @@
 #include "player/Player.h"
 
 #include <algorithm>
+#include <cassert>
 #include <numeric>
 
 namespace zorva {
@@ -316,6 +317,8 @@ std::int64_t Player::TotalLengthMs() const {
 }
 
 void Player::StartLocked(int index) {
+    // Callers pick the index from the entries under the same lock.
+    assert(index >= 0 && static_cast<std::size_t>(index) < entries_.size());
     PlaylistEntry& entry = entries_[static_cast<std::size_t>(index)];
     // Only in the first moments of a large list: its tags are still on the way.
     if (!entry.infoKnown) {

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,12 +28,12 @@
 namespace zorva {
 namespace {
 
-constexpr int POLL_MS = 100;
-constexpr int SAVE_DELAY_MS = 300;
-constexpr int PLAYING_SAVE_MS = 5000;
+constexpr std::chrono::milliseconds POLL{100};
+constexpr std::chrono::milliseconds SAVE_DELAY{300};
+constexpr std::chrono::milliseconds PLAYING_SAVE{5000};
 // Plug-ins start once the names are read, so a small list is served with
 // them from the first packet, but a large one does not hold the server up.
-constexpr int PLUGIN_WAIT_MS = 1000;
+constexpr std::chrono::milliseconds PLUGIN_WAIT{1000};
 
 void Report(const std::string& line) {
     const std::string text = "zorva-player: " + line + "\n";
@@ -139,7 +140,7 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
     };
     QTimer saveTimer;
     saveTimer.setSingleShot(true);
-    saveTimer.setInterval(SAVE_DELAY_MS);
+    saveTimer.setInterval(SAVE_DELAY);
     QObject::connect(&saveTimer, &QTimer::timeout, save);
     PlaylistLoader loader(player, TagCachePathFor(statePath));
     MprisService mpris(player);
@@ -187,17 +188,17 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
         canceller = std::make_unique<ModalDialogCanceller>();
 
     QTimer poll;
-    int sincePlayingSave = 0;
+    std::chrono::milliseconds sincePlayingSave{0};
     QObject::connect(&poll, &QTimer::timeout, [&] {
         player.Poll();
-        sincePlayingSave += POLL_MS;
-        if (sincePlayingSave >= PLAYING_SAVE_MS) {
-            sincePlayingSave = 0;
+        sincePlayingSave += POLL;
+        if (sincePlayingSave >= PLAYING_SAVE) {
+            sincePlayingSave = {};
             if (player.Status().state == PlayState::Playing)
                 save();
         }
     });
-    poll.start(POLL_MS);
+    poll.start(POLL);
 
     window.show();
     PluginHost plugins(playerWindow.Handle(), Report);
@@ -213,7 +214,8 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
                           [&plugins](std::size_t index) { plugins.Configure(index); });
     };
     QObject::connect(&loader, &PlaylistLoader::done, &window, loadPlugins);
-    QTimer::singleShot(loader.Done() ? 0 : PLUGIN_WAIT_MS, &window, loadPlugins);
+    QTimer::singleShot(loader.Done() ? std::chrono::milliseconds{0} : PLUGIN_WAIT, &window,
+                       loadPlugins);
 
     const int code = QApplication::exec();
 

@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -223,6 +224,7 @@ std::intptr_t PlayerWindow::FileInfo(const FileInfoRequest* request) const {
         return 0;
     const std::string ansi = Utf8ToAnsi(*value);
     const std::size_t length = std::min(ansi.size(), request->resultSize - 1);
+    assert(length < request->resultSize);
     std::memcpy(request->result, ansi.data(), length);
     request->result[length] = '\0';
     return 1;

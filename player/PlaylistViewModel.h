@@ -29,7 +29,7 @@ public:
     void NamesChanged();
     // The row shown in the marked face; -1 for none.
     void SetMarked(int row);
-    int marked() const { return marked_; }
+    int Marked() const { return marked_; }
 
 private:
     const Player& player_;

@@ -73,8 +73,8 @@ bool PluginHost::Load(const std::string& file) {
     const int result = record->init();
     if (result != 0)
         return fail("init meldet " + std::to_string(result));
-    plugins_.push_back(
-        {file, AnsiToUtf8(record->description ? record->description : name), library, record});
+    plugins_.push_back({file, AnsiToUtf8(record->description ? record->description : name),
+                        std::unique_ptr<void, LibraryClose>(library), record});
     return true;
 }
 
@@ -92,12 +92,16 @@ void PluginHost::Configure(std::size_t index) {
 
 void PluginHost::UnloadAll() {
     while (!plugins_.empty()) {
-        Loaded plugin = plugins_.back();
+        Loaded plugin = std::move(plugins_.back());
         plugins_.pop_back();
         if (plugin.record->quit)
             plugin.record->quit();
-        dlclose(plugin.library);
+        plugin.library.reset();
     }
+}
+
+void PluginHost::LibraryClose::operator()(void* library) const {
+    dlclose(library);
 }
 
 }  // namespace zorva

@@ -3,6 +3,7 @@
 // and quit. User-interface thread only.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,14 @@ public:
     void UnloadAll();
 
 private:
+    struct LibraryClose {
+        void operator()(void* library) const;
+    };
     struct Loaded {
         std::string file;
         std::string description;
-        void* library = nullptr;
-        PluginRecord* record = nullptr;
+        std::unique_ptr<void, LibraryClose> library;
+        PluginRecord* record = nullptr;  // inside the library
     };
 
     HWND window_;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cassert>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -33,7 +34,7 @@ public:
         U32(static_cast<std::uint32_t>(text.size()));
         out_.insert(out_.end(), text.begin(), text.end());
     }
-    std::vector<char>& bytes() { return out_; }
+    std::vector<char>& Bytes() { return out_; }
 
 private:
     std::vector<char> out_;
@@ -41,7 +42,10 @@ private:
 
 class Reader {
 public:
-    Reader(const std::vector<char>& in, std::size_t from) : in_(in), pos_(from) {}
+    // The reads count on pos_ never passing the end.
+    Reader(const std::vector<char>& in, std::size_t from) : in_(in), pos_(from) {
+        assert(pos_ <= in_.size());
+    }
     bool AtEnd() const { return pos_ == in_.size(); }
     bool U32(std::uint32_t& value) {
         if (in_.size() - pos_ < 4)
@@ -137,7 +141,7 @@ bool TagCache::Save() {
     if (file_.empty() || !dirty_)
         return !file_.empty();
     Writer writer;
-    writer.bytes().assign(std::begin(MAGIC), std::end(MAGIC));
+    writer.Bytes().assign(std::begin(MAGIC), std::end(MAGIC));
     for (const auto& [path, item] : items_) {
         if (!item.used)
             continue;
@@ -159,7 +163,7 @@ bool TagCache::Save() {
     const std::string temporary = file_ + ".new";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(writer.bytes().data(), static_cast<std::streamsize>(writer.bytes().size()));
+        out.write(writer.Bytes().data(), static_cast<std::streamsize>(writer.Bytes().size()));
         if (!out.flush()) {
             std::filesystem::remove(temporary, error);
             return false;

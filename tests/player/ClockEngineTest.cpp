@@ -5,6 +5,8 @@
 #include "PlayerTestSupport.h"
 
 namespace zorva {
+
+using namespace std::chrono_literals;
 namespace {
 
 using test::ManualClock;
@@ -24,23 +26,23 @@ TEST_F(ClockEngineTest, PositionFollowsTheClockThroughPauseAndResume) {
     EXPECT_EQ(engine.State(), PlayState::Stopped);
     EXPECT_EQ(engine.PositionMs(), 0);
     engine.Play();
-    clock.Advance(1500);
+    clock.Advance(1500ms);
     EXPECT_EQ(engine.PositionMs(), 1500);
 
     engine.Pause();
-    clock.Advance(4000);
+    clock.Advance(4000ms);
     EXPECT_EQ(engine.State(), PlayState::Paused);
     EXPECT_EQ(engine.PositionMs(), 1500) << "a paused track does not move";
 
     engine.Play();
-    clock.Advance(500);
+    clock.Advance(500ms);
     EXPECT_EQ(engine.State(), PlayState::Playing);
     EXPECT_EQ(engine.PositionMs(), 2000);
 
     engine.Stop();
     EXPECT_EQ(engine.PositionMs(), 0);
     engine.Play();
-    clock.Advance(100);
+    clock.Advance(100ms);
     EXPECT_EQ(engine.PositionMs(), 100) << "after a stop a track starts from the beginning";
 }
 
@@ -48,7 +50,7 @@ TEST_F(ClockEngineTest, SeekMovesPlayingAndPausedTracksAndIsClampedToTheTrack) {
     EXPECT_FALSE(engine.Seek(3000)) << "nothing to seek while stopped";
     engine.Play();
     EXPECT_TRUE(engine.Seek(3000));
-    clock.Advance(250);
+    clock.Advance(250ms);
     EXPECT_EQ(engine.PositionMs(), 3250);
 
     engine.Pause();
@@ -62,10 +64,10 @@ TEST_F(ClockEngineTest, SeekMovesPlayingAndPausedTracksAndIsClampedToTheTrack) {
 
 TEST_F(ClockEngineTest, EndOfTrackIsReportedOnceByPollAndStopsTheEngine) {
     engine.Play();
-    clock.Advance(9999);
+    clock.Advance(9999ms);
     engine.Poll();
     EXPECT_EQ(ends, 0);
-    clock.Advance(1);
+    clock.Advance(1ms);
     EXPECT_EQ(engine.PositionMs(), 10'000);
     engine.Poll();
     engine.Poll();
@@ -75,7 +77,7 @@ TEST_F(ClockEngineTest, EndOfTrackIsReportedOnceByPollAndStopsTheEngine) {
     // A paused track never ends, however long it waits.
     engine.Play();
     engine.Pause();
-    clock.Advance(60'000);
+    clock.Advance(60'000ms);
     engine.Poll();
     EXPECT_EQ(ends, 1);
 }

@@ -15,6 +15,8 @@
 #include "player/Theme.h"
 
 namespace zorva {
+
+using namespace std::chrono_literals;
 namespace {
 
 class MainWindowTest : public testing::Test {
@@ -49,7 +51,7 @@ TEST_F(MainWindowTest, ShowsWhatPlaysAndThePlaylist) {
         ApplyTheme(*qApp);
     MainWindow window(player);
     player.PlayIndex(0);
-    clock.Advance(83'000);
+    clock.Advance(83'000ms);
     player.SetVolume(99);
     window.Refresh();
 
@@ -85,7 +87,7 @@ TEST_F(MainWindowTest, ShowsWhatPlaysAndThePlaylist) {
 
     if (screenshotFolder) {
         player.PlayIndex(0);
-        clock.Advance(83'000);
+        clock.Advance(83'000ms);
         window.Refresh();
         window.show();
         window.grab().save(QString::fromUtf8(screenshotFolder) +

@@ -6,6 +6,8 @@
 #include "tests/support/TestWorld.h"
 
 namespace zorva {
+
+using namespace std::chrono_literals;
 namespace {
 
 using test::ScopedEnv;
@@ -60,7 +62,7 @@ TEST(PlayerState, CaptureTakesThePlayingEntryAndItsPosition) {
     player.SetVolume(12);
     player.SetRepeat(true);
     player.PlayIndex(1);
-    clock.Advance(2500);
+    clock.Advance(2500ms);
     player.Select(2);
 
     SavedState state = CaptureState(player);

@@ -7,6 +7,8 @@
 #include "PlayerTestSupport.h"
 
 namespace zorva {
+
+using namespace std::chrono_literals;
 namespace {
 
 using test::FakeEntries;
@@ -20,7 +22,8 @@ protected:
 
     // Lets the playing track run to its end and the player move on.
     void FinishTrack() {
-        clock.Advance(player.Status().lengthMs - player.Status().positionMs);
+        clock.Advance(
+            std::chrono::milliseconds(player.Status().lengthMs - player.Status().positionMs));
         player.Poll();
     }
 
@@ -59,7 +62,7 @@ TEST_F(PlayerTest, RepeatStartsTheListAgain) {
 TEST_F(PlayerTest, PlayResumesAPauseButStartsAnotherSelectionFromTheBeginning) {
     player.SetPlaylist(FakeEntries({10'000, 10'000, 10'000}));
     player.Play();
-    clock.Advance(4000);
+    clock.Advance(4000ms);
     player.TogglePause();
     EXPECT_EQ(player.Status().state, PlayState::Paused);
     player.Play();
@@ -69,7 +72,7 @@ TEST_F(PlayerTest, PlayResumesAPauseButStartsAnotherSelectionFromTheBeginning) {
     player.Play();
     EXPECT_EQ(player.Status().positionMs, 0) << "play while playing starts the track again";
 
-    clock.Advance(3000);
+    clock.Advance(3000ms);
     player.Select(2);
     const PlayerStatus selected = player.Status();
     EXPECT_EQ(selected.index, 2);
@@ -151,7 +154,7 @@ TEST_F(PlayerTest, RestoreLeavesThePlayerPausedAtTheSavedPosition) {
     EXPECT_EQ(status.index, 1);
     EXPECT_EQ(status.positionMs, 3500);
     player.Play();
-    clock.Advance(100);
+    clock.Advance(100ms);
     EXPECT_EQ(player.Status().positionMs, 3600);
 
     player.Restore(2, 0);

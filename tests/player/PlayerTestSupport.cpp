@@ -20,8 +20,8 @@ std::vector<PlaylistEntry> FakeEntries(const std::vector<std::int64_t>& lengthsM
     return entries;
 }
 
-bool ProcessEventsUntil(const std::function<bool()>& condition, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+bool ProcessEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;

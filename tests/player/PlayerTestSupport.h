@@ -2,6 +2,7 @@
 // Shared pieces of the player host's tests. Test thread only.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,9 +17,9 @@ namespace zorva::test {
 class ManualClock {
 public:
     ClockEngine::Clock Function() {
-        return [this] { return now_.load(); };
+        return [this] { return std::chrono::milliseconds(now_.load()); };
     }
-    void Advance(std::int64_t ms) { now_ += ms; }
+    void Advance(std::chrono::milliseconds step) { now_ += step.count(); }
 
 private:
     std::atomic<std::int64_t> now_{1'000'000};
@@ -28,7 +29,8 @@ private:
 std::vector<PlaylistEntry> FakeEntries(const std::vector<std::int64_t>& lengthsMs);
 
 // Polls `condition`, letting the Qt event loop run, until it holds or
-// `timeoutMs` passes.
-bool ProcessEventsUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+// `timeout` passes.
+bool ProcessEventsUntil(const std::function<bool()>& condition,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 }  // namespace zorva::test

@@ -13,11 +13,13 @@
 #include "PlayerTestSupport.h"
 #include "player/WindowRegistry.h"
 #include "protocol/AnsiText.h"
-#include "tools/sample-audio/SampleAudio.h"
 #include "tests/support/TestWorld.h"
 #include "tests/support/ThreadProbe.h"
+#include "tools/sample-audio/SampleAudio.h"
 
 namespace zorva {
+
+using namespace std::chrono_literals;
 namespace {
 
 using test::ManualClock;
@@ -40,10 +42,11 @@ protected:
                               return was;
                           }}) {
         zorva::WriteTaggedWav(dir.File("01 Grüße.wav"),
-                             {"Grüße aus Köln", "Die Ωmega-Band", {}, zorva::WavTagKind::Id3v2},
-                             {1500, 22050, 2, 440});
+                              {"Grüße aus Köln", "Die Ωmega-Band", {}, zorva::WavTagKind::Id3v2},
+                              {1500, 22050, 2, 440});
         zorva::WriteWav(dir.File("02 plain.wav"), {2000, 8000, 1, 440});
-        zorva::WriteTaggedWav(dir.File("Ωmega.wav"), {"Nur Titel", {}, {}, zorva::WavTagKind::Info});
+        zorva::WriteTaggedWav(dir.File("Ωmega.wav"),
+                              {"Nur Titel", {}, {}, zorva::WavTagKind::Info});
         player.SetPlaylist(MakeEntries(
             {dir.File("01 Grüße.wav"), dir.File("02 plain.wav"), dir.File("Ωmega.wav")}));
     }
@@ -73,7 +76,7 @@ protected:
 
 TEST_F(PlayerWindowTest, QueriesAnswerAsThePlayerTableSays) {
     player.PlayIndex(0);
-    clock.Advance(700);
+    clock.Advance(700ms);
     struct Case {
         uint32_t message;
         intptr_t ipc;

@@ -9,10 +9,12 @@
 
 #include "PlayerTestSupport.h"
 #include "player/MainWindow.h"
-#include "tools/sample-audio/SampleAudio.h"
 #include "tests/support/TestWorld.h"
+#include "tools/sample-audio/SampleAudio.h"
 
 namespace zorva {
+
+using namespace std::chrono_literals;
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,11 +88,11 @@ TEST_F(PlaylistLoaderTest, ARestartTakesTheNamesFromTheCacheUnlessAFileChanged) 
     // Same size, same time: a file that looks unchanged is not opened again.
     const auto stamp = fs::last_write_time(files[0]);
     ASSERT_TRUE(zorva::WriteTaggedWav(files[0], {"Titel X", "Band", {}, zorva::WavTagKind::Id3v2},
-                                     {200, 8000, 1, 440}));
+                                      {200, 8000, 1, 440}));
     fs::last_write_time(files[0], stamp);
     // A file rewritten since is.
     ASSERT_TRUE(zorva::WriteTaggedWav(files[1], {"Titel Y", "Band", {}, zorva::WavTagKind::Id3v2},
-                                     {201, 8000, 1, 440}));
+                                      {201, 8000, 1, 440}));
     fs::last_write_time(files[1], stamp + std::chrono::seconds(5));
 
     Player player(std::make_unique<ClockEngine>(clock.Function()));
@@ -137,7 +139,7 @@ TEST_F(PlaylistLoaderTest, NamesForAListThatWasReplacedMeanwhileAreDropped) {
     loader.Replace(other, -1);
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return loader.Done() && AllNamed(player); }));
     // Whatever of the first list still arrived went nowhere.
-    test::ProcessEventsUntil([] { return false; }, 200);
+    test::ProcessEventsUntil([] { return false; }, 200ms);
     ASSERT_EQ(player.Count(), 2);
     EXPECT_EQ(player.EntryAt(0)->title, "Band - Titel 3");
     EXPECT_EQ(player.EntryAt(1)->title, "Band - Titel 4");
