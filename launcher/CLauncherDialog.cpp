@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRect>
 #include <QVBoxLayout>
+#include <cassert>
 
 #include "launcher/LauncherResources.h"
 #include "platform/Prompter.h"
@@ -34,6 +35,7 @@ CLauncherDialog::CLauncherDialog(NotifyArea& notifyArea, Prompter& prompter,
       prompter_(prompter),
       service_(std::move(service)),
       icon_(LoadIconResource(IDI_TRAY)) {
+    assert(service_);
     BuildControls();
     OnInitDialog();
 }
@@ -41,7 +43,7 @@ CLauncherDialog::CLauncherDialog(NotifyArea& notifyArea, Prompter& prompter,
 CLauncherDialog::~CLauncherDialog() {
     // Normally stopped by the cancel operation; this covers a window that
     // is destroyed without it.
-    service_->Stop(STOP_WAIT_MS);
+    service_->Stop(STOP_WAIT);
 }
 
 void CLauncherDialog::BuildControls() {
@@ -98,7 +100,7 @@ void CLauncherDialog::OnInitDialog() {
         connect(exit, &QAction::triggered, this, &CLauncherDialog::OnCancel, Qt::QueuedConnection);
 
     hideTimer_.setObjectName(QString::number(TIMER_HIDE));
-    hideTimer_.setInterval(TIMER_HIDE_PERIOD_MS);
+    hideTimer_.setInterval(TIMER_HIDE_PERIOD);
     connect(&hideTimer_, &QTimer::timeout, this, &CLauncherDialog::OnHideTimer);
     hideTimer_.start();
 }
@@ -130,7 +132,7 @@ void CLauncherDialog::OnCancel() {
     if (ending_)
         return;
     ending_ = true;
-    serviceEndedInTime_ = service_->Stop(STOP_WAIT_MS);
+    serviceEndedInTime_ = service_->Stop(STOP_WAIT);
     hideTimer_.stop();
     QDialog::done(QDialog::Rejected);
 }

@@ -18,6 +18,7 @@ class CLauncherDialog : public CTrayDialog {
     Q_OBJECT
 public:
     // Builds the window and initialises it: icon, tray, service, timer 10002.
+    // `service` is not null.
     CLauncherDialog(NotifyArea& notifyArea, Prompter& prompter,
                     std::unique_ptr<LauncherService> service, QWidget* parent = nullptr);
     ~CLauncherDialog() override;

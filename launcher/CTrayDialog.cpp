@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QMenu>
+#include <cassert>
 
 #include "launcher/LauncherResources.h"
 #include "platform/x11/X11ManagedWindow.h"
@@ -135,6 +136,8 @@ void CTrayDialog::OnManagedStateChanged(ManagedState state) {
         OnIconified();
     } else if (state == ManagedState::Normal) {
         if (activationPending_) {
+            // Only ever pending while a managed window is there.
+            assert(managed_);
             activationPending_ = false;
             managed_->RequestActivation(activationTime_);
         }

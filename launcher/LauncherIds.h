@@ -2,6 +2,7 @@
 // Resource numbers of the launcher's window and the window messages other
 // programs send it.
 
+#include <chrono>
 #include <cstdint>
 
 #include "platform/WindowMessages.h"
@@ -21,7 +22,7 @@ inline constexpr int ID_TRAY_ABOUT = 32771;
 inline constexpr int ID_TRAY_EXIT = 32772;
 
 inline constexpr int TIMER_HIDE = 10002;
-inline constexpr int TIMER_HIDE_PERIOD_MS = 100;
+inline constexpr std::chrono::milliseconds TIMER_HIDE_PERIOD{100};
 inline constexpr std::uint32_t TRAY_ICON_ID = 19436;
 
 // The messages other programs send the window: the notification area its

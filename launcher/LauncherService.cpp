@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <array>
+#include <cassert>
 
 #include "common/PeerAccess.h"
 #include "launcher/LoopbackPeerOwner.h"
@@ -14,6 +15,14 @@ namespace zorva {
 namespace {
 
 enum class ServeResult { Ended, CommandDone };
+
+// The events take their times as milliseconds, the socket as seconds.
+int WholeMilliseconds(std::chrono::milliseconds time) {
+    return static_cast<int>(time.count());
+}
+int WholeSeconds(std::chrono::seconds time) {
+    return static_cast<int>(time.count());
+}
 
 // The launcher closes its connections itself, which would leave them in
 // TIME_WAIT on the server port for a minute, and no listener can take a port
@@ -29,10 +38,10 @@ void LeaveNothingBehindOnClose(SocketHandle handle) {
 ServeResult Serve(ServiceState& state, PeerRights rights) {
     std::array<std::uint8_t, LAUNCHER_MAX_PAYLOAD> buffer{};
     while (state.running) {
-        if (state.connection.ReceiveExact(buffer.data(), HEADER_SIZE, RECEIVE_TIMEOUT_SECONDS) <
-            0) {
+        if (state.connection.ReceiveExact(buffer.data(), HEADER_SIZE,
+                                          WholeSeconds(RECEIVE_TIMEOUT)) < 0) {
             if (state.connection.LastError() == NETERR_TIMEOUT || !state.running) {
-                state.wakeup.SleepFor(TIMEOUT_RETRY_MS);
+                state.wakeup.SleepFor(WholeMilliseconds(TIMEOUT_RETRY));
                 continue;
             }
             return ServeResult::Ended;  // already closed by the socket object
@@ -40,9 +49,10 @@ ServeResult Serve(ServiceState& state, PeerRights rights) {
         const PacketHeader header = DecodeHeader(buffer.data());
         switch (DecideHeaderAction(header, rights)) {
             case HeaderAction::ReadAndDrop:
+                assert(header.length <= buffer.size());
                 // A payload not there in time would be read as headers.
                 if (state.connection.ReceiveExact(buffer.data(), header.length,
-                                                  RECEIVE_TIMEOUT_SECONDS) != header.length) {
+                                                  WholeSeconds(RECEIVE_TIMEOUT)) != header.length) {
                     state.connection.Close();
                     return ServeResult::Ended;
                 }
@@ -56,7 +66,7 @@ ServeResult Serve(ServiceState& state, PeerRights rights) {
             case HeaderAction::ReleasePort:
                 state.listener.Close();
                 state.connection.Close();
-                state.wakeup.SleepFor(state.releasePauseMs);
+                state.wakeup.SleepFor(WholeMilliseconds(state.releasePause));
                 return ServeResult::CommandDone;
             case HeaderAction::Ignore:
                 break;
@@ -87,7 +97,7 @@ bool IsPeerAdmittedBySettings(std::uint32_t addressNetworkOrder) {
 void ServiceLoop(ServiceState& state) {
     while (state.running) {
         while (state.hooks.isPlayerRunning()) {
-            if (!state.wakeup.SleepFor(state.playerPollMs))
+            if (!state.wakeup.SleepFor(WholeMilliseconds(state.playerPoll)))
                 break;
         }
         if (!state.running)
@@ -97,7 +107,7 @@ void ServiceLoop(ServiceState& state) {
         if (!state.listener.Listen(serverPort)) {
             // Someone else holds the port (or it lingers after the plug-in):
             // try again soon, without spinning.
-            state.wakeup.SleepFor(LISTEN_RETRY_MS);
+            state.wakeup.SleepFor(WholeMilliseconds(LISTEN_RETRY));
             continue;
         }
         // The window may have closed the sockets just before this listen.
@@ -128,8 +138,11 @@ void ServiceLoop(ServiceState& state) {
     state.stopped.Set();
 }
 
-LauncherService::LauncherService(ServiceHooks hooks, int playerPollMs, int releasePauseMs)
-    : state_(std::make_shared<ServiceState>(std::move(hooks), playerPollMs, releasePauseMs)) {}
+LauncherService::LauncherService(ServiceHooks hooks, std::chrono::milliseconds playerPoll,
+                                 std::chrono::milliseconds releasePause)
+    : state_(std::make_shared<ServiceState>(std::move(hooks), playerPoll, releasePause)) {
+    assert(playerPoll.count() >= 0 && releasePause.count() >= 0);
+}
 
 LauncherService::~LauncherService() {
     // A loop that overran Stop's wait (inside a name lookup or a store
@@ -150,14 +163,14 @@ void LauncherService::Start() {
     thread_ = std::thread([state = state_] { ServiceLoop(*state); });
 }
 
-bool LauncherService::Stop(int waitMs) {
+bool LauncherService::Stop(std::chrono::milliseconds wait) {
     if (!thread_.joinable())
         return true;
     state_->running = false;
     state_->wakeup.RequestStop();
     state_->listener.Close();
     state_->connection.Close();
-    if (state_->stopped.Wait(waitMs)) {
+    if (state_->stopped.Wait(WholeMilliseconds(wait))) {
         thread_.join();
         return true;
     }

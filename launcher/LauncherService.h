@@ -9,6 +9,7 @@
 // another thread, which wakes a blocked Accept or receive).
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,13 +20,14 @@
 
 namespace zorva {
 
-inline constexpr int PLAYER_POLL_MS = 1000;
-inline constexpr int RELEASE_PAUSE_MS = 10000;
-inline constexpr int STOP_WAIT_MS = 2000;
-inline constexpr int RECEIVE_TIMEOUT_SECONDS = 5;
-inline constexpr int TIMEOUT_RETRY_MS = 20;
+inline constexpr std::chrono::milliseconds PLAYER_POLL{1000};
+inline constexpr std::chrono::milliseconds RELEASE_PAUSE = std::chrono::seconds(10);
+inline constexpr std::chrono::milliseconds STOP_WAIT{2000};
+// The socket's time-outs are in whole seconds.
+inline constexpr std::chrono::seconds RECEIVE_TIMEOUT{5};
+inline constexpr std::chrono::milliseconds TIMEOUT_RETRY{20};
 // Pause before the next try when the port cannot be bound.
-inline constexpr int LISTEN_RETRY_MS = 100;
+inline constexpr std::chrono::milliseconds LISTEN_RETRY{100};
 
 // What the service asks of the world; the defaults are the real ones.
 struct ServiceHooks {
@@ -49,12 +51,13 @@ ServiceHooks DefaultServiceHooks();
 bool IsPeerAdmittedBySettings(std::uint32_t addressNetworkOrder);
 
 struct ServiceState {
-    ServiceState(ServiceHooks serviceHooks, int pollMs, int pauseMs)
-        : hooks(std::move(serviceHooks)), playerPollMs(pollMs), releasePauseMs(pauseMs) {}
+    ServiceState(ServiceHooks serviceHooks, std::chrono::milliseconds poll,
+                 std::chrono::milliseconds pause)
+        : hooks(std::move(serviceHooks)), playerPoll(poll), releasePause(pause) {}
 
     const ServiceHooks hooks;
-    const int playerPollMs;
-    const int releasePauseMs;
+    const std::chrono::milliseconds playerPoll;
+    const std::chrono::milliseconds releasePause;
     std::atomic<bool> running{false};
     Event stopped;     // auto-reset; set by the loop as its last act
     StopToken wakeup;  // cuts the loop's sleeps short when the window stops it
@@ -68,18 +71,19 @@ void ServiceLoop(ServiceState& state);
 
 class LauncherService {
 public:
+    // `playerPoll` and `releasePause` are not negative.
     explicit LauncherService(ServiceHooks hooks = DefaultServiceHooks(),
-                             int playerPollMs = PLAYER_POLL_MS,
-                             int releasePauseMs = RELEASE_PAUSE_MS);
+                             std::chrono::milliseconds playerPoll = PLAYER_POLL,
+                             std::chrono::milliseconds releasePause = RELEASE_PAUSE);
     ~LauncherService();
     LauncherService(const LauncherService&) = delete;
     LauncherService& operator=(const LauncherService&) = delete;
 
     void Start();
-    // Clears the running flag, wakes the loop and waits at most `waitMs`
-    // for it to end. True when it ended (or never ran); a loop that did not
-    // end in time is joined by the destructor.
-    bool Stop(int waitMs = STOP_WAIT_MS);
+    // Clears the running flag, wakes the loop and waits at most `wait` for
+    // it to end. True when it ended (or never ran); a loop that did not end
+    // in time is joined by the destructor.
+    bool Stop(std::chrono::milliseconds wait = STOP_WAIT);
     bool IsRunning() const;
 
 private:

@@ -24,11 +24,11 @@ using test::LoopbackPeer;
 using test::PortIsFree;
 using test::WaitUntil;
 
-constexpr int FAST_POLL_MS = 20;
+constexpr std::chrono::milliseconds FAST_POLL{20};
 // Long enough that a test sees the port stay free, short enough to wait out.
-constexpr int SHORT_PAUSE_MS = 1500;
+constexpr std::chrono::milliseconds SHORT_PAUSE{1500};
 // A pause no test waits out: if the service pauses, the test notices.
-constexpr int ENDLESS_PAUSE_MS = 600000;
+constexpr std::chrono::milliseconds ENDLESS_PAUSE = std::chrono::minutes(10);
 
 class LauncherServiceTest : public ::testing::Test {
 protected:
@@ -46,7 +46,7 @@ protected:
         key.WriteDword("ServerPort", port);
     }
 
-    void StartService(int pauseMs, int pollMs = FAST_POLL_MS) {
+    void StartService(std::chrono::milliseconds pause, std::chrono::milliseconds poll = FAST_POLL) {
         ServiceHooks hooks = DefaultServiceHooks();  // the real "ServerPort" read
         hooks.isPlayerRunning = [this] {
             ++playerChecks_;
@@ -67,7 +67,7 @@ protected:
                 return false;
             };
         }
-        service_ = std::make_unique<LauncherService>(hooks, pollMs, pauseMs);
+        service_ = std::make_unique<LauncherService>(hooks, poll, pause);
         service_->Start();
     }
 
@@ -98,7 +98,7 @@ protected:
 };
 
 TEST_F(LauncherServiceTest, StartPlayerStartsOnceClosesAndKeepsThePortFreeForThePause) {
-    StartService(SHORT_PAUSE_MS);
+    StartService(SHORT_PAUSE);
     LoopbackPeer client;
     ASSERT_TRUE(client.ConnectWhenListening(port_));
     ASSERT_TRUE(client.Send(Header(CMD_START_PLAYER, 0)));
@@ -117,7 +117,7 @@ TEST_F(LauncherServiceTest, StartPlayerStartsOnceClosesAndKeepsThePortFreeForThe
 }
 
 TEST_F(LauncherServiceTest, ReleasePortFromThisMachineFreesThePortWithoutStarting) {
-    StartService(ENDLESS_PAUSE_MS);
+    StartService(ENDLESS_PAUSE);
     LoopbackPeer plugin;
     ASSERT_TRUE(plugin.ConnectWhenListening(port_));
     ASSERT_TRUE(plugin.Send(Header(CMD_RELEASE_PORT, 0)));
@@ -135,7 +135,7 @@ TEST_F(LauncherServiceTest, ReleasePortFromThisMachineFreesThePortWithoutStartin
 // launcher's user, release it: see above.)
 TEST_F(LauncherServiceTest, ReleaseFromAnotherUsersProgramIsIgnored) {
     otherUser_ = true;
-    StartService(ENDLESS_PAUSE_MS);
+    StartService(ENDLESS_PAUSE);
     LoopbackPeer stranger;
     ASSERT_TRUE(stranger.ConnectWhenListening(port_));
     ASSERT_TRUE(stranger.Send(Header(CMD_RELEASE_PORT, 0)));
@@ -168,13 +168,13 @@ TEST(LauncherServiceStop, ALoopThatOverrunsTheWaitIsJoinedAtTheEnd) {
         lookupReturned = true;
         return false;
     };
-    auto service = std::make_unique<LauncherService>(hooks, FAST_POLL_MS, ENDLESS_PAUSE_MS);
+    auto service = std::make_unique<LauncherService>(hooks, FAST_POLL, ENDLESS_PAUSE);
     service->Start();
     LoopbackPeer client;
     ASSERT_TRUE(client.ConnectWhenListening(port));
     ASSERT_TRUE(WaitUntil([&] { return inLookup.load(); }));
 
-    EXPECT_FALSE(service->Stop(50));
+    EXPECT_FALSE(service->Stop(50ms));
     auto end = std::async(std::launch::async, [&] { service.reset(); });
     EXPECT_EQ(end.wait_for(300ms), std::future_status::timeout);
     gate.set_value();
@@ -207,7 +207,7 @@ TEST_F(LauncherServiceTest, PayloadsUnknownCodesAndRefusedStartsByTheRules) {
         SetServerPort(test::FreeTcpPort());
         admitted_ = c.admitted;
         starts_ = 0;
-        StartService(ENDLESS_PAUSE_MS);
+        StartService(ENDLESS_PAUSE);
 
         LoopbackPeer client;
         ASSERT_TRUE(client.ConnectWhenListening(port_));
@@ -242,7 +242,7 @@ TEST_F(LauncherServiceTest, AReadThatTimesOutInsideAPacketEndsServing) {
         start,                               // no payload byte comes
         {0x00, 0x70, 0x04, 0x00, 0x7A},      // only some do
     };
-    StartService(ENDLESS_PAUSE_MS);
+    StartService(ENDLESS_PAUSE);
     for (const auto& sent : cases) {
         LoopbackPeer client;
         ASSERT_TRUE(client.ConnectWhenListening(port_));
@@ -253,7 +253,7 @@ TEST_F(LauncherServiceTest, AReadThatTimesOutInsideAPacketEndsServing) {
 }
 
 TEST_F(LauncherServiceTest, HalfAHeaderFromAPeerThatLeavesEndsServing) {
-    StartService(ENDLESS_PAUSE_MS);
+    StartService(ENDLESS_PAUSE);
     LoopbackPeer quitter;
     ASSERT_TRUE(quitter.ConnectWhenListening(port_));
     ASSERT_TRUE(quitter.Send({0x00, 0x70}));
@@ -264,7 +264,7 @@ TEST_F(LauncherServiceTest, HalfAHeaderFromAPeerThatLeavesEndsServing) {
 }
 
 TEST_F(LauncherServiceTest, ASilentClientHoldsTheLauncherUntilItGoes) {
-    StartService(ENDLESS_PAUSE_MS);
+    StartService(ENDLESS_PAUSE);
     LoopbackPeer silent;
     ASSERT_TRUE(silent.ConnectWhenListening(port_));
     // Sits in the listen queue behind the silent one and is never served.
@@ -284,7 +284,7 @@ TEST_F(LauncherServiceTest, ASilentClientHoldsTheLauncherUntilItGoes) {
 
 TEST_F(LauncherServiceTest, ListensOnlyWhileNoPlayerRunsAndOnThePortConfiguredThen) {
     playerRunning_ = true;
-    StartService(ENDLESS_PAUSE_MS);
+    StartService(ENDLESS_PAUSE);
     ASSERT_TRUE(WaitUntil([&] { return playerChecks_ >= 2; }));
     LoopbackPeer client;
     EXPECT_FALSE(client.Connect(port_));
@@ -301,7 +301,7 @@ TEST_F(LauncherServiceTest, ListensOnlyWhileNoPlayerRunsAndOnThePortConfiguredTh
 TEST_F(LauncherServiceTest, KeepsTryingWhileAnotherProgramHoldsThePort) {
     CNetSocket holder;
     ASSERT_TRUE(holder.Listen(port_));
-    StartService(ENDLESS_PAUSE_MS);
+    StartService(ENDLESS_PAUSE);
     ASSERT_TRUE(WaitUntil([&] { return portReads_ >= 2; }))
         << "a second listen after the first failed";
     holder.Close();
@@ -324,7 +324,7 @@ TEST_F(LauncherServiceTest, StopEndsTheLoopFromEveryPlaceItWaits) {
         playerRunning_ = place == Place::PlayerWait;
         playerChecks_ = 0;
         lastPeer_ = 0;
-        StartService(ENDLESS_PAUSE_MS, PLAYER_POLL_MS);
+        StartService(ENDLESS_PAUSE, PLAYER_POLL);
 
         LoopbackPeer client;
         if (place == Place::PlayerWait) {

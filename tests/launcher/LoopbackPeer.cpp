@@ -10,6 +10,11 @@
 #include <thread>
 
 namespace zorva::test {
+namespace {
+
+constexpr std::chrono::milliseconds CONNECT_RETRY{20};
+
+}  // namespace
 
 LoopbackPeer::~LoopbackPeer() {
     Close();
@@ -33,7 +38,7 @@ bool LoopbackPeer::ConnectWhenListening(std::uint16_t port, std::chrono::millise
     while (!Connect(port)) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(CONNECT_RETRY);
     }
     return true;
 }
