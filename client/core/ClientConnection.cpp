@@ -212,8 +212,11 @@ void ClientConnection::ConnectThread() {
         serverSocket_.Connect(host.c_str(), static_cast<std::uint16_t>(target.remotePort),
                               static_cast<int>(CLIENT_TIMEOUT.count()), IPPROTO_TCP_NUMBER);
     if (!ok) {
+        // Read before the display changes: a caller that closes as soon as it
+        // sees "no connection" must not swallow the reason.
+        const bool cutShort = closing_.StopRequested();
         SetDisplayState(DISPLAY_NO_CONNECTION);
-        if (closing_.StopRequested()) {
+        if (cutShort) {
             return;  // the close cut the connect short
         }
         Say(MSG_CONNECT_FAILED_PREFIX + Utf16ToUtf8(serverSocket_.ErrorText()) +
