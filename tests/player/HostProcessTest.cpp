@@ -7,14 +7,13 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include "common/CSettingsKey.h"
 #include "platform/PlayerWindowApi.h"
 #include "platform/WindowClassLock.h"
 #include "protocol/AnsiText.h"
-#include "tools/sample-audio/SampleAudio.h"
 #include "tests/support/TestWorld.h"
+#include "tools/sample-audio/SampleAudio.h"
 
 namespace zorva {
 namespace {
@@ -28,15 +27,15 @@ protected:
     void SetUp() override {
         fs::create_directories(music);
         fs::create_directories(plugins);
-        ASSERT_TRUE(
-            zorva::WriteTaggedWav(music + "/01 Grüße.wav",
-                                 {"Grüße aus Köln", "Die Ωmega-Band", {}, zorva::WavTagKind::Id3v2},
-                                 {2500, 22050, 2, 440}));
+        ASSERT_TRUE(zorva::WriteTaggedWav(
+            music + "/01 Grüße.wav",
+            {"Grüße aus Köln", "Die Ωmega-Band", {}, zorva::WavTagKind::Id3v2},
+            {2500, 22050, 2, 440}));
         ASSERT_TRUE(zorva::WriteWav(music + "/02 plain.wav", {2000, 8000, 1, 330}));
         fs::create_directories(music + "/sub");
         ASSERT_TRUE(zorva::WriteTaggedWav(music + "/sub/03 Drei.wav",
-                                         {"Drei", "Band", {}, zorva::WavTagKind::Info},
-                                         {3000, 8000, 1, 550}));
+                                          {"Drei", "Band", {}, zorva::WavTagKind::Info},
+                                          {3000, 8000, 1, 550}));
         fs::create_symlink(std::string(PROBE_PLUGIN_DIR) + "/gen_probe.so",
                            plugins + "/gen_probe.so");
     }
@@ -160,8 +159,7 @@ TEST_F(HostProcessTest, CommandsAndCloseFromAWorkerReachThePlayer) {
 
 TEST_F(HostProcessTest, WorkersInsideSendMessageDoNotHoldUpTheExit) {
     auto player = Start({"--headless", music}, "hammer");
-    ASSERT_TRUE(test::WaitUntil([&] { return LogHas("init "); })) << player->Stderr();
-    std::this_thread::sleep_for(300ms);  // let the worker get going
+    ASSERT_TRUE(test::WaitUntil([&] { return LogHas("hammering=1"); })) << player->Stderr();
     EXPECT_EQ(player->Stop(SIGTERM, 10s), 0) << player->Stderr();
     EXPECT_GT(std::stol(Values()["hammercalls"]), 0);
     ExpectQuitBeforeUnload();

@@ -134,12 +134,14 @@ TEST_F(PlaylistLoaderTest, ARestoredListLeavesOutFilesGoneSinceAndNamesTheRestAt
 TEST_F(PlaylistLoaderTest, NamesForAListThatWasReplacedMeanwhileAreDropped) {
     Player player(std::make_unique<ClockEngine>(clock.Function()));
     PlaylistLoader loader(player, "", 2);
+    // done() comes queued behind every batch read, the first list's included.
+    bool allDelivered = false;
+    QObject::connect(&loader, &PlaylistLoader::done, [&] { allDelivered = true; });
     loader.Replace(files, -1);
     const std::vector<std::string> other = {files[3], files[4]};
     loader.Replace(other, -1);
-    ASSERT_TRUE(test::ProcessEventsUntil([&] { return loader.Done() && AllNamed(player); }));
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return allDelivered && AllNamed(player); }));
     // Whatever of the first list still arrived went nowhere.
-    test::ProcessEventsUntil([] { return false; }, 200ms);
     ASSERT_EQ(player.Count(), 2);
     EXPECT_EQ(player.EntryAt(0)->title, "Band - Titel 3");
     EXPECT_EQ(player.EntryAt(1)->title, "Band - Titel 4");

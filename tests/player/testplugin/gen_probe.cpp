@@ -158,7 +158,8 @@ void Hammer() {
     while (!g_stop) {
         Ipc(IPC_ISPLAYING);
         Command(PLAYER_CMD_NEXT);
-        ++calls;
+        if (++calls == 1)
+            Put("hammering", 1);  // the test quits only once the worker is busy
     }
     Put("hammercalls", calls);
 }
