@@ -255,14 +255,16 @@ TEST_F(PlayerWindowTest, IsFoundByItsClassThroughTheCInterface) {
 }
 
 TEST_F(PlayerWindowTest, WorkerChangesRunOnTheUserInterfaceThreadWhileTheWorkerWaits) {
+    std::atomic<bool> entered{false};
     std::atomic<bool> returned{false};
     intptr_t hideAnswer = -1;
     std::thread worker([&] {
+        entered = true;
         Command(PLAYER_CMD_PLAY);
         hideAnswer = ShowWindow(window.Handle(), SW_HIDE);
         returned = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(test::WaitUntil([&] { return entered.load(); }));
     EXPECT_FALSE(returned) << "the worker waits for the user-interface thread";
     EXPECT_EQ(player.Status().state, PlayState::Stopped);
 
