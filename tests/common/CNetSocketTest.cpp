@@ -199,7 +199,7 @@ protected:
             const sockaddr_in address = test::LoopbackAddress(listener.port());
             ::connect(filler.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
         }
-        std::this_thread::sleep_for(100ms);  // let the first filler reach the queue
+        ASSERT_TRUE(test::WaitUntil([&] { return listener.QueuedConnections() >= 1; }));
     }
 
     LoopbackListener listener{0};

@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -122,6 +123,15 @@ public:
     }
     std::uint16_t port() const { return port_; }
     Fd Accept() { return Fd(::accept(fd_.get(), nullptr, nullptr)); }
+    // Connections waiting in the accept queue (Linux reports them for a
+    // listening socket as its unacknowledged count).
+    int QueuedConnections() const {
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        if (::getsockopt(fd_.get(), IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+            return -1;
+        return static_cast<int>(info.tcpi_unacked);
+    }
 
 private:
     Fd fd_;
