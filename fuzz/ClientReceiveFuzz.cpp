@@ -23,19 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CNetSocket server;
     if (!fuzz::FeedStream(server, data, size))
         return 0;
+    constexpr std::chrono::seconds NO_TIMEOUT{0};  // the loop waits as the client does
     StreamReader reader(server);
     ClientStatus status;
     // The loop's own buffer size: a status packet larger than it ends the
     // connection, a greeting larger than it is read elsewhere.
     std::vector<std::uint8_t> buffer(RECEIVE_BUFFER_SIZE, 0);
-    while (reader.ReceiveExact(buffer.data(), HEADER_SIZE, 0) == HEADER_SIZE) {
+    while (reader.ReceiveExact(buffer.data(), HEADER_SIZE, NO_TIMEOUT) == HEADER_SIZE) {
         const PacketHeader header = DecodeHeader(buffer.data());
         if (header.length == 0 && header.code != PKT_PLAYLIST_BEGIN)
             continue;
         if (header.code == PKT_STATUS) {
             if (header.length > RECEIVE_BUFFER_SIZE)
                 break;
-            if (reader.ReceiveExact(buffer.data(), header.length, 0) != header.length)
+            if (reader.ReceiveExact(buffer.data(), header.length, NO_TIMEOUT) != header.length)
                 break;
             // An exact-size copy, so a field read past the payload is caught.
             const std::vector<std::uint8_t> payload(buffer.begin(), buffer.begin() + header.length);
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 __builtin_trap();
         } else if (header.code == PKT_HELLO) {
             std::vector<std::uint8_t> hello(std::max<int>(header.length, HEADER_SIZE), 0);
-            if (reader.ReceiveExact(hello.data(), header.length, 0) != header.length)
+            if (reader.ReceiveExact(hello.data(), header.length, NO_TIMEOUT) != header.length)
                 break;
             if (PlayerVersionText(ReadLittleEndian32(hello.data())).empty())
                 __builtin_trap();
