@@ -40,12 +40,10 @@ struct RecordingSink final : PacketSink {
 };
 
 Bytes Entry(const std::string& title) {
-    Bytes bytes(4 + title.size());
-    bytes[0] = 0xF2;
-    bytes[1] = 0x60;
-    bytes[2] = static_cast<std::uint8_t>(title.size() & 0xFF);
-    bytes[3] = static_cast<std::uint8_t>(title.size() >> 8);
-    std::copy(title.begin(), title.end(), bytes.begin() + 4);
+    Bytes bytes{0xF2, 0x60, static_cast<std::uint8_t>(title.size() & 0xFF),
+                static_cast<std::uint8_t>(title.size() >> 8)};
+    for (const char c : title)
+        bytes.push_back(static_cast<std::uint8_t>(c));
     return bytes;
 }
 
