@@ -41,6 +41,17 @@ protected:
         });
     }
 
+    // A first run that reads every file and leaves the tag cache behind.
+    void RunOnce() {
+        Player player(std::make_unique<ClockEngine>(clock.Function()));
+        PlaylistLoader loader(player, cacheFile, 2);
+        bool done = false;
+        QObject::connect(&loader, &PlaylistLoader::done, [&] { done = true; });
+        loader.Replace(files, -1);
+        ASSERT_TRUE(test::ProcessEventsUntil([&] { return done; }));
+        ASSERT_TRUE(fs::exists(cacheFile)) << "saved once everything was read";
+    }
+
     static constexpr int COUNT = 40;
     test::TempDir dir;
     const std::string cacheFile = dir.File("state/player-tags.cache");
@@ -76,15 +87,7 @@ TEST_F(PlaylistLoaderTest, TheListShowsAtOnceAndTheNamesFollow) {
 }
 
 TEST_F(PlaylistLoaderTest, ARestartTakesTheNamesFromTheCacheUnlessAFileChanged) {
-    {
-        Player player(std::make_unique<ClockEngine>(clock.Function()));
-        PlaylistLoader loader(player, cacheFile, 2);
-        bool done = false;
-        QObject::connect(&loader, &PlaylistLoader::done, [&] { done = true; });
-        loader.Replace(files, -1);
-        ASSERT_TRUE(test::ProcessEventsUntil([&] { return done; }));
-        ASSERT_TRUE(fs::exists(cacheFile)) << "saved once everything was read";
-    }
+    ASSERT_NO_FATAL_FAILURE(RunOnce());
     // Same size, same time: a file that looks unchanged is not opened again.
     const auto stamp = fs::last_write_time(files[0]);
     ASSERT_TRUE(zorva::WriteTaggedWav(files[0], {"Titel X", "Band", {}, zorva::WavTagKind::Id3v2},
@@ -104,14 +107,7 @@ TEST_F(PlaylistLoaderTest, ARestartTakesTheNamesFromTheCacheUnlessAFileChanged) 
 }
 
 TEST_F(PlaylistLoaderTest, ARestoredListLeavesOutFilesGoneSinceAndNamesTheRestAtOnce) {
-    {
-        Player player(std::make_unique<ClockEngine>(clock.Function()));
-        PlaylistLoader loader(player, cacheFile, 2);
-        bool done = false;
-        QObject::connect(&loader, &PlaylistLoader::done, [&] { done = true; });
-        loader.Replace(files, -1);
-        ASSERT_TRUE(test::ProcessEventsUntil([&] { return done; }));
-    }
+    ASSERT_NO_FATAL_FAILURE(RunOnce());
     fs::remove(files[2]);
 
     Player player(std::make_unique<ClockEngine>(clock.Function()));
