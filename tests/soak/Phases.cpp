@@ -76,6 +76,18 @@ PhaseResult Repeat(int count, const char* what, Round round) {
     return result;
 }
 
+// One long silence, then `count` short ones, each on a connection of its own.
+template <typename Connect>
+PhaseResult SilentClients(int count, Connect connect) {
+    return Repeat(count + 1, "silent client", [&](int i) {
+        SoakPeer peer;
+        if (!connect(peer))
+            return false;
+        std::this_thread::sleep_for(i == 0 ? LONG_SILENCE : SHORT_SILENCE);  // the silence itself
+        return true;
+    });
+}
+
 }  // namespace
 
 bool PluginServes(std::uint16_t port) {
@@ -145,13 +157,7 @@ PhaseResult PluginRefused(std::uint16_t port, int count) {
 }
 
 PhaseResult PluginSilent(std::uint16_t port, int count) {
-    return Repeat(count + 1, "silent client", [&](int i) {
-        SoakPeer peer;
-        if (!Greeted(peer, port))
-            return false;
-        std::this_thread::sleep_for(i == 0 ? LONG_SILENCE : SHORT_SILENCE);  // the silence itself
-        return true;
-    });
+    return SilentClients(count, [&](SoakPeer& peer) { return Greeted(peer, port); });
 }
 
 PhaseResult PluginHalfCommands(std::uint16_t port, int count) {
@@ -213,13 +219,7 @@ PhaseResult LauncherRefused(std::uint16_t port, int count) {
 }
 
 PhaseResult LauncherSilent(std::uint16_t port, int count) {
-    return Repeat(count + 1, "silent client", [&](int i) {
-        SoakPeer peer;
-        if (!ConnectSoon(peer, port))
-            return false;
-        std::this_thread::sleep_for(i == 0 ? LONG_SILENCE : SHORT_SILENCE);  // the silence itself
-        return true;
-    });
+    return SilentClients(count, [&](SoakPeer& peer) { return ConnectSoon(peer, port); });
 }
 
 PhaseResult LauncherHalfHeaders(std::uint16_t port, int count) {
