@@ -32,23 +32,35 @@ private:
     int fd_;
 };
 
-TcpSocket FromMessage(const nlmsghdr* header) {
-    const auto* message = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+// Records are copied out of the buffer, so no pointer into it needs the
+// records' alignment.
+template <typename Record>
+Record Read(const char* at) {
+    Record record{};
+    std::memcpy(&record, at, sizeof record);
+    return record;
+}
+
+// One SOCK_DIAG_BY_FAMILY answer: the socket, then its attributes.
+TcpSocket FromMessage(const char* message, std::size_t length) {
+    const auto diag = Read<inet_diag_msg>(message);
     TcpSocket socket;
-    socket.localPort = ntohs(message->id.idiag_sport);
-    socket.remotePort = ntohs(message->id.idiag_dport);
-    socket.state = message->idiag_state;
-    socket.inode = message->idiag_inode;
-    int length = static_cast<int>(header->nlmsg_len - NLMSG_LENGTH(sizeof *message));
-    for (auto* attribute = reinterpret_cast<const rtattr*>(message + 1); RTA_OK(attribute, length);
-         attribute = RTA_NEXT(attribute, length)) {
-        if (attribute->rta_type != INET_DIAG_INFO)
-            continue;
-        // Older kernels send a shorter record; the missing fields stay 0.
-        tcp_info info{};
-        std::memcpy(&info, RTA_DATA(attribute),
-                    std::min<std::size_t>(RTA_PAYLOAD(attribute), sizeof info));
-        socket.bytesReceived = info.tcpi_bytes_received;
+    socket.localPort = ntohs(diag.id.idiag_sport);
+    socket.remotePort = ntohs(diag.id.idiag_dport);
+    socket.state = diag.idiag_state;
+    socket.inode = diag.idiag_inode;
+    for (std::size_t at = NLMSG_ALIGN(sizeof diag); at + sizeof(rtattr) <= length;) {
+        const auto attribute = Read<rtattr>(message + at);
+        if (attribute.rta_len < sizeof attribute || at + attribute.rta_len > length)
+            break;
+        if (attribute.rta_type == INET_DIAG_INFO) {
+            // Older kernels send a shorter record; the missing fields stay 0.
+            tcp_info info{};
+            std::memcpy(&info, message + at + RTA_LENGTH(0),
+                        std::min<std::size_t>(attribute.rta_len - RTA_LENGTH(0), sizeof info));
+            socket.bytesReceived = info.tcpi_bytes_received;
+        }
+        at += RTA_ALIGN(attribute.rta_len);
     }
     return socket;
 }
@@ -74,19 +86,24 @@ std::vector<TcpSocket> ListTcpSockets() {
         return {};
 
     std::vector<TcpSocket> sockets;
-    alignas(nlmsghdr) char buffer[32 * 1024];
+    std::vector<char> buffer(32 * 1024);
     for (;;) {
-        const ssize_t received = ::recv(netlink.get(), buffer, sizeof buffer, 0);
+        const ssize_t received = ::recv(netlink.get(), buffer.data(), buffer.size(), 0);
         if (received <= 0)
             return {};
-        auto left = static_cast<std::uint32_t>(received);
-        for (auto* header = reinterpret_cast<const nlmsghdr*>(buffer); NLMSG_OK(header, left);
-             header = NLMSG_NEXT(header, left)) {
-            if (header->nlmsg_type == NLMSG_DONE)
-                return sockets;
-            if (header->nlmsg_type == NLMSG_ERROR)
+        const auto size = static_cast<std::size_t>(received);
+        for (std::size_t at = 0; at + sizeof(nlmsghdr) <= size;) {
+            const auto header = Read<nlmsghdr>(buffer.data() + at);
+            if (header.nlmsg_len < sizeof header || at + header.nlmsg_len > size)
                 return {};
-            sockets.push_back(FromMessage(header));
+            if (header.nlmsg_type == NLMSG_DONE)
+                return sockets;
+            if (header.nlmsg_type == NLMSG_ERROR ||
+                header.nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+                return {};
+            sockets.push_back(
+                FromMessage(buffer.data() + at + NLMSG_HDRLEN, header.nlmsg_len - NLMSG_HDRLEN));
+            at += NLMSG_ALIGN(header.nlmsg_len);
         }
     }
 }
