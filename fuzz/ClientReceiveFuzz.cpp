@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CNetSocket server;
     if (!fuzz::FeedStream(server, data, size))
         return 0;
-    constexpr std::chrono::seconds NO_TIMEOUT{0};  // the loop waits as the client does
     StreamReader reader(server);
     ClientStatus status;
     // The loop's own buffer size: a status packet larger than it ends the

@@ -29,8 +29,8 @@ inline constexpr std::uint32_t TEST_PLAYER_VERSION = 0x5094;
 // plays the player's quit when told to.
 class ScriptedWait final : public ConditionWait {
 public:
-    WaitOutcome Wait(const std::function<bool()>& done, int limitMs) override {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    WaitOutcome Wait(const std::function<bool()>& done, std::chrono::milliseconds limit) override {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         for (;;) {
             ++polls;
             if (done())
