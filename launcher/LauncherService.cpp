@@ -6,6 +6,7 @@
 #include <cassert>
 
 #include "common/PeerAccess.h"
+#include "common/ServedConnection.h"
 #include "launcher/LoopbackPeerOwner.h"
 #include "launcher/PlayerStart.h"
 #include "launcher/ServiceDecision.h"

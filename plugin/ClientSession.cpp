@@ -4,6 +4,7 @@
 #include <cassert>
 #include <chrono>
 
+#include "common/ServedConnection.h"
 #include "plugin/LauncherPort.h"
 #include "protocol/Packet.h"
 
@@ -11,7 +12,6 @@ namespace zorva {
 
 namespace {
 
-constexpr std::chrono::milliseconds COMMAND_RETRY_PAUSE{20};
 // A failed Accept leaves the listener closed; the loop waits this long
 // before it listens again rather than spinning on the dead socket.
 constexpr std::chrono::milliseconds ACCEPT_RETRY_PAUSE{1000};
@@ -120,7 +120,7 @@ void ClientSession::CommandLoop() {
     while (serverRunning) {
         if (client.ReceiveExact(buffer.data(), COMMAND_PACKET_SIZE, RECEIVE_TIMEOUT) < 0) {
             if (client.LastError() == NETERR_TIMEOUT && serverRunning) {
-                stop_.SleepFor(COMMAND_RETRY_PAUSE);
+                stop_.SleepFor(TIMEOUT_RETRY);
                 continue;
             }
             return;  // the socket has closed itself
