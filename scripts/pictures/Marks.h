@@ -8,11 +8,23 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QString>
+#include <cstdio>
 
 namespace marks {
 
 inline const QColor kAccent(255, 187, 45);
 inline const QColor kLauncherInk(28, 36, 58);
+
+// The folder the pictures go to, the one argument the programs take; empty,
+// after a usage line, when it is not given.
+inline QString OutputFolder(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+        return {};
+    }
+    return QString::fromLocal8Bit(argv[1]);
+}
 
 inline QImage Canvas(int width, int height,
                      QImage::Format format = QImage::Format_ARGB32_Premultiplied) {
