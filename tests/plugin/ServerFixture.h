@@ -18,6 +18,7 @@
 #include "platform/RecordingSystemPower.h"
 #include "platform/ScriptedPrompter.h"
 #include "plugin/CServerApp.h"
+#include "tests/support/PluginSettings.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva::test {
@@ -59,10 +60,7 @@ protected:
 
     // The settings of TCP/IP mode on a free port, the first run done.
     void ConfigureTcpIp(const std::string& remoteHost) {
-        Key().WriteDword("FirstRun", 0);
-        Key().WriteDword("ActiveSyncModeOff", 1);
-        Key().WriteDword("ServerPort", port);
-        Key().WriteString("RemoteHost", remoteHost);
+        ASSERT_TRUE(WritePluginSettings(port, remoteHost));
     }
 
     static CSettingsKey Key(const char* path = ZORVA_KEY_PATH) {

@@ -150,13 +150,10 @@ int Main(int argc, char** argv) {
         }
     }
 
-    SoakTarget plugin("plug-in", {{"RemoteHost", "127.0.0.1"}},
-                      {{"FirstRun", 0}, {"ActiveSyncModeOff", 1}});
+    SoakTarget plugin("plug-in", "127.0.0.1");
     // Admits only an address no soak peer has: every connection is refused.
-    SoakTarget refusing("refusing", {{"RemoteHost", "127.0.0.9"}},
-                        {{"FirstRun", 0}, {"ActiveSyncModeOff", 1}});
-    SoakTarget service("launcher", {{"RemoteHost", "127.0.0.9"}},
-                       {{"FirstRun", 0}, {"ActiveSyncModeOff", 1}});
+    SoakTarget refusing("refusing", "127.0.0.9");
+    SoakTarget service("launcher", "127.0.0.9");
     if (!WriteMusic(plugin.File("music"), PLAYLIST_ENTRIES) ||
         !WriteMusic(refusing.File("music"), 1)) {
         std::fprintf(stderr, "zorva-soak: cannot write the test music\n");
