@@ -158,13 +158,7 @@ QImage Banner() {
     return image;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    const QString dir = marks::OutputFolder(argc, argv);
-    if (dir.isEmpty())
-        return 2;
+bool DrawAll(const QString& dir) {
     bool ok = true;
     ok &= Save(marks::Client(16, 1, 1.6), dir, QStringLiteral("icon128-16.png"));
     ok &= Save(marks::Client(32, 1, 1.6), dir, QStringLiteral("icon128-32.png"));
@@ -182,5 +176,11 @@ int main(int argc, char** argv) {
                dir, QStringLiteral("icon138.png"));
     ok &= Save(Banner(), dir, QStringLiteral("bitmap131.png"));
     ok &= Save(NowPlayingBackground(), dir, QStringLiteral("bitmap144.png"));
-    return ok ? 0 : 1;
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return marks::Run(argc, argv, DrawAll);
 }

@@ -47,13 +47,7 @@ QImage Player(int size) {
     return image;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    const QString dir = marks::OutputFolder(argc, argv);
-    if (dir.isEmpty())
-        return 2;
+bool DrawAll(const QString& dir) {
     bool ok = true;
     for (int size : {16, 32, 48, 64, 128, 256}) {
         const QString folder = QStringLiteral("%1/%2x%2/").arg(dir).arg(size);
@@ -70,5 +64,11 @@ int main(int argc, char** argv) {
             }
         }
     }
-    return ok ? 0 : 1;
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return marks::Run(argc, argv, DrawAll);
 }
