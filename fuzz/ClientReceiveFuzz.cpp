@@ -23,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CNetSocket server;
     if (!fuzz::FeedStream(server, data, size))
         return 0;
-    StreamReader reader(server);
+    // A small block, so that inputs of a few hundred bytes already cross
+    // block boundaries (the client's 64 KB block would hold them whole).
+    constexpr std::size_t FUZZ_READ_BLOCK = 512;
+    StreamReader reader(server, FUZZ_READ_BLOCK);
     ClientStatus status;
     // The loop's own buffer size: a status packet larger than it ends the
     // connection, a greeting larger than it is read elsewhere.

@@ -12,6 +12,7 @@
 
 #include "common/PlayerFolder.h"
 #include "platform/WindowClassLock.h"
+#include "platform/qt/CrossThreadCall.h"
 #include "platform/qt/Headless.h"
 #include "platform/qt/QtPrompter.h"
 #include "platform/qt/TerminationSignals.h"
@@ -111,14 +112,11 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
     EngineChoice choice = ChooseEngine(options, [&] {
         if (pollQueued.exchange(true))
             return;
-        QMetaObject::invokeMethod(
-            &engineEvents,
-            [&] {
-                pollQueued = false;
-                if (playerForWake)
-                    playerForWake->Poll();
-            },
-            Qt::QueuedConnection);
+        PostToThreadOf(&engineEvents, [&] {
+            pollQueued = false;
+            if (playerForWake)
+                playerForWake->Poll();
+        });
     });
     Report(choice.report);
     Player player(std::move(choice.engine));

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/qt/CrossThreadCall.h"
 #include "player/MediaInfo.h"
 #include "player/WindowRegistry.h"
 #include "protocol/AnsiText.h"
@@ -129,8 +130,7 @@ std::intptr_t PlayerWindow::Send(std::uint32_t message, std::uintptr_t wParam,
     call->message = message;
     call->wParam = wParam;
     call->lParam = lParam;
-    QMetaObject::invokeMethod(
-        this, [this, call] { RunPending(call); }, Qt::QueuedConnection);
+    PostToThreadOf(this, [this, call] { RunPending(call); });
     std::unique_lock lock(callsMutex_);
     callsChanged_.wait(lock, [&] { return call->done || tearingDown_; });
     return call->done ? call->result : 0;

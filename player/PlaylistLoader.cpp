@@ -1,5 +1,7 @@
 #include "player/PlaylistLoader.h"
 
+#include "platform/qt/CrossThreadCall.h"
+
 namespace zorva {
 
 PlaylistLoader::PlaylistLoader(Player& player, const std::string& cacheFile, int threads,
@@ -11,21 +13,17 @@ PlaylistLoader::PlaylistLoader(Player& player, const std::string& cacheFile, int
       reader_(
           cache_,
           [this](std::vector<EntryInfoUpdate> batch) {
-              QMetaObject::invokeMethod(
-                  this, [this, batch = std::move(batch)] { player_.SetEntryInfo(batch); },
-                  Qt::QueuedConnection);
+              PostToThreadOf(this,
+                             [this, batch = std::move(batch)] { player_.SetEntryInfo(batch); });
           },
           [this] {
               // Queued behind the last batch, so the player has them all.
-              QMetaObject::invokeMethod(
-                  this,
-                  [this] {
-                      if (!reader_.Idle())
-                          return;
-                      SaveCache();
-                      emit done();
-                  },
-                  Qt::QueuedConnection);
+              PostToThreadOf(this, [this] {
+                  if (!reader_.Idle())
+                      return;
+                  SaveCache();
+                  emit done();
+              });
           },
           threads) {
     cacheLoaded_ = std::async(std::launch::async, [this] { cache_.Load(); });

@@ -36,7 +36,7 @@ std::vector<std::u16string> ReceivePlaylist(StreamReader& reader, bool& complete
         const PacketHeader header = DecodeHeader(headerBytes);
         if (header.code != PKT_PLAYLIST_ENTRY) {
             if (header.length != 0) {
-                payload.assign(header.length, 0);
+                payload.resize(header.length);
                 if (reader.ReceiveExact(payload.data(), header.length, READ_TIMEOUT) !=
                     header.length) {
                     break;
@@ -50,7 +50,7 @@ std::vector<std::u16string> ReceivePlaylist(StreamReader& reader, bool& complete
             entries.emplace_back();
             continue;
         }
-        payload.assign(header.length, 0);
+        payload.resize(header.length);
         if (reader.ReceiveExact(payload.data(), header.length, READ_TIMEOUT) != header.length) {
             skipped = true;
             continue;

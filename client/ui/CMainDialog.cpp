@@ -21,6 +21,7 @@
 #include "client/ui/PowerPolicy.h"
 #include "client/ui/TapAndHold.h"
 #include "common/CSettingsKey.h"
+#include "platform/qt/CrossThreadCall.h"
 #include "platform/qt/QtPrompter.h"
 #include "protocol/StatusRecord.h"
 
@@ -239,8 +240,7 @@ void CMainDialog::OnTimer(int id) {
 }
 
 void CMainDialog::RepaintNow() {
-    QMetaObject::invokeMethod(
-        this, [this] { OnTimer(TIMER_DISPLAY); }, Qt::QueuedConnection);
+    PostToThreadOf(this, [this] { OnTimer(TIMER_DISPLAY); });
 }
 
 std::int32_t CMainDialog::ReadControls() {

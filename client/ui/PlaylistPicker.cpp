@@ -1,5 +1,7 @@
 #include "client/ui/PlaylistPicker.h"
 
+#include "platform/qt/CrossThreadCall.h"
+
 #include <QWidget>
 
 #include <chrono>
@@ -55,8 +57,7 @@ std::optional<std::uint32_t> PlaylistPicker::Pick(const std::vector<std::u16stri
         }
         waiting_ = request;
     }
-    QMetaObject::invokeMethod(
-        this, [this, request] { Open(request); }, Qt::QueuedConnection);
+    PostToThreadOf(this, [this, request] { Open(request); });
 
     std::optional<std::uint32_t> choice;
     for (;;) {
@@ -69,8 +70,7 @@ std::optional<std::uint32_t> PlaylistPicker::Pick(const std::vector<std::u16stri
         }
         if (!alive()) {
             Finish(*request, std::nullopt);
-            QMetaObject::invokeMethod(
-                this, [this, request] { Abandon(request); }, Qt::QueuedConnection);
+            PostToThreadOf(this, [this, request] { Abandon(request); });
             break;
         }
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ScriptedPrompter.h"
+#include "platform/qt/CrossThreadCall.h"
 #include "platform/qt/Headless.h"
 
 namespace zorva {
@@ -168,9 +169,8 @@ PromptAnswer QtPrompter::Ask(std::string_view text, std::string_view caption, Pr
         if (boxes.closed)
             return pending->answer;
     }
-    QMetaObject::invokeMethod(
-        app,
-        [pending, qtText, qtCaption, buttons, icon, maxWidth = maxBoxWidth_, &boxes] {
+    PostToThreadOf(
+        app, [pending, qtText, qtCaption, buttons, icon, maxWidth = maxBoxWidth_, &boxes] {
             {
                 std::lock_guard lock(boxes.mutex);
                 if (boxes.closed)
@@ -183,8 +183,7 @@ PromptAnswer QtPrompter::Ask(std::string_view text, std::string_view caption, Pr
                 pending->done = true;
             }
             boxes.changed.notify_all();
-        },
-        Qt::QueuedConnection);
+        });
     std::unique_lock lock(boxes.mutex);
     boxes.changed.wait(lock, [&] { return pending->done || boxes.closed; });
     return pending->done ? pending->answer : DefaultAnswer(buttons);

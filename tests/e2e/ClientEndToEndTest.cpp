@@ -4,18 +4,16 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "ScriptedPlayerServer.h"
 #include "common/CSettingsKey.h"
 #include "common/RegistryStore.h"
-#include "tools/sample-audio/SampleAudio.h"
+#include "protocol/MessageCodes.h"
+#include "tests/support/TcpSockets.h"
 #include "tests/support/TestWorld.h"
+#include "tools/sample-audio/SampleAudio.h"
 
 namespace zorva {
 namespace {
@@ -25,33 +23,15 @@ namespace fs = std::filesystem;
 using test::ChildProcess;
 using test::WaitUntil;
 
-// True when process `pid` holds an established TCP connection to
-// 127.0.0.1:`port`.
+// True when process `pid` holds an established TCP connection to `port`.
 bool ConnectedTo(pid_t pid, std::uint16_t port) {
-    std::set<std::string> inodes;
-    std::error_code error;
-    for (const auto& entry :
-         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-        const std::string target = fs::read_symlink(entry.path(), error).string();
-        if (target.rfind("socket:[", 0) == 0) {
-            inodes.insert(target.substr(8, target.size() - 9));
-        }
-    }
-    std::ifstream table("/proc/net/tcp");
-    std::string line;
-    std::getline(table, line);  // column titles
-    char remote[32];
-    std::snprintf(remote, sizeof remote, "0100007F:%04X", port);
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, peer, state, queues, timer, retransmits, uid, timeout, inode;
-        fields >> slot >> local >> peer >> state >> queues >> timer >> retransmits >> uid >>
-            timeout >> inode;
-        if (peer == remote && state == "01" && inodes.count(inode) != 0) {
-            return true;
-        }
-    }
-    return false;
+    return !test::SocketsOf(pid, test::TcpState::Established, port).empty();
+}
+
+// What `pid`'s connection to `port` has received so far (0 without one).
+std::uint64_t ReceivedOn(pid_t pid, std::uint16_t port) {
+    const auto sockets = test::SocketsOf(pid, test::TcpState::Established, port);
+    return sockets.empty() ? 0 : sockets.front().bytesReceived;
 }
 
 class ClientEndToEnd : public ::testing::Test {
@@ -195,8 +175,10 @@ TEST_F(ClientEndToEnd, ConnectsToTheRealPlayer) {
         },
         30s);
     ASSERT_TRUE(connected) << player.Stderr() << client->Stderr();
-    // Accepted, not refused: the refusal would have been a message box.
-    std::this_thread::sleep_for(1s);
+    // Accepted, not refused: a refused peer gets one header and the close,
+    // an admitted one the greeting and then status records.
+    EXPECT_TRUE(WaitUntil([&] { return ReceivedOn(client->pid(), port) > HELLO_PACKET_SIZE; }))
+        << ReceivedOn(client->pid(), port);
     EXPECT_TRUE(ConnectedTo(client->pid(), port));
     EXPECT_EQ(Prompts(), "");
     EXPECT_EQ(client->Stop(SIGTERM, 10s), 0);

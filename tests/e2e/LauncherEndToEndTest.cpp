@@ -13,6 +13,7 @@
 #include "common/CSettingsKey.h"
 #include "protocol/MessageCodes.h"
 #include "tests/support/PluginSettings.h"
+#include "tests/support/TcpSockets.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva {
@@ -131,27 +132,7 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
 // Whether `pid` holds the socket that listens on `port`, found without
 // touching the port (a probe connection would occupy the launcher).
 bool ProcessListensOn(pid_t pid, std::uint16_t port) {
-    std::istringstream table(test::ReadFile("/proc/net/tcp"));
-    std::string line;
-    std::getline(table, line);  // column titles
-    std::vector<std::string> inodes;
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
-            timeout >> inode;
-        const auto colon = local.find(':');
-        if (state == "0A" && colon != std::string::npos &&
-            std::stoul(local.substr(colon + 1), nullptr, 16) == port)
-            inodes.push_back("socket:[" + inode + "]");
-    }
-    std::error_code error;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-        const auto target = fs::read_symlink(fd.path(), error);
-        if (!error && std::find(inodes.begin(), inodes.end(), target.string()) != inodes.end())
-            return true;
-    }
-    return false;
+    return !test::SocketsOf(pid, test::TcpState::Listen, port).empty();
 }
 
 bool ProcessExists(pid_t pid) {

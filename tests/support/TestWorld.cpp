@@ -81,7 +81,10 @@ std::uint16_t FreeTcpPort() {
 std::string BinDir() {
     if (const char* dir = std::getenv("ZORVA_BIN_DIR"))
         return dir;
-    return ZORVA_BIN_DIR;
+    // Tests and the soak program are built into the programs' own folder;
+    // no path is compiled in, so every checkout shares one compiler cache.
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
 }
 
 std::string ReadFile(const std::string& path) {

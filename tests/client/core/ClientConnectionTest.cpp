@@ -15,6 +15,7 @@
 #include "client/core/ConnectionSettings.h"
 #include "common/CSettingsKey.h"
 #include "tests/client/core/ConnectionFixture.h"
+#include "tests/support/TcpSockets.h"
 
 namespace zorva::test {
 namespace {
@@ -372,9 +373,10 @@ TEST_F(ClientConnectionTest, CloseDuringABlockedConnectReturnsPromptly) {
         ClientConnection attempt(prompter, observer, settings, wakeOnLan);
         attempt.StartConnect();
         ASSERT_TRUE(WaitUntil([&] { return attempt.DisplayState() == DISPLAY_CONNECTING; }));
-        // Give the attempt time to reach its connect (closing before it is
-        // covered as well, only less telling).
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Closing before the connect is covered as well, only less telling.
+        ASSERT_TRUE(WaitUntil([&] {
+            return !test::SocketsOf(::getpid(), test::TcpState::SynSent, silent.Port()).empty();
+        }));
 
         auto closed = std::async(std::launch::async, [&] { attempt.CloseConnection(); });
         const bool prompt = closed.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
