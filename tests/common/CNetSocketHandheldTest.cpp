@@ -25,7 +25,7 @@ TEST(CNetSocketHandheld, CountersRunOnAcrossCloseAndReconnect) {
     CNetSocket socket;
     char buffer[16] = {};
 
-    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.port(), 5s, TCP));
+    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.Port(), 5s, TCP));
     Fd peer = listener.Accept();
     EXPECT_EQ(socket.SendExact("hello", 5, 5s), 5);
     ASSERT_TRUE(test::SendRaw(peer.get(), "abc"));
@@ -38,7 +38,7 @@ TEST(CNetSocketHandheld, CountersRunOnAcrossCloseAndReconnect) {
     EXPECT_EQ(socket.Send("x", 1, 5s), -1);
     EXPECT_EQ(socket.Receive(buffer, 1, 5s), -1);
 
-    ASSERT_TRUE(socket.Connect("127.0.0.1", listener.port(), 5s, TCP));
+    ASSERT_TRUE(socket.Connect("127.0.0.1", listener.Port(), 5s, TCP));
     peer = listener.Accept();
     EXPECT_EQ(socket.SendExact("hi", 2, 5s), 2);
     ASSERT_TRUE(test::SendRaw(peer.get(), "0123456789"));
@@ -54,7 +54,7 @@ TEST(CNetSocketHandheld, CountersRunOnAcrossCloseAndReconnect) {
 TEST(CNetSocketHandheld, ReceiveAndSendApplyNoTimeout) {
     LoopbackListener listener;
     CNetSocket socket;
-    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.port(), NO_TIMEOUT, TCP));
+    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.Port(), NO_TIMEOUT, TCP));
     Fd peer = listener.Accept();
     test::g_timeoutOptionCalls.Reset();
 
@@ -77,7 +77,7 @@ TEST(CNetSocketHandheld, ReceiveAndSendApplyNoTimeout) {
 TEST(CNetSocketHandheld, OrderlyCloseByThePeer) {
     LoopbackListener listener;
     CNetSocket socket;
-    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.port(), NO_TIMEOUT, TCP));
+    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.Port(), NO_TIMEOUT, TCP));
     listener.Accept().Reset();
 
     char buffer[4] = {};
@@ -91,7 +91,7 @@ TEST(CNetSocketHandheld, PeerClosedSeesTheHangUpPastUnreadData) {
     LoopbackListener listener;
     CNetSocket socket;
     EXPECT_TRUE(socket.PeerClosed()) << "no socket";
-    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.port(), NO_TIMEOUT, TCP));
+    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.Port(), NO_TIMEOUT, TCP));
     Fd peer = listener.Accept();
     ASSERT_TRUE(test::SendRaw(peer.get(), "data"));
     char buffer[2] = {};

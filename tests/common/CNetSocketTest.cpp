@@ -30,8 +30,8 @@ constexpr int TCP = IPPROTO_TCP_NUMBER;
 class ConnectedSocket : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(listener.port(), 0);
-        ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.port(), NO_TIMEOUT, TCP));
+        ASSERT_NE(listener.Port(), 0);
+        ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.Port(), NO_TIMEOUT, TCP));
         peer = listener.Accept();
         ASSERT_GE(peer.get(), 0);
     }
@@ -72,7 +72,7 @@ TEST_F(ConnectedSocket, MovesExactBytesBothWaysAndNamesThePeer) {
     std::uint16_t port = 0;
     ASSERT_TRUE(socket.PeerAddress(address, port));
     EXPECT_EQ(address, test::Loopback());
-    EXPECT_EQ(port, listener.port());
+    EXPECT_EQ(port, listener.Port());
     EXPECT_EQ(socket.LastError(), NETERR_NONE);
 }
 
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(CNetSocket, RefusedConnect,
 TEST(CNetSocketConnect, TimedConnectLeavesABlockingSocket) {
     LoopbackListener listener;
     CNetSocket socket;
-    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.port(), 5s, TCP));
+    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.Port(), 5s, TCP));
     EXPECT_EQ(socket.LastError(), NETERR_NONE);
     Fd peer = listener.Accept();
 
@@ -180,10 +180,10 @@ TEST(CNetSocketConnect, TimedConnectLeavesABlockingSocket) {
 TEST(CNetSocketConnect, RefusesWhileHoldingASocketAndKeepsIt) {
     LoopbackListener listener;
     CNetSocket socket;
-    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.port(), NO_TIMEOUT, TCP));
+    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.Port(), NO_TIMEOUT, TCP));
     Fd peer = listener.Accept();
 
-    EXPECT_FALSE(socket.ConnectAddress(test::Loopback(), listener.port(), NO_TIMEOUT, TCP));
+    EXPECT_FALSE(socket.ConnectAddress(test::Loopback(), listener.Port(), NO_TIMEOUT, TCP));
     EXPECT_EQ(socket.SendExact("ok", 2, 5s), 2);
     EXPECT_EQ(test::ReceiveRaw(peer.get(), 2), "ok");
 }
@@ -193,10 +193,10 @@ TEST(CNetSocketConnect, RefusesWhileHoldingASocketAndKeepsIt) {
 class FullBacklog : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(listener.port(), 0);
+        ASSERT_NE(listener.Port(), 0);
         for (Fd& filler : fillers) {
             filler.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
-            const sockaddr_in address = test::LoopbackAddress(listener.port());
+            const sockaddr_in address = test::LoopbackAddress(listener.Port());
             ::connect(filler.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
         }
         ASSERT_TRUE(test::WaitUntil([&] { return listener.QueuedConnections() >= 1; }));
@@ -211,13 +211,13 @@ TEST_F(FullBacklog, NameHonoursTheTimeoutButDottedAddressesBlock) {
     CNetSocket dotted;
     CNetSocket shortened;
     auto dottedDone = std::async(
-        std::launch::async, [&] { return dotted.Connect("127.0.0.1", listener.port(), 1s, TCP); });
+        std::launch::async, [&] { return dotted.Connect("127.0.0.1", listener.Port(), 1s, TCP); });
     auto shortenedDone = std::async(
-        std::launch::async, [&] { return shortened.Connect("127.1", listener.port(), 1s, TCP); });
+        std::launch::async, [&] { return shortened.Connect("127.1", listener.Port(), 1s, TCP); });
 
     CNetSocket named;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(named.Connect("localhost", listener.port(), 1s, TCP));
+    EXPECT_FALSE(named.Connect("localhost", listener.Port(), 1s, TCP));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     EXPECT_EQ(named.LastError(), NETERR_TIMEOUT);
     EXPECT_EQ(named.ErrorText(), "Verbindungszeitlimit überschritten");
@@ -331,7 +331,7 @@ TEST_F(ConnectedSocket, SendToAResetPeerFailsAndClosesWithoutSignal) {
 // The time-out option is read back on every call and written only on change.
 TEST(CNetSocketTimeouts, OptionIsWrittenOnlyWhenTheTimeoutChanges) {
     LoopbackListener listener;
-    Fd raw = test::ConnectRaw(listener.port());
+    Fd raw = test::ConnectRaw(listener.Port());
     Fd peer = listener.Accept();
     ASSERT_GE(raw.get(), 0);
     const int fd = raw.get();
@@ -409,7 +409,7 @@ TEST(CNetSocketThreads, CloseWakesBlockedAcceptAndReceive) {
     ASSERT_NE(ListenOnFreePort(server), 0);
     LoopbackListener listener;
     CNetSocket client;
-    ASSERT_TRUE(client.ConnectAddress(test::Loopback(), listener.port(), NO_TIMEOUT, TCP));
+    ASSERT_TRUE(client.ConnectAddress(test::Loopback(), listener.Port(), NO_TIMEOUT, TCP));
     Fd peer = listener.Accept();
 
     std::atomic<pid_t> acceptor{0};
@@ -441,7 +441,7 @@ TEST(CNetSocketThreads, WokenCallLeavesTheNextConnectionAlone) {
     LoopbackListener first;
     LoopbackListener second;
     CNetSocket client;
-    ASSERT_TRUE(client.ConnectAddress(test::Loopback(), first.port(), NO_TIMEOUT, TCP));
+    ASSERT_TRUE(client.ConnectAddress(test::Loopback(), first.Port(), NO_TIMEOUT, TCP));
     Fd firstPeer = first.Accept();
 
     std::atomic<pid_t> reader{0};
@@ -454,7 +454,7 @@ TEST(CNetSocketThreads, WokenCallLeavesTheNextConnectionAlone) {
     // wait on the second one instead and prove nothing.
     ASSERT_TRUE(test::WaitUntil([&] { return reader != 0 && test::BlockedInSocketCall(reader); }));
     client.Close();
-    ASSERT_TRUE(client.ConnectAddress(test::Loopback(), second.port(), NO_TIMEOUT, TCP));
+    ASSERT_TRUE(client.ConnectAddress(test::Loopback(), second.Port(), NO_TIMEOUT, TCP));
     ASSERT_EQ(received.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(received.get(), -1);
 
@@ -544,7 +544,7 @@ TEST(SendOneHeader, SendsTheHeaderKeepsTheConnectionWhileAskedThenCloses) {
     std::string whileOpen;
     bool endedWhileOpen = true;
     CNetSocket socket;
-    ASSERT_TRUE(SendOneHeader(socket, "127.0.0.1", launcher.port(), {CMD_START_PLAYER, 0}, [&] {
+    ASSERT_TRUE(SendOneHeader(socket, "127.0.0.1", launcher.Port(), {CMD_START_PLAYER, 0}, [&] {
         accepted = launcher.Accept();
         whileOpen = test::ReceiveRaw(accepted.get(), HEADER_SIZE);
         pollfd more{accepted.get(), POLLIN, 0};

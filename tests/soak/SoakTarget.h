@@ -19,8 +19,8 @@ public:
     SoakTarget& operator=(const SoakTarget&) = delete;
 
     bool Start(const std::string& program, const std::vector<std::string>& arguments);
-    const std::string& name() const { return name_; }
-    std::uint16_t port() const { return port_; }
+    const std::string& Name() const { return name_; }
+    std::uint16_t Port() const { return port_; }
     std::string File(const std::string& name) const { return dir_.File(name); }
     std::optional<ProcessUsage> Usage() const;
     std::string Stderr() const;
