@@ -58,7 +58,7 @@ ServeResult Serve(ServiceState& state, PeerRights rights) {
             case HeaderAction::ReleasePort:
                 state.listener.Close();
                 state.connection.Close();
-                state.wakeup.SleepFor(state.releasePause);
+                state.wakeup.SleepFor(state.releaseHold);
                 return ServeResult::CommandDone;
             case HeaderAction::Ignore:
                 break;
@@ -131,9 +131,9 @@ void ServiceLoop(ServiceState& state) {
 }
 
 LauncherService::LauncherService(ServiceHooks hooks, std::chrono::milliseconds playerPoll,
-                                 std::chrono::milliseconds releasePause)
-    : state_(std::make_shared<ServiceState>(std::move(hooks), playerPoll, releasePause)) {
-    assert(playerPoll.count() >= 0 && releasePause.count() >= 0);
+                                 std::chrono::milliseconds releaseHold)
+    : state_(std::make_shared<ServiceState>(std::move(hooks), playerPoll, releaseHold)) {
+    assert(playerPoll.count() >= 0 && releaseHold.count() >= 0);
 }
 
 LauncherService::~LauncherService() {
