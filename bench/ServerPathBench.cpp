@@ -17,6 +17,7 @@
 #include "player/Player.h"
 #include "player/PlayerWindow.h"
 #include "plugin/SendPlaylist.h"
+#include "plugin/ServerEnvironment.h"
 #include "plugin/StatusPoll.h"
 #include "tools/sample-audio/SampleAudio.h"
 
@@ -75,7 +76,7 @@ BENCHMARK(PlaylistStreamProduced)->Arg(100000)->Unit(benchmark::kMillisecond);
 struct SocketSink final : PacketSink {
     bool SendPacket(std::span<const std::uint8_t> packet) override {
         const auto size = static_cast<int>(packet.size());
-        return socket.SendExact(packet.data(), size, 5) == size;
+        return socket.SendExact(packet.data(), size, SEND_TIMEOUT) == size;
     }
     CNetSocket socket;
 };

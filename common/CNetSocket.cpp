@@ -263,18 +263,18 @@ bool IsTransientAcceptError(int err) {
 #ifndef ZORVA_HANDHELD_BUILD
 // Reads the option back first and writes it only when it differs, so a
 // connection that always uses one time-out sets it once.
-bool ApplyTimeout(int fd, int option, int timeoutSeconds) {
+bool ApplyTimeout(int fd, int option, std::chrono::seconds timeout) {
     timeval current{};
     socklen_t size = sizeof current;
     if (::getsockopt(fd, SOL_SOCKET, option, &current, &size) != 0) {
         return false;
     }
     using std::chrono::microseconds;
-    const microseconds wanted = std::chrono::seconds(timeoutSeconds);
+    const microseconds wanted = timeout;
     if (std::chrono::seconds(current.tv_sec) + microseconds(current.tv_usec) == wanted) {
         return true;
     }
-    const timeval whole{static_cast<time_t>(timeoutSeconds), 0};
+    const timeval whole{static_cast<time_t>(timeout.count()), 0};
     return ::setsockopt(fd, SOL_SOCKET, option, &whole, sizeof whole) == 0;
 }
 #endif
@@ -386,7 +386,7 @@ struct CNetSocket::State {
     // The socket a receive or send runs on, with its time-out (`option`)
     // applied; null, with the error recorded, when there is none or the
     // time-out cannot be set.
-    Lease ForTransfer(int option, int timeoutSeconds) {
+    Lease ForTransfer(int option, std::chrono::seconds timeout) {
         Lease lease = Current();
         if (!lease) {
             RecordCurrent();
@@ -394,9 +394,9 @@ struct CNetSocket::State {
         }
 #ifdef ZORVA_HANDHELD_BUILD
         (void)option;  // the handheld applies no send or receive time-out
-        (void)timeoutSeconds;
+        (void)timeout;
 #else
-        if (!ApplyTimeout(lease->fd, option, timeoutSeconds)) {
+        if (!ApplyTimeout(lease->fd, option, timeout)) {
             Fail(lease, errno);
             return nullptr;
         }
@@ -486,7 +486,8 @@ void CNetSocket::Attach(SocketHandle handle) {
     state_->Install(handle);
 }
 
-bool CNetSocket::Connect(const char* host, std::uint16_t port, int timeoutSeconds, int protocol) {
+bool CNetSocket::Connect(const char* host, std::uint16_t port, std::chrono::seconds timeout,
+                         int protocol) {
     if (host == nullptr) {
         state_->Record(WSAEFAULT);
         return false;
@@ -495,7 +496,7 @@ bool CNetSocket::Connect(const char* host, std::uint16_t port, int timeoutSecond
     // 255.255.255.255 does not (it is INADDR_NONE).
     const in_addr_t dotted = ::inet_addr(host);
     if (dotted != INADDR_NONE) {
-        return ConnectAddress(dotted, port, 0, IPPROTO_TCP_NUMBER);
+        return ConnectAddress(dotted, port, NO_TIMEOUT, IPPROTO_TCP_NUMBER);
     }
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -509,11 +510,11 @@ bool CNetSocket::Connect(const char* host, std::uint16_t port, int timeoutSecond
     sockaddr_in first{};
     std::memcpy(&first, found->ai_addr, std::min<std::size_t>(found->ai_addrlen, sizeof first));
     ::freeaddrinfo(found);
-    return ConnectAddress(first.sin_addr.s_addr, port, timeoutSeconds, protocol);
+    return ConnectAddress(first.sin_addr.s_addr, port, timeout, protocol);
 }
 
 bool CNetSocket::ConnectAddress(std::uint32_t addressNetworkOrder, std::uint16_t port,
-                                int timeoutSeconds, int protocol) {
+                                std::chrono::seconds timeout, int protocol) {
     Lease lease;
     {
         std::lock_guard lock(state_->mutex);
@@ -537,7 +538,7 @@ bool CNetSocket::ConnectAddress(std::uint32_t addressNetworkOrder, std::uint16_t
     const auto* targetAddress = reinterpret_cast<const sockaddr*>(&target);
     int err = 0;
 
-    if (timeoutSeconds <= 0) {
+    if (timeout <= NO_TIMEOUT) {
         if (::connect(fd, targetAddress, sizeof target) != 0) {
             err = errno;
             // An interrupted blocking connect goes on in the background.
@@ -561,7 +562,7 @@ bool CNetSocket::ConnectAddress(std::uint32_t addressNetworkOrder, std::uint16_t
             state_->Fail(lease, err);
             return false;
         }
-        switch (AwaitConnect(fd, std::chrono::seconds(timeoutSeconds), err)) {
+        switch (AwaitConnect(fd, timeout, err)) {
             case ConnectWait::Connected:
                 break;
             case ConnectWait::TimedOut:
@@ -582,9 +583,9 @@ bool CNetSocket::ConnectAddress(std::uint32_t addressNetworkOrder, std::uint16_t
     return true;
 }
 
-int CNetSocket::Receive(void* buffer, int length, int timeoutSeconds) {
+int CNetSocket::Receive(void* buffer, int length, std::chrono::seconds timeout) {
     assert(length >= 0);
-    const Lease lease = state_->ForTransfer(SO_RCVTIMEO, timeoutSeconds);
+    const Lease lease = state_->ForTransfer(SO_RCVTIMEO, timeout);
     if (!lease)
         return -1;
     // A receive of 0 bytes yields 0, which counts as an orderly close. Not
@@ -599,15 +600,15 @@ int CNetSocket::Receive(void* buffer, int length, int timeoutSeconds) {
     return state_->Finish(lease, result, errno, state_->bytesReceived);
 }
 
-int CNetSocket::ReceiveExact(void* buffer, int length, int timeoutSeconds) {
+int CNetSocket::ReceiveExact(void* buffer, int length, std::chrono::seconds timeout) {
     auto* bytes = static_cast<unsigned char*>(buffer);
     return state_->MoveExact(
-        length, [&](int moved, int left) { return Receive(bytes + moved, left, timeoutSeconds); });
+        length, [&](int moved, int left) { return Receive(bytes + moved, left, timeout); });
 }
 
-int CNetSocket::Send(const void* data, int length, int timeoutSeconds) {
+int CNetSocket::Send(const void* data, int length, std::chrono::seconds timeout) {
     assert(length >= 0);
-    const Lease lease = state_->ForTransfer(SO_SNDTIMEO, timeoutSeconds);
+    const Lease lease = state_->ForTransfer(SO_SNDTIMEO, timeout);
     if (!lease)
         return -1;
     ssize_t result = 0;
@@ -618,10 +619,10 @@ int CNetSocket::Send(const void* data, int length, int timeoutSeconds) {
     return state_->Finish(lease, result, errno, state_->bytesSent);
 }
 
-int CNetSocket::SendExact(const void* data, int length, int timeoutSeconds) {
+int CNetSocket::SendExact(const void* data, int length, std::chrono::seconds timeout) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     return state_->MoveExact(
-        length, [&](int moved, int left) { return Send(bytes + moved, left, timeoutSeconds); });
+        length, [&](int moved, int left) { return Send(bytes + moved, left, timeout); });
 }
 
 bool CNetSocket::Close() {

@@ -11,6 +11,7 @@
 // another thread, which then fails. A descriptor is never used after another
 // thread closed it, even if the system has handed its number out again.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,6 +68,10 @@ inline constexpr int WSANO_DATA = 11004;
 
 inline constexpr int IPPROTO_TCP_NUMBER = 6;
 
+// Time-outs are whole seconds, as the socket options take them; none waits
+// until the call is decided.
+inline constexpr std::chrono::seconds NO_TIMEOUT{0};
+
 class CNetSocket {
 public:
     CNetSocket();
@@ -77,16 +82,16 @@ public:
     bool Listen(std::uint16_t port);
     SocketHandle Accept();
     void Attach(SocketHandle handle);
-    bool Connect(const char* host, std::uint16_t port, int timeoutSeconds, int protocol);
-    bool ConnectAddress(std::uint32_t addressNetworkOrder, std::uint16_t port, int timeoutSeconds,
-                        int protocol);
-    int Receive(void* buffer, int length, int timeoutSeconds);
+    bool Connect(const char* host, std::uint16_t port, std::chrono::seconds timeout, int protocol);
+    bool ConnectAddress(std::uint32_t addressNetworkOrder, std::uint16_t port,
+                        std::chrono::seconds timeout, int protocol);
+    int Receive(void* buffer, int length, std::chrono::seconds timeout);
     // A time-out before any byte moved keeps the connection (NETERR_TIMEOUT);
     // one part-way through closes it (WSAETIMEDOUT), since the stream can no
     // longer be framed. The same holds for SendExact.
-    int ReceiveExact(void* buffer, int length, int timeoutSeconds);
-    int Send(const void* data, int length, int timeoutSeconds);
-    int SendExact(const void* data, int length, int timeoutSeconds);
+    int ReceiveExact(void* buffer, int length, std::chrono::seconds timeout);
+    int Send(const void* data, int length, std::chrono::seconds timeout);
+    int SendExact(const void* data, int length, std::chrono::seconds timeout);
     bool Close();
     int LastError() const;
     NetText ErrorText() const;

@@ -4,10 +4,10 @@ namespace zorva {
 
 bool SendOneHeader(CNetSocket& socket, const char* host, std::uint16_t port, PacketHeader header,
                    const std::function<void()>& whileOpen) {
-    if (!socket.Connect(host, port, 0, IPPROTO_TCP_NUMBER))
+    if (!socket.Connect(host, port, NO_TIMEOUT, IPPROTO_TCP_NUMBER))
         return false;
     const auto bytes = EncodeHeader(header);
-    socket.SendExact(bytes.data(), static_cast<int>(bytes.size()), 0);
+    socket.SendExact(bytes.data(), static_cast<int>(bytes.size()), NO_TIMEOUT);
     if (whileOpen)
         whileOpen();
     socket.Close();

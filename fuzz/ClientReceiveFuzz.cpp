@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CNetSocket server;
     if (!fuzz::FeedStream(server, data, size))
         return 0;
-    constexpr std::chrono::seconds NO_TIMEOUT{0};  // the loop waits as the client does
     // A small block, so that inputs of a few hundred bytes already cross
     // block boundaries (the client's 64 KB block would hold them whole).
     constexpr std::size_t FUZZ_READ_BLOCK = 512;

@@ -79,12 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // dispatch. The discard buffer is exactly as large as the limit.
     std::vector<std::uint8_t> command(COMMAND_PACKET_SIZE);
     std::vector<std::uint8_t> discard(MAX_DISCARD_BYTES);
-    while (client.ReceiveExact(command.data(), COMMAND_PACKET_SIZE, 0) == COMMAND_PACKET_SIZE) {
+    while (client.ReceiveExact(command.data(), COMMAND_PACKET_SIZE, NO_TIMEOUT) ==
+           COMMAND_PACKET_SIZE) {
         const CommandPacket packet = DecodeCommand(command.data());
         switch (ClassifyArgument(packet)) {
             case ArgumentRule::Discard:
-                if (client.ReceiveExact(discard.data(), static_cast<int>(packet.argument), 0) !=
-                    static_cast<int>(packet.argument))
+                if (client.ReceiveExact(discard.data(), static_cast<int>(packet.argument),
+                                        NO_TIMEOUT) != static_cast<int>(packet.argument))
                     return 0;
                 break;
             case ArgumentRule::Disconnect:

@@ -21,11 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     std::vector<std::uint8_t> header(HEADER_SIZE);
     std::vector<std::uint8_t> payload(LAUNCHER_MAX_PAYLOAD);
-    while (connection.ReceiveExact(header.data(), HEADER_SIZE, 0) == HEADER_SIZE) {
+    while (connection.ReceiveExact(header.data(), HEADER_SIZE, NO_TIMEOUT) == HEADER_SIZE) {
         const PacketHeader decoded = DecodeHeader(header.data());
         switch (DecideHeaderAction(decoded, rights)) {
             case HeaderAction::ReadAndDrop:
-                if (connection.ReceiveExact(payload.data(), decoded.length, 0) != decoded.length)
+                if (connection.ReceiveExact(payload.data(), decoded.length, NO_TIMEOUT) !=
+                    decoded.length)
                     return 0;
                 break;
             case HeaderAction::StartPlayer:

@@ -58,7 +58,7 @@ void CLauncherDialog::BuildControls() {
     auto* banner = new QLabel(this);
     banner->setObjectName(QStringLiteral("banner"));
     banner->setFixedSize(BANNER_SIZE);
-    banner->setPixmap(LoadBitmapResource(IDB_BANNER));
+    banner->setPixmap(LoadBitmapResource(IDB_LAUNCHER_BANNER));
     banner->setScaledContents(true);
 
     auto* group = new QGroupBox(this);

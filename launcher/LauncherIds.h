@@ -10,11 +10,11 @@
 namespace zorva {
 
 // Resources.
-inline constexpr int IDD_LAUNCHER = 102;   // the window (about window and icon owner)
-inline constexpr int IDI_PROGRAM = 128;    // icon of the program file
-inline constexpr int IDB_BANNER = 129;     // banner of the about window
-inline constexpr int IDI_TRAY = 130;       // icon of the window and the notification area
-inline constexpr int IDR_TRAY_MENU = 131;  // the icon's pop-up menu
+inline constexpr int IDD_LAUNCHER = 102;         // the window (about window and icon owner)
+inline constexpr int IDI_PROGRAM = 128;          // icon of the program file
+inline constexpr int IDB_LAUNCHER_BANNER = 129;  // banner of the about window
+inline constexpr int IDI_TRAY = 130;             // icon of the window and the notification area
+inline constexpr int IDR_TRAY_MENU = 131;        // the icon's pop-up menu
 inline constexpr int IDC_NOTICE_GROUP = 2007;
 
 // Menu commands.

@@ -6,6 +6,7 @@
 #include <cassert>
 
 #include "common/PeerAccess.h"
+#include "common/ServedConnection.h"
 #include "launcher/LoopbackPeerOwner.h"
 #include "launcher/PlayerStart.h"
 #include "launcher/ServiceDecision.h"
@@ -15,14 +16,6 @@ namespace zorva {
 namespace {
 
 enum class ServeResult { Ended, CommandDone };
-
-// The events take their times as milliseconds, the socket as seconds.
-int WholeMilliseconds(std::chrono::milliseconds time) {
-    return static_cast<int>(time.count());
-}
-int WholeSeconds(std::chrono::seconds time) {
-    return static_cast<int>(time.count());
-}
 
 // The launcher closes its connections itself, which would leave them in
 // TIME_WAIT on the server port for a minute, and no listener can take a port
@@ -38,10 +31,9 @@ void LeaveNothingBehindOnClose(SocketHandle handle) {
 ServeResult Serve(ServiceState& state, PeerRights rights) {
     std::array<std::uint8_t, LAUNCHER_MAX_PAYLOAD> buffer{};
     while (state.running) {
-        if (state.connection.ReceiveExact(buffer.data(), HEADER_SIZE,
-                                          WholeSeconds(RECEIVE_TIMEOUT)) < 0) {
+        if (state.connection.ReceiveExact(buffer.data(), HEADER_SIZE, RECEIVE_TIMEOUT) < 0) {
             if (state.connection.LastError() == NETERR_TIMEOUT || !state.running) {
-                state.wakeup.SleepFor(WholeMilliseconds(TIMEOUT_RETRY));
+                state.wakeup.SleepFor(TIMEOUT_RETRY);
                 continue;
             }
             return ServeResult::Ended;  // already closed by the socket object
@@ -51,8 +43,8 @@ ServeResult Serve(ServiceState& state, PeerRights rights) {
             case HeaderAction::ReadAndDrop:
                 assert(header.length <= buffer.size());
                 // A payload not there in time would be read as headers.
-                if (state.connection.ReceiveExact(buffer.data(), header.length,
-                                                  WholeSeconds(RECEIVE_TIMEOUT)) != header.length) {
+                if (state.connection.ReceiveExact(buffer.data(), header.length, RECEIVE_TIMEOUT) !=
+                    header.length) {
                     state.connection.Close();
                     return ServeResult::Ended;
                 }
@@ -66,7 +58,7 @@ ServeResult Serve(ServiceState& state, PeerRights rights) {
             case HeaderAction::ReleasePort:
                 state.listener.Close();
                 state.connection.Close();
-                state.wakeup.SleepFor(WholeMilliseconds(state.releasePause));
+                state.wakeup.SleepFor(state.releaseHold);
                 return ServeResult::CommandDone;
             case HeaderAction::Ignore:
                 break;
@@ -97,7 +89,7 @@ bool IsPeerAdmittedBySettings(std::uint32_t addressNetworkOrder) {
 void ServiceLoop(ServiceState& state) {
     while (state.running) {
         while (state.hooks.isPlayerRunning()) {
-            if (!state.wakeup.SleepFor(WholeMilliseconds(state.playerPoll)))
+            if (!state.wakeup.SleepFor(state.playerPoll))
                 break;
         }
         if (!state.running)
@@ -107,7 +99,7 @@ void ServiceLoop(ServiceState& state) {
         if (!state.listener.Listen(serverPort)) {
             // Someone else holds the port (or it lingers after the plug-in):
             // try again soon, without spinning.
-            state.wakeup.SleepFor(WholeMilliseconds(LISTEN_RETRY));
+            state.wakeup.SleepFor(LISTEN_RETRY);
             continue;
         }
         // The window may have closed the sockets just before this listen.
@@ -139,9 +131,9 @@ void ServiceLoop(ServiceState& state) {
 }
 
 LauncherService::LauncherService(ServiceHooks hooks, std::chrono::milliseconds playerPoll,
-                                 std::chrono::milliseconds releasePause)
-    : state_(std::make_shared<ServiceState>(std::move(hooks), playerPoll, releasePause)) {
-    assert(playerPoll.count() >= 0 && releasePause.count() >= 0);
+                                 std::chrono::milliseconds releaseHold)
+    : state_(std::make_shared<ServiceState>(std::move(hooks), playerPoll, releaseHold)) {
+    assert(playerPoll.count() >= 0 && releaseHold.count() >= 0);
 }
 
 LauncherService::~LauncherService() {
@@ -170,7 +162,7 @@ bool LauncherService::Stop(std::chrono::milliseconds wait) {
     state_->wakeup.RequestStop();
     state_->listener.Close();
     state_->connection.Close();
-    if (state_->stopped.Wait(WholeMilliseconds(wait))) {
+    if (state_->stopped.Wait(wait)) {
         thread_.join();
         return true;
     }

@@ -21,11 +21,10 @@
 namespace zorva {
 
 inline constexpr std::chrono::milliseconds PLAYER_POLL{1000};
-inline constexpr std::chrono::milliseconds RELEASE_PAUSE = std::chrono::seconds(10);
+// How long the launcher leaves the port alone after it released it or
+// started the player.
+inline constexpr std::chrono::milliseconds RELEASE_HOLD = std::chrono::seconds(10);
 inline constexpr std::chrono::milliseconds STOP_WAIT{2000};
-// The socket's time-outs are in whole seconds.
-inline constexpr std::chrono::seconds RECEIVE_TIMEOUT{5};
-inline constexpr std::chrono::milliseconds TIMEOUT_RETRY{20};
 // Pause before the next try when the port cannot be bound.
 inline constexpr std::chrono::milliseconds LISTEN_RETRY{100};
 
@@ -52,12 +51,12 @@ bool IsPeerAdmittedBySettings(std::uint32_t addressNetworkOrder);
 
 struct ServiceState {
     ServiceState(ServiceHooks serviceHooks, std::chrono::milliseconds poll,
-                 std::chrono::milliseconds pause)
-        : hooks(std::move(serviceHooks)), playerPoll(poll), releasePause(pause) {}
+                 std::chrono::milliseconds hold)
+        : hooks(std::move(serviceHooks)), playerPoll(poll), releaseHold(hold) {}
 
     const ServiceHooks hooks;
     const std::chrono::milliseconds playerPoll;
-    const std::chrono::milliseconds releasePause;
+    const std::chrono::milliseconds releaseHold;
     std::atomic<bool> running{false};
     Event stopped;     // auto-reset; set by the loop as its last act
     StopToken wakeup;  // cuts the loop's sleeps short when the window stops it
@@ -71,10 +70,10 @@ void ServiceLoop(ServiceState& state);
 
 class LauncherService {
 public:
-    // `playerPoll` and `releasePause` are not negative.
+    // `playerPoll` and `releaseHold` are not negative.
     explicit LauncherService(ServiceHooks hooks = DefaultServiceHooks(),
                              std::chrono::milliseconds playerPoll = PLAYER_POLL,
-                             std::chrono::milliseconds releasePause = RELEASE_PAUSE);
+                             std::chrono::milliseconds releaseHold = RELEASE_HOLD);
     ~LauncherService();
     LauncherService(const LauncherService&) = delete;
     LauncherService& operator=(const LauncherService&) = delete;

@@ -5,8 +5,9 @@
 
 namespace zorva {
 
-WaitOutcome SleepingConditionWait::Wait(const std::function<bool()>& done, int limitMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+WaitOutcome SleepingConditionWait::Wait(const std::function<bool()>& done,
+                                        std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return WaitOutcome::TimedOut;

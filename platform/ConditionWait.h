@@ -20,14 +20,15 @@ inline constexpr std::chrono::milliseconds CONDITION_POLL{200};
 class ConditionWait {
 public:
     virtual ~ConditionWait() = default;
-    // Tests `done` at once and every CONDITION_POLL until `limitMs`.
-    virtual WaitOutcome Wait(const std::function<bool()>& done, int limitMs) = 0;
+    // Tests `done` at once and every CONDITION_POLL until `limit` has passed.
+    virtual WaitOutcome Wait(const std::function<bool()>& done,
+                             std::chrono::milliseconds limit) = 0;
 };
 
 // Sleeps between the tests; never Quit. For programs without an event loop.
 class SleepingConditionWait final : public ConditionWait {
 public:
-    WaitOutcome Wait(const std::function<bool()>& done, int limitMs) override;
+    WaitOutcome Wait(const std::function<bool()>& done, std::chrono::milliseconds limit) override;
 };
 
 }  // namespace zorva

@@ -15,9 +15,9 @@ void Event::Reset() {
     set_ = false;
 }
 
-bool Event::Wait(int timeoutMs) {
+bool Event::Wait(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    if (!changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return set_; }))
+    if (!changed_.wait_for(lock, timeout, [this] { return set_; }))
         return false;
     if (!manualReset_)
         set_ = false;
@@ -42,9 +42,9 @@ bool StopToken::StopRequested() const {
     return stop_;
 }
 
-bool StopToken::SleepFor(int ms) const {
+bool StopToken::SleepFor(std::chrono::milliseconds time) const {
     std::unique_lock lock(mutex_);
-    return !changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stop_; });
+    return !changed_.wait_for(lock, time, [this] { return stop_; });
 }
 
 }  // namespace zorva

@@ -13,9 +13,9 @@ public:
     explicit Event(bool manualReset = false) : manualReset_(manualReset) {}
     void Set();
     void Reset();
-    // True when the event was set within `timeoutMs` (consumes it unless
+    // True when the event was set within `timeout` (consumes it unless
     // manual-reset).
-    bool Wait(int timeoutMs);
+    bool Wait(std::chrono::milliseconds timeout);
 
 private:
     std::mutex mutex_;
@@ -29,8 +29,8 @@ public:
     void RequestStop();
     void Clear();
     bool StopRequested() const;
-    // Sleeps `ms` unless stop is requested; false when woken by a stop.
-    bool SleepFor(int ms) const;
+    // Sleeps `time` unless stop is requested; false when woken by a stop.
+    bool SleepFor(std::chrono::milliseconds time) const;
 
 private:
     mutable std::mutex mutex_;

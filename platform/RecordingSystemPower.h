@@ -15,7 +15,7 @@ class RecordingSystemPower : public SystemPower {
 public:
     struct Request {
         bool restart = false;
-        int delaySeconds = 0;
+        std::chrono::seconds delay{0};
         std::string notice;
     };
 
@@ -23,7 +23,7 @@ public:
         : allowed_(allowed), logFile_(std::move(logFile)) {}
 
     bool IsAllowed(bool restart) override;
-    bool Schedule(bool restart, int delaySeconds, const std::string& notice) override;
+    bool Schedule(bool restart, std::chrono::seconds delay, const std::string& notice) override;
     std::vector<Request> Requests() const;
 
 private:

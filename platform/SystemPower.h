@@ -3,6 +3,7 @@
 // users. The Linux implementation asks systemd-logind; tests and demos use a
 // recording double. Nothing in tests may reach the real one.
 
+#include <chrono>
 #include <string>
 
 namespace zorva {
@@ -12,9 +13,9 @@ public:
     virtual ~SystemPower() = default;
     // Whether this user may power off (restart = false) or reboot.
     virtual bool IsAllowed(bool restart) = 0;
-    // Schedules the power-off or reboot `delaySeconds` ahead with `notice`
+    // Schedules the power-off or reboot `delay` ahead with `notice`
     // (UTF-8) shown to logged-in users. False when it was refused.
-    virtual bool Schedule(bool restart, int delaySeconds, const std::string& notice) = 0;
+    virtual bool Schedule(bool restart, std::chrono::seconds delay, const std::string& notice) = 0;
 };
 
 }  // namespace zorva

@@ -4,33 +4,19 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "platform/qt/TrianglePath.h"
+
 namespace zorva {
 namespace {
 
 constexpr int SIZE = 64;
-
-QPainterPath Triangle(qreal left, qreal right, qreal top, qreal bottom, bool pointsRight) {
-    QPainterPath path;
-    const qreal middle = (top + bottom) / 2;
-    if (pointsRight) {
-        path.moveTo(left, top);
-        path.lineTo(right, middle);
-        path.lineTo(left, bottom);
-    } else {
-        path.moveTo(right, top);
-        path.lineTo(left, middle);
-        path.lineTo(right, bottom);
-    }
-    path.closeSubpath();
-    return path;
-}
 
 void Draw(QPainter& painter, TransportSymbol symbol, const QColor& color) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     switch (symbol) {
         case TransportSymbol::Play:
-            painter.drawPath(Triangle(18, 52, 12, 52, true));
+            painter.drawPath(TrianglePath(18, 12, 52, 52, true));
             break;
         case TransportSymbol::Pause:
             painter.drawRoundedRect(QRectF(16, 12, 11, 40), 2, 2);
@@ -41,10 +27,10 @@ void Draw(QPainter& painter, TransportSymbol symbol, const QColor& color) {
             break;
         case TransportSymbol::Previous:
             painter.drawRect(QRectF(12, 14, 7, 36));
-            painter.drawPath(Triangle(19, 52, 14, 50, false));
+            painter.drawPath(TrianglePath(19, 14, 52, 50, false));
             break;
         case TransportSymbol::Next:
-            painter.drawPath(Triangle(12, 45, 14, 50, true));
+            painter.drawPath(TrianglePath(12, 14, 45, 50, true));
             painter.drawRect(QRectF(45, 14, 7, 36));
             break;
         case TransportSymbol::Volume: {

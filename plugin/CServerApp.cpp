@@ -73,7 +73,7 @@ bool CServerApp::AwaitReadableSettings() {
     auto readable = [&file] { return ProbeStore(file) != StoreState::Busy; };
     SleepingConditionWait sleeping;
     ConditionWait& wait = env_.storeWait ? *env_.storeWait : sleeping;
-    if (wait.Wait(readable, static_cast<int>(env_.storeWaitLimit.count())) == WaitOutcome::Quit)
+    if (wait.Wait(readable, env_.storeWaitLimit) == WaitOutcome::Quit)
         return false;
     switch (ProbeStore(file)) {
         case StoreState::Open:
@@ -156,7 +156,7 @@ void CServerApp::JoinThread(std::thread& thread, Event& done) {
     assert(thread.get_id() != std::this_thread::get_id());
     // Each thread ends well within this once woken; the join afterwards
     // also covers one that overran it, so no thread outlives the library.
-    done.Wait(static_cast<int>(THREAD_STOP_WAIT.count()));
+    done.Wait(THREAD_STOP_WAIT);
     thread.join();
 }
 

@@ -56,7 +56,7 @@ bool ClientChannel::SendWhole(std::span<const std::uint8_t> bytes) {
     // kilobytes at the most.
     assert(bytes.size() <= INT_MAX);
     const auto length = static_cast<int>(bytes.size());
-    return client.SendExact(bytes.data(), length, static_cast<int>(SEND_TIMEOUT.count())) == length;
+    return client.SendExact(bytes.data(), length, SEND_TIMEOUT) == length;
 }
 
 void ClientChannel::MarkStatusDue() {
@@ -79,7 +79,7 @@ void ClientChannel::SendStatus(std::span<const std::uint8_t> record, std::uint32
 }
 
 bool ClientChannel::WaitStatusWake(std::chrono::milliseconds timeout) {
-    return statusWake_.Wait(static_cast<int>(timeout.count()));
+    return statusWake_.Wait(timeout);
 }
 
 }  // namespace zorva

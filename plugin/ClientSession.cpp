@@ -4,6 +4,7 @@
 #include <cassert>
 #include <chrono>
 
+#include "common/ServedConnection.h"
 #include "plugin/LauncherPort.h"
 #include "protocol/Packet.h"
 
@@ -11,17 +12,12 @@ namespace zorva {
 
 namespace {
 
-constexpr std::chrono::milliseconds COMMAND_RETRY_PAUSE{20};
 // A failed Accept leaves the listener closed; the loop waits this long
 // before it listens again rather than spinning on the dead socket.
 constexpr std::chrono::milliseconds ACCEPT_RETRY_PAUSE{1000};
 
 const char* const NO_WINDOW_TEXT = "Konnte Winamp Fenster nicht finden :-(";
 const char* const LISTEN_FAILED_TEXT = "Der Zorva-Server konnte nicht gestartet werden: ";
-
-bool Pause(const StopToken& stop, std::chrono::milliseconds pause) {
-    return stop.SleepFor(static_cast<int>(pause.count()));
-}
 
 }  // namespace
 
@@ -58,7 +54,7 @@ void ClientSession::ServerLoop() {
     while (serverRunning) {
         const SocketHandle connection = listener.Accept();
         if (connection == INVALID_SOCKET_HANDLE) {
-            if (Pause(stop_, ACCEPT_RETRY_PAUSE))
+            if (stop_.SleepFor(ACCEPT_RETRY_PAUSE))
                 OpenListener();
             continue;
         }
@@ -120,12 +116,11 @@ void ClientSession::ServeConnection(SocketHandle connection) {
 
 void ClientSession::CommandLoop() {
     CNetSocket& client = channel_.Connection();
-    const auto receiveTimeout = static_cast<int>(RECEIVE_TIMEOUT.count());
     std::array<std::uint8_t, MAX_DISCARD_BYTES> buffer{};
     while (serverRunning) {
-        if (client.ReceiveExact(buffer.data(), COMMAND_PACKET_SIZE, receiveTimeout) < 0) {
+        if (client.ReceiveExact(buffer.data(), COMMAND_PACKET_SIZE, RECEIVE_TIMEOUT) < 0) {
             if (client.LastError() == NETERR_TIMEOUT && serverRunning) {
-                Pause(stop_, COMMAND_RETRY_PAUSE);
+                stop_.SleepFor(TIMEOUT_RETRY);
                 continue;
             }
             return;  // the socket has closed itself
@@ -139,7 +134,7 @@ void ClientSession::CommandLoop() {
                 // Bytes announced but not there in time would be read as
                 // the next commands.
                 if (client.ReceiveExact(buffer.data(), static_cast<int>(command.argument),
-                                        receiveTimeout) != static_cast<int>(command.argument)) {
+                                        RECEIVE_TIMEOUT) != static_cast<int>(command.argument)) {
                     client.Close();
                     return;
                 }

@@ -15,7 +15,7 @@ void ReleaseLauncherPort() {
 void ReleaseLauncherPort(const StopToken& stop) {
     CNetSocket launcher;
     if (SendOneHeader(launcher, "localhost", ReadConfiguredServerPort(), {CMD_RELEASE_PORT, 0}))
-        stop.SleepFor(static_cast<int>(RELEASE_PAUSE.count()));
+        stop.SleepFor(RELEASE_PAUSE);
 }
 
 }  // namespace zorva

@@ -22,7 +22,6 @@ inline constexpr const char* MESSAGE_CAPTION = "Zorva";
 inline constexpr std::chrono::milliseconds THREAD_STOP_WAIT{1000};
 // The socket's time-outs are in whole seconds.
 inline constexpr std::chrono::seconds SEND_TIMEOUT{5};
-inline constexpr std::chrono::seconds RECEIVE_TIMEOUT{5};
 inline constexpr std::chrono::milliseconds RELEASE_PAUSE{500};
 // How long the server thread keeps asking a launcher for the port (one
 // release request and listen every RELEASE_PAUSE) before it reports the

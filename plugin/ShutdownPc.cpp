@@ -31,7 +31,7 @@ void ClientSession::ShutdownPc(bool restart, bool startPlayerAfterRestart) {
         key.SetKeyPath(ZORVA_KEY_PATH);
         key.WriteDword("ReWinamp", 1);
     }
-    env_.power->Schedule(restart, static_cast<int>(SHUTDOWN_DELAY.count()), notice);
+    env_.power->Schedule(restart, SHUTDOWN_DELAY, notice);
 }
 
 }  // namespace zorva

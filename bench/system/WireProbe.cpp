@@ -56,7 +56,7 @@ constexpr std::uint16_t PKT_PLAYLIST_END = 0x60F6;
 constexpr std::uint16_t CMD_SET_VOLUME = 0x40F5;
 constexpr std::uint16_t CMD_GET_PLAYLIST = 0x60F0;
 constexpr std::uint16_t PROBE_CODE = 0x0000;  // unknown: makes a status record due
-constexpr int IO_TIMEOUT_MS = 30000;
+constexpr std::chrono::milliseconds IO_TIMEOUT{30000};
 
 double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -96,10 +96,10 @@ public:
         return Send(packet, sizeof packet);
     }
     // Appends what arrives to `into`, in blocks; false on close, error or
-    // IO_TIMEOUT_MS of silence.
+    // IO_TIMEOUT of silence.
     bool ReceiveMore(std::vector<std::uint8_t>& into) {
         pollfd watched{fd_, POLLIN, 0};
-        if (::poll(&watched, 1, IO_TIMEOUT_MS) != 1)
+        if (::poll(&watched, 1, static_cast<int>(IO_TIMEOUT.count())) != 1)
             return false;
         const std::size_t old = into.size();
         into.resize(old + 256 * 1024);
@@ -300,9 +300,9 @@ int ZorvaCommand(std::uint16_t port, int runs) {
     return 0;
 }
 
-int ZorvaReady(std::uint16_t port, std::int32_t entries, long long sinceNs, int timeoutSeconds) {
-    const auto since = std::chrono::system_clock::time_point(std::chrono::nanoseconds(sinceNs));
-    const auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+int ZorvaReady(std::uint16_t port, std::int32_t entries,
+               std::chrono::system_clock::time_point since, std::chrono::seconds timeout) {
+    const auto deadline = Clock::now() + timeout;
     while (Clock::now() < deadline) {
         Connection connection;
         if (connection.Open(port)) {
@@ -432,8 +432,10 @@ int main(int argc, char** argv) {
     if (what == "zorva-command")
         return ZorvaCommand(port, static_cast<int>(number(3)));
     if (what == "zorva-ready" && argc == 6)
-        return ZorvaReady(port, static_cast<std::int32_t>(number(3)), number(4),
-                          static_cast<int>(number(5)));
+        return ZorvaReady(
+            port, static_cast<std::int32_t>(number(3)),
+            std::chrono::system_clock::time_point(std::chrono::nanoseconds(number(4))),
+            std::chrono::seconds(number(5)));
     if (what == "time-process" && argc >= 5 && std::string_view(argv[3]) == "--")
         return TimeProcess(static_cast<int>(number(2)), argv + 4);
     if (what == "cpu")

@@ -56,7 +56,7 @@ void ClientConnection::Disconnect() {
     // read for the user's doing, not a loss. It ends at its next loop test
     // and is joined before the next connection.
     serverSocket_.Close();
-    receiveDone_.Wait(static_cast<int>(DISCONNECT_WAIT.count()));
+    receiveDone_.Wait(DISCONNECT_WAIT);
     ResetStatus();
     SetDisplayState(DISPLAY_NO_CONNECTION);
 }
@@ -75,7 +75,7 @@ void ClientConnection::CloseConnection() {
     closing_.RequestStop();
     if (connected_.exchange(false)) {
         serverSocket_.Close();
-        receiveDone_.Wait(static_cast<int>(DISCONNECT_WAIT.count()));
+        receiveDone_.Wait(DISCONNECT_WAIT);
     }
     // A connect without a time-out (a dotted address, the start request)
     // ends only when its socket is closed. A close that comes before the
@@ -110,8 +110,7 @@ bool ClientConnection::SendCommand(std::uint16_t code, std::uint32_t argument) {
     int sent;
     {
         std::lock_guard lock(sendMutex_);
-        sent = serverSocket_.SendExact(packet.data(), COMMAND_PACKET_SIZE,
-                                       static_cast<int>(CLIENT_TIMEOUT.count()));
+        sent = serverSocket_.SendExact(packet.data(), COMMAND_PACKET_SIZE, CLIENT_TIMEOUT);
     }
     if (sent == COMMAND_PACKET_SIZE) {
         return true;
@@ -129,8 +128,7 @@ bool ClientConnection::RequestPlayerStartOn(CNetSocket& launcher, const StopToke
     const ConnectionSettings settings = settings_.Read();
     const std::string host = Utf16ToAnsi(settings.remoteHost);
     return SendOneHeader(launcher, host.c_str(), static_cast<std::uint16_t>(settings.remotePort),
-                         {CMD_START_PLAYER, 0},
-                         [&stop] { stop.SleepFor(static_cast<int>(START_PLAYER_HOLD.count())); });
+                         {CMD_START_PLAYER, 0}, [&stop] { stop.SleepFor(START_PLAYER_HOLD); });
 }
 
 bool ClientConnection::Connected() const {
@@ -194,7 +192,7 @@ void ClientConnection::ConnectThread() {
     }
     if (options.startWinamp != 0) {
         while (!RequestPlayerStartOn(launcherSocket_, attemptStop_)) {
-            if (!attemptStop_.SleepFor(static_cast<int>(START_PLAYER_RETRY.count()))) {
+            if (!attemptStop_.SleepFor(START_PLAYER_RETRY)) {
                 break;
             }
         }
@@ -210,7 +208,7 @@ void ClientConnection::ConnectThread() {
     const std::string host = Utf16ToAnsi(target.remoteHost);
     const bool ok =
         serverSocket_.Connect(host.c_str(), static_cast<std::uint16_t>(target.remotePort),
-                              static_cast<int>(CLIENT_TIMEOUT.count()), IPPROTO_TCP_NUMBER);
+                              CLIENT_TIMEOUT, IPPROTO_TCP_NUMBER);
     if (!ok) {
         // Read before the display changes: a caller that closes as soon as it
         // sees "no connection" must not swallow the reason.

@@ -22,11 +22,10 @@ int StreamReader::ReceiveExact(void* target, int length, std::chrono::seconds ti
         end_ -= begin_;
         begin_ = 0;
         buffer_.resize(std::max(block_, wanted));
-        const auto timeoutSeconds = static_cast<int>(timeout.count());
         while (end_ < wanted) {
             assert(end_ < buffer_.size());
-            const int received = socket_.Receive(
-                buffer_.data() + end_, static_cast<int>(buffer_.size() - end_), timeoutSeconds);
+            const int received = socket_.Receive(buffer_.data() + end_,
+                                                 static_cast<int>(buffer_.size() - end_), timeout);
             if (received < 0)
                 return -1;
             end_ += static_cast<std::size_t>(received);

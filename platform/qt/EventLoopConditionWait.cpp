@@ -8,11 +8,12 @@
 
 namespace zorva {
 
-WaitOutcome EventLoopConditionWait::Wait(const std::function<bool()>& done, int limitMs) {
+WaitOutcome EventLoopConditionWait::Wait(const std::function<bool()>& done,
+                                         std::chrono::milliseconds limit) {
     if (done())
         return WaitOutcome::Done;
     if (!QCoreApplication::instance())
-        return SleepingConditionWait().Wait(done, limitMs);
+        return SleepingConditionWait().Wait(done, limit);
     QEventLoop loop;
     QElapsedTimer elapsed;
     elapsed.start();
@@ -21,7 +22,7 @@ WaitOutcome EventLoopConditionWait::Wait(const std::function<bool()>& done, int 
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (done())
             outcome = WaitOutcome::Done;
-        else if (elapsed.hasExpired(limitMs))
+        else if (elapsed.hasExpired(limit.count()))
             outcome = WaitOutcome::TimedOut;
         if (outcome)
             loop.quit();

@@ -9,7 +9,7 @@ namespace zorva {
 
 class EventLoopConditionWait final : public ConditionWait {
 public:
-    WaitOutcome Wait(const std::function<bool()>& done, int limitMs) override;
+    WaitOutcome Wait(const std::function<bool()>& done, std::chrono::milliseconds limit) override;
 };
 
 }  // namespace zorva

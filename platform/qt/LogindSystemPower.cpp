@@ -15,15 +15,17 @@ bool LogindSystemPower::IsAllowed(bool restart) {
            reply.arguments().constFirst().toString() == QStringLiteral("yes");
 }
 
-bool LogindSystemPower::Schedule(bool restart, int delaySeconds, const std::string& notice) {
+bool LogindSystemPower::Schedule(bool restart, std::chrono::seconds delay,
+                                 const std::string& notice) {
     CallLoginManager(QStringLiteral("SetWallMessage"),
                      {QString::fromStdString(notice), QVariant::fromValue(true)});
-    const qint64 whenUsec =
-        (QDateTime::currentMSecsSinceEpoch() + qint64(delaySeconds) * 1000) * 1000;
+    // logind takes the moment as microseconds since the epoch.
+    const std::chrono::microseconds when =
+        std::chrono::milliseconds(QDateTime::currentMSecsSinceEpoch()) + delay;
     const QDBusMessage reply =
         CallLoginManager(QStringLiteral("ScheduleShutdown"),
                          {restart ? QStringLiteral("reboot") : QStringLiteral("poweroff"),
-                          QVariant::fromValue(static_cast<qulonglong>(whenUsec))});
+                          QVariant::fromValue(static_cast<qulonglong>(when.count()))});
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 

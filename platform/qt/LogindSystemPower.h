@@ -16,9 +16,9 @@ public:
     // challenge, so "challenge" is as good as "no".
     bool IsAllowed(bool restart) override;
     // Sets the wall message (the notice to logged-in users), then schedules
-    // the power-off or reboot `delaySeconds` ahead. The notice is best
+    // the power-off or reboot `delay` ahead. The notice is best
     // effort; the result is the scheduling's.
-    bool Schedule(bool restart, int delaySeconds, const std::string& notice) override;
+    bool Schedule(bool restart, std::chrono::seconds delay, const std::string& notice) override;
 };
 
 }  // namespace zorva

@@ -4,15 +4,30 @@
 #pragma once
 
 #include <QColor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QString>
+#include <cstdio>
+#include <functional>
 
 namespace marks {
 
 inline const QColor kAccent(255, 187, 45);
 inline const QColor kLauncherInk(28, 36, 58);
+
+// A picture program's main: `draw` gets the folder the pictures go to (the
+// one argument the programs take) and tells whether it wrote them all.
+inline int Run(int argc, char** argv, const std::function<bool(const QString& folder)>& draw) {
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+        return 2;
+    }
+    return draw(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+}
 
 inline QImage Canvas(int width, int height,
                      QImage::Format format = QImage::Format_ARGB32_Premultiplied) {

@@ -13,11 +13,13 @@
 #include <cstdio>
 
 #include "Marks.h"
+#include "platform/qt/TrianglePath.h"
 
 namespace {
 
 using marks::Canvas;
 using marks::kAccent;
+using zorva::TrianglePath;
 const QColor kInk(38, 28, 14);  // glyphs on the accent face
 
 bool Save(const QImage& image, const QString& dir, const QString& name) {
@@ -41,22 +43,6 @@ QImage TransportIcon(const QPainterPath& glyph) {
     p.end();
     // 256 colours, as the handheld's icons have.
     return image.convertToFormat(QImage::Format_Indexed8).convertToFormat(QImage::Format_ARGB32);
-}
-
-QPainterPath Triangle(qreal left, qreal top, qreal right, qreal bottom, bool pointsRight) {
-    QPainterPath path;
-    const qreal middle = (top + bottom) / 2;
-    if (pointsRight) {
-        path.moveTo(left, top);
-        path.lineTo(right, middle);
-        path.lineTo(left, bottom);
-    } else {
-        path.moveTo(right, top);
-        path.lineTo(left, middle);
-        path.lineTo(right, bottom);
-    }
-    path.closeSubpath();
-    return path;
 }
 
 QPainterPath Bar(qreal left, qreal top, qreal width, qreal height) {
@@ -142,7 +128,8 @@ QImage Banner() {
     p.setBrush(disc);
     p.drawEllipse(centre, 30, 30);
     p.setBrush(kAccent);
-    p.drawPath(Triangle(centre.x() - 9, centre.y() - 14, centre.x() + 15, centre.y() + 14, true));
+    p.drawPath(
+        TrianglePath(centre.x() - 9, centre.y() - 14, centre.x() + 15, centre.y() + 14, true));
     QPen arc(kInk, 3);
     arc.setCapStyle(Qt::RoundCap);
     p.setPen(arc);
@@ -171,31 +158,29 @@ QImage Banner() {
     return image;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
-        return 2;
-    }
-    const QString dir = QString::fromLocal8Bit(argv[1]);
+bool DrawAll(const QString& dir) {
     bool ok = true;
     ok &= Save(marks::Client(16, 1, 1.6), dir, QStringLiteral("icon128-16.png"));
     ok &= Save(marks::Client(32, 1, 1.6), dir, QStringLiteral("icon128-32.png"));
-    ok &= Save(TransportIcon(Triangle(7, 4, 20, 20, true)), dir, QStringLiteral("icon134.png"));
+    ok &= Save(TransportIcon(TrianglePath(7, 4, 20, 20, true)), dir, QStringLiteral("icon134.png"));
     ok &= Save(TransportIcon(Bar(6, 5, 4.5, 14).united(Bar(13.5, 5, 4.5, 14))), dir,
                QStringLiteral("icon135.png"));
     ok &= Save(TransportIcon(Bar(6, 6, 12, 12)), dir, QStringLiteral("icon136.png"));
-    ok &= Save(TransportIcon(Triangle(3, 6, 11, 18, true)
-                                 .united(Triangle(10, 6, 18, 18, true))
+    ok &= Save(TransportIcon(TrianglePath(3, 6, 11, 18, true)
+                                 .united(TrianglePath(10, 6, 18, 18, true))
                                  .united(Bar(18, 6, 3, 12))),
                dir, QStringLiteral("icon137.png"));
     ok &= Save(TransportIcon(Bar(3, 6, 3, 12)
-                                 .united(Triangle(6, 6, 14, 18, false))
-                                 .united(Triangle(13, 6, 21, 18, false))),
+                                 .united(TrianglePath(6, 6, 14, 18, false))
+                                 .united(TrianglePath(13, 6, 21, 18, false))),
                dir, QStringLiteral("icon138.png"));
     ok &= Save(Banner(), dir, QStringLiteral("bitmap131.png"));
     ok &= Save(NowPlayingBackground(), dir, QStringLiteral("bitmap144.png"));
-    return ok ? 0 : 1;
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return marks::Run(argc, argv, DrawAll);
 }

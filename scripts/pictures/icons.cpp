@@ -47,15 +47,7 @@ QImage Player(int size) {
     return image;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
-        return 2;
-    }
-    const QString dir = QString::fromLocal8Bit(argv[1]);
+bool DrawAll(const QString& dir) {
     bool ok = true;
     for (int size : {16, 32, 48, 64, 128, 256}) {
         const QString folder = QStringLiteral("%1/%2x%2/").arg(dir).arg(size);
@@ -72,5 +64,11 @@ int main(int argc, char** argv) {
             }
         }
     }
-    return ok ? 0 : 1;
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return marks::Run(argc, argv, DrawAll);
 }

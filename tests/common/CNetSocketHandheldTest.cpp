@@ -25,24 +25,24 @@ TEST(CNetSocketHandheld, CountersRunOnAcrossCloseAndReconnect) {
     CNetSocket socket;
     char buffer[16] = {};
 
-    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.port(), 5, TCP));
+    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.Port(), 5s, TCP));
     Fd peer = listener.Accept();
-    EXPECT_EQ(socket.SendExact("hello", 5, 5), 5);
+    EXPECT_EQ(socket.SendExact("hello", 5, 5s), 5);
     ASSERT_TRUE(test::SendRaw(peer.get(), "abc"));
-    EXPECT_EQ(socket.ReceiveExact(buffer, 3, 5), 3);
+    EXPECT_EQ(socket.ReceiveExact(buffer, 3, 5s), 3);
     EXPECT_TRUE(socket.Close());
     EXPECT_EQ(socket.ByteCount(true), 5u);
     EXPECT_EQ(socket.ByteCount(false), 3u);
 
     // Failed calls move nothing and count nothing.
-    EXPECT_EQ(socket.Send("x", 1, 5), -1);
-    EXPECT_EQ(socket.Receive(buffer, 1, 5), -1);
+    EXPECT_EQ(socket.Send("x", 1, 5s), -1);
+    EXPECT_EQ(socket.Receive(buffer, 1, 5s), -1);
 
-    ASSERT_TRUE(socket.Connect("127.0.0.1", listener.port(), 5, TCP));
+    ASSERT_TRUE(socket.Connect("127.0.0.1", listener.Port(), 5s, TCP));
     peer = listener.Accept();
-    EXPECT_EQ(socket.SendExact("hi", 2, 5), 2);
+    EXPECT_EQ(socket.SendExact("hi", 2, 5s), 2);
     ASSERT_TRUE(test::SendRaw(peer.get(), "0123456789"));
-    EXPECT_EQ(socket.ReceiveExact(buffer, 10, 5), 10);
+    EXPECT_EQ(socket.ReceiveExact(buffer, 10, 5s), 10);
 
     EXPECT_EQ(socket.ByteCount(true), 7u);
     EXPECT_EQ(socket.ByteCount(false), 13u);
@@ -54,13 +54,13 @@ TEST(CNetSocketHandheld, CountersRunOnAcrossCloseAndReconnect) {
 TEST(CNetSocketHandheld, ReceiveAndSendApplyNoTimeout) {
     LoopbackListener listener;
     CNetSocket socket;
-    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.port(), 0, TCP));
+    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.Port(), NO_TIMEOUT, TCP));
     Fd peer = listener.Accept();
     test::g_timeoutOptionCalls.Reset();
 
     auto received = std::async(std::launch::async, [&] {
         char buffer[4] = {};
-        const int got = socket.ReceiveExact(buffer, 4, 1);
+        const int got = socket.ReceiveExact(buffer, 4, 1s);
         return std::make_pair(got, std::string(buffer, 4));
     });
     EXPECT_EQ(received.wait_for(1500ms), std::future_status::timeout);
@@ -68,7 +68,7 @@ TEST(CNetSocketHandheld, ReceiveAndSendApplyNoTimeout) {
     ASSERT_EQ(received.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(received.get(), std::make_pair(4, std::string("late")));
 
-    EXPECT_EQ(socket.SendExact("ok", 2, 5), 2);
+    EXPECT_EQ(socket.SendExact("ok", 2, 5s), 2);
     const auto& calls = test::g_timeoutOptionCalls;
     EXPECT_EQ(calls.receiveReads.load() + calls.receiveWrites.load(), 0);
     EXPECT_EQ(calls.sendReads.load() + calls.sendWrites.load(), 0);
@@ -77,11 +77,11 @@ TEST(CNetSocketHandheld, ReceiveAndSendApplyNoTimeout) {
 TEST(CNetSocketHandheld, OrderlyCloseByThePeer) {
     LoopbackListener listener;
     CNetSocket socket;
-    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.port(), 0, TCP));
+    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.Port(), NO_TIMEOUT, TCP));
     listener.Accept().Reset();
 
     char buffer[4] = {};
-    EXPECT_EQ(socket.ReceiveExact(buffer, 4, 5), -1);
+    EXPECT_EQ(socket.ReceiveExact(buffer, 4, 5s), -1);
     EXPECT_EQ(socket.LastError(), NETERR_NONE);
     EXPECT_EQ(socket.ErrorText(), u"Unbekannter Fehler");
     EXPECT_EQ(socket.ByteCount(false), 0u);
@@ -91,22 +91,22 @@ TEST(CNetSocketHandheld, PeerClosedSeesTheHangUpPastUnreadData) {
     LoopbackListener listener;
     CNetSocket socket;
     EXPECT_TRUE(socket.PeerClosed()) << "no socket";
-    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.port(), 0, TCP));
+    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.Port(), NO_TIMEOUT, TCP));
     Fd peer = listener.Accept();
     ASSERT_TRUE(test::SendRaw(peer.get(), "data"));
     char buffer[2] = {};
-    ASSERT_EQ(socket.ReceiveExact(buffer, 2, 5), 2);  // the rest waits unread
+    ASSERT_EQ(socket.ReceiveExact(buffer, 2, 5s), 2);  // the rest waits unread
     EXPECT_FALSE(socket.PeerClosed());
 
     peer.Reset();
     ASSERT_TRUE(test::WaitUntil([&] { return socket.PeerClosed(); }));
-    EXPECT_EQ(socket.ReceiveExact(buffer, 2, 5), 2) << "the unread data is still there";
+    EXPECT_EQ(socket.ReceiveExact(buffer, 2, 5s), 2) << "the unread data is still there";
     EXPECT_EQ(socket.LastError(), NETERR_NONE);
 }
 
 TEST(CNetSocketHandheld, RefusedConnectShowsTheFixedText) {
     CNetSocket socket;
-    EXPECT_FALSE(socket.Connect("localhost", test::UnusedPort(), 5, TCP));
+    EXPECT_FALSE(socket.Connect("localhost", test::UnusedPort(), 5s, TCP));
     EXPECT_EQ(socket.LastError(), WSAECONNREFUSED);
     EXPECT_EQ(socket.ErrorText(),
               u"Es konnte keine Verbindung hergestellt werden, da der Zielcomputer die "

@@ -30,8 +30,8 @@ constexpr int TCP = IPPROTO_TCP_NUMBER;
 class ConnectedSocket : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(listener.port(), 0);
-        ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.port(), 0, TCP));
+        ASSERT_NE(listener.Port(), 0);
+        ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.Port(), NO_TIMEOUT, TCP));
         peer = listener.Accept();
         ASSERT_GE(peer.get(), 0);
     }
@@ -59,20 +59,20 @@ std::uint16_t ListenOnFreePort(CNetSocket& listener) {
 }
 
 TEST_F(ConnectedSocket, MovesExactBytesBothWaysAndNamesThePeer) {
-    EXPECT_EQ(socket.SendExact("hello", 5, 5), 5);
+    EXPECT_EQ(socket.SendExact("hello", 5, 5s), 5);
     EXPECT_EQ(test::ReceiveRaw(peer.get(), 5), "hello");
 
     ASSERT_TRUE(test::SendRaw(peer.get(), "abc"));
     ASSERT_TRUE(test::SendRaw(peer.get(), "defg"));
     char buffer[7] = {};
-    EXPECT_EQ(socket.ReceiveExact(buffer, 7, 5), 7);
+    EXPECT_EQ(socket.ReceiveExact(buffer, 7, 5s), 7);
     EXPECT_EQ(std::string(buffer, 7), "abcdefg");
 
     std::uint32_t address = 0;
     std::uint16_t port = 0;
     ASSERT_TRUE(socket.PeerAddress(address, port));
     EXPECT_EQ(address, test::Loopback());
-    EXPECT_EQ(port, listener.port());
+    EXPECT_EQ(port, listener.Port());
     EXPECT_EQ(socket.LastError(), NETERR_NONE);
 }
 
@@ -97,7 +97,7 @@ TEST(CNetSocketListen, AcceptsConnectionsAndStaysListening) {
 
         ASSERT_TRUE(test::SendRaw(client.get(), "ping"));
         char buffer[4] = {};
-        EXPECT_EQ(connection.ReceiveExact(buffer, 4, 5), 4);
+        EXPECT_EQ(connection.ReceiveExact(buffer, 4, 5s), 4);
         EXPECT_EQ(std::string(buffer, 4), "ping");
     }
 }
@@ -121,7 +121,7 @@ TEST(CNetSocketListen, HeldPortFailsWithAddressInUseAndLeavesNoSocket) {
 struct RefusedCase {
     const char* name;
     const char* host;  // nullptr: ConnectAddress with the loopback address
-    int timeoutSeconds;
+    std::chrono::seconds timeout;
 };
 
 class RefusedConnect : public ::testing::TestWithParam<RefusedCase> {};
@@ -135,9 +135,9 @@ TEST_P(RefusedConnect, ReportsRefusedWithoutWaitingOutTheTimeout) {
 
     CNetSocket socket;
     const auto start = std::chrono::steady_clock::now();
-    const bool connected =
-        row.host == nullptr ? socket.ConnectAddress(test::Loopback(), port, row.timeoutSeconds, TCP)
-                            : socket.Connect(row.host, port, row.timeoutSeconds, TCP);
+    const bool connected = row.host == nullptr
+                               ? socket.ConnectAddress(test::Loopback(), port, row.timeout, TCP)
+                               : socket.Connect(row.host, port, row.timeout, TCP);
     const auto took = std::chrono::steady_clock::now() - start;
 
     EXPECT_FALSE(connected);
@@ -150,10 +150,10 @@ TEST_P(RefusedConnect, ReportsRefusedWithoutWaitingOutTheTimeout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CNetSocket, RefusedConnect,
-                         ::testing::Values(RefusedCase{"AddressUntimed", nullptr, 0},
-                                           RefusedCase{"AddressTimed", nullptr, 30},
-                                           RefusedCase{"NameTimed", "localhost", 30},
-                                           RefusedCase{"DottedWithTimeout", "127.0.0.1", 30}),
+                         ::testing::Values(RefusedCase{"AddressUntimed", nullptr, NO_TIMEOUT},
+                                           RefusedCase{"AddressTimed", nullptr, 30s},
+                                           RefusedCase{"NameTimed", "localhost", 30s},
+                                           RefusedCase{"DottedWithTimeout", "127.0.0.1", 30s}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // The timed path must leave the socket blocking again: a later untimed
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(CNetSocket, RefusedConnect,
 TEST(CNetSocketConnect, TimedConnectLeavesABlockingSocket) {
     LoopbackListener listener;
     CNetSocket socket;
-    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.port(), 5, TCP));
+    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.Port(), 5s, TCP));
     EXPECT_EQ(socket.LastError(), NETERR_NONE);
     Fd peer = listener.Accept();
 
@@ -172,7 +172,7 @@ TEST(CNetSocketConnect, TimedConnectLeavesABlockingSocket) {
         test::SendRaw(peer.get(), "late");
     });
     char buffer[4] = {};
-    EXPECT_EQ(socket.ReceiveExact(buffer, 4, 0), 4);
+    EXPECT_EQ(socket.ReceiveExact(buffer, 4, NO_TIMEOUT), 4);
     EXPECT_EQ(std::string(buffer, 4), "late");
     late.join();
 }
@@ -180,11 +180,11 @@ TEST(CNetSocketConnect, TimedConnectLeavesABlockingSocket) {
 TEST(CNetSocketConnect, RefusesWhileHoldingASocketAndKeepsIt) {
     LoopbackListener listener;
     CNetSocket socket;
-    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.port(), 0, TCP));
+    ASSERT_TRUE(socket.ConnectAddress(test::Loopback(), listener.Port(), NO_TIMEOUT, TCP));
     Fd peer = listener.Accept();
 
-    EXPECT_FALSE(socket.ConnectAddress(test::Loopback(), listener.port(), 0, TCP));
-    EXPECT_EQ(socket.SendExact("ok", 2, 5), 2);
+    EXPECT_FALSE(socket.ConnectAddress(test::Loopback(), listener.Port(), NO_TIMEOUT, TCP));
+    EXPECT_EQ(socket.SendExact("ok", 2, 5s), 2);
     EXPECT_EQ(test::ReceiveRaw(peer.get(), 2), "ok");
 }
 
@@ -193,10 +193,10 @@ TEST(CNetSocketConnect, RefusesWhileHoldingASocketAndKeepsIt) {
 class FullBacklog : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(listener.port(), 0);
+        ASSERT_NE(listener.Port(), 0);
         for (Fd& filler : fillers) {
             filler.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
-            const sockaddr_in address = test::LoopbackAddress(listener.port());
+            const sockaddr_in address = test::LoopbackAddress(listener.Port());
             ::connect(filler.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
         }
         ASSERT_TRUE(test::WaitUntil([&] { return listener.QueuedConnections() >= 1; }));
@@ -211,13 +211,13 @@ TEST_F(FullBacklog, NameHonoursTheTimeoutButDottedAddressesBlock) {
     CNetSocket dotted;
     CNetSocket shortened;
     auto dottedDone = std::async(
-        std::launch::async, [&] { return dotted.Connect("127.0.0.1", listener.port(), 1, TCP); });
+        std::launch::async, [&] { return dotted.Connect("127.0.0.1", listener.Port(), 1s, TCP); });
     auto shortenedDone = std::async(
-        std::launch::async, [&] { return shortened.Connect("127.1", listener.port(), 1, TCP); });
+        std::launch::async, [&] { return shortened.Connect("127.1", listener.Port(), 1s, TCP); });
 
     CNetSocket named;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(named.Connect("localhost", listener.port(), 1, TCP));
+    EXPECT_FALSE(named.Connect("localhost", listener.Port(), 1s, TCP));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     EXPECT_EQ(named.LastError(), NETERR_TIMEOUT);
     EXPECT_EQ(named.ErrorText(), "Verbindungszeitlimit überschritten");
@@ -237,12 +237,12 @@ TEST_F(FullBacklog, NameHonoursTheTimeoutButDottedAddressesBlock) {
 
 TEST_F(ConnectedSocket, ReceiveTimeoutBeforeAnyByteKeepsTheConnectionInStep) {
     char buffer[6] = {};
-    EXPECT_EQ(socket.ReceiveExact(buffer, 6, 1), -1);
+    EXPECT_EQ(socket.ReceiveExact(buffer, 6, 1s), -1);
     EXPECT_EQ(socket.LastError(), NETERR_TIMEOUT);
     EXPECT_EQ(socket.ErrorText(), "Verbindungszeitlimit überschritten");
 
     ASSERT_TRUE(test::SendRaw(peer.get(), "abcdef"));
-    EXPECT_EQ(socket.ReceiveExact(buffer, 6, 1), 6);
+    EXPECT_EQ(socket.ReceiveExact(buffer, 6, 1s), 6);
     EXPECT_EQ(std::string(buffer, 6), "abcdef");
     EXPECT_TRUE(HoldsSocket());
 }
@@ -252,7 +252,7 @@ TEST_F(ConnectedSocket, ReceiveTimeoutBeforeAnyByteKeepsTheConnectionInStep) {
 TEST_F(ConnectedSocket, TimeoutInTheMiddleOfAnExactReceiveClosesTheConnection) {
     ASSERT_TRUE(test::SendRaw(peer.get(), "abc"));
     char buffer[6] = {};
-    EXPECT_EQ(socket.ReceiveExact(buffer, 6, 1), -1);
+    EXPECT_EQ(socket.ReceiveExact(buffer, 6, 1s), -1);
     EXPECT_EQ(socket.LastError(), WSAETIMEDOUT);
     EXPECT_FALSE(HoldsSocket());
     EXPECT_EQ(test::ReceiveRaw(peer.get(), 1), "");  // the peer sees the close
@@ -263,9 +263,9 @@ TEST_F(ConnectedSocket, TimeoutInTheMiddleOfAnExactReceiveClosesTheConnection) {
 TEST_F(ConnectedSocket, SendTimeoutEndsTheConnectionOnlyPartWayThroughAPacket) {
     const std::vector<char> block(256 * 1024, 'x');
     ASSERT_TRUE(test::WaitUntil(
-        [&] { return socket.Send(block.data(), static_cast<int>(block.size()), 1) == -1; }, 60s));
+        [&] { return socket.Send(block.data(), static_cast<int>(block.size()), 1s) == -1; }, 60s));
     ASSERT_EQ(socket.LastError(), NETERR_TIMEOUT);
-    EXPECT_EQ(socket.SendExact("x", 1, 1), -1);
+    EXPECT_EQ(socket.SendExact("x", 1, 1s), -1);
     EXPECT_EQ(socket.LastError(), NETERR_TIMEOUT);
     EXPECT_TRUE(HoldsSocket());
 
@@ -275,7 +275,7 @@ TEST_F(ConnectedSocket, SendTimeoutEndsTheConnectionOnlyPartWayThroughAPacket) {
     while ((got = ::recv(peer.get(), drained.data(), drained.size(), MSG_DONTWAIT)) > 0) {
     }
     ASSERT_TRUE(test::WaitUntil([&] {
-        return socket.SendExact(block.data(), static_cast<int>(block.size()), 1) == -1 &&
+        return socket.SendExact(block.data(), static_cast<int>(block.size()), 1s) == -1 &&
                socket.LastError() != NETERR_TIMEOUT;
     }));
     EXPECT_EQ(socket.LastError(), WSAETIMEDOUT);
@@ -284,7 +284,7 @@ TEST_F(ConnectedSocket, SendTimeoutEndsTheConnectionOnlyPartWayThroughAPacket) {
 
 TEST_F(ConnectedSocket, CloseKeepsTheLastErrorAndReportsWhetherItIsZero) {
     char byte = 0;
-    ASSERT_EQ(socket.Receive(&byte, 1, 1), -1);
+    ASSERT_EQ(socket.Receive(&byte, 1, 1s), -1);
     ASSERT_EQ(socket.LastError(), NETERR_TIMEOUT);
     EXPECT_FALSE(socket.Close());
     EXPECT_EQ(socket.LastError(), NETERR_TIMEOUT);
@@ -294,7 +294,7 @@ TEST_F(ConnectedSocket, CloseKeepsTheLastErrorAndReportsWhetherItIsZero) {
 TEST_F(ConnectedSocket, OrderlyCloseByThePeerIsErrorZeroAndClosesTheSocket) {
     peer.Reset();
     char buffer[4] = {};
-    EXPECT_EQ(socket.Receive(buffer, 4, 5), -1);
+    EXPECT_EQ(socket.Receive(buffer, 4, 5s), -1);
     EXPECT_EQ(socket.LastError(), NETERR_NONE);
     EXPECT_EQ(socket.ErrorText(), "Unbekannter Fehler");
     EXPECT_FALSE(HoldsSocket());
@@ -303,14 +303,14 @@ TEST_F(ConnectedSocket, OrderlyCloseByThePeerIsErrorZeroAndClosesTheSocket) {
 // One call of 0 bytes is made; a 0 result counts as an orderly close.
 TEST_F(ConnectedSocket, ExactReceiveOfZeroBytesClosesTheConnection) {
     char buffer[1] = {};
-    EXPECT_EQ(socket.ReceiveExact(buffer, 0, 5), -1);
+    EXPECT_EQ(socket.ReceiveExact(buffer, 0, 5s), -1);
     EXPECT_EQ(socket.LastError(), NETERR_NONE);
     EXPECT_FALSE(HoldsSocket());
     EXPECT_EQ(test::ReceiveRaw(peer.get(), 1), "");
 }
 
 TEST_F(ConnectedSocket, ExactSendOfZeroBytesClosesTheConnection) {
-    EXPECT_EQ(socket.SendExact("", 0, 5), -1);
+    EXPECT_EQ(socket.SendExact("", 0, 5s), -1);
     EXPECT_EQ(socket.LastError(), NETERR_NONE);
     EXPECT_FALSE(HoldsSocket());
     EXPECT_EQ(test::ReceiveRaw(peer.get(), 1), "");
@@ -323,7 +323,7 @@ TEST_F(ConnectedSocket, SendToAResetPeerFailsAndClosesWithoutSignal) {
 
     const std::vector<char> block(64 * 1024, 'x');
     ASSERT_TRUE(test::WaitUntil(
-        [&] { return socket.Send(block.data(), static_cast<int>(block.size()), 5) == -1; }));
+        [&] { return socket.Send(block.data(), static_cast<int>(block.size()), 5s) == -1; }));
     EXPECT_EQ(socket.LastError(), WSAECONNRESET);
     EXPECT_FALSE(HoldsSocket());
 }
@@ -331,7 +331,7 @@ TEST_F(ConnectedSocket, SendToAResetPeerFailsAndClosesWithoutSignal) {
 // The time-out option is read back on every call and written only on change.
 TEST(CNetSocketTimeouts, OptionIsWrittenOnlyWhenTheTimeoutChanges) {
     LoopbackListener listener;
-    Fd raw = test::ConnectRaw(listener.port());
+    Fd raw = test::ConnectRaw(listener.Port());
     Fd peer = listener.Accept();
     ASSERT_GE(raw.get(), 0);
     const int fd = raw.get();
@@ -343,16 +343,16 @@ TEST(CNetSocketTimeouts, OptionIsWrittenOnlyWhenTheTimeoutChanges) {
     calls.Reset();
     char byte = 0;
     struct Step {
-        int timeoutSeconds;
+        std::chrono::seconds timeout;
         int writesAfter;
     };
-    const Step steps[] = {{0, 0}, {5, 1}, {5, 1}, {7, 2}};
+    const Step steps[] = {{NO_TIMEOUT, 0}, {5s, 1}, {5s, 1}, {7s, 2}};
     int reads = 0;
     for (const Step& step : steps) {
-        ASSERT_EQ(socket.Receive(&byte, 1, step.timeoutSeconds), 1);
+        ASSERT_EQ(socket.Receive(&byte, 1, step.timeout), 1);
         EXPECT_EQ(calls.receiveReads.load(), ++reads);
         EXPECT_EQ(calls.receiveWrites.load(), step.writesAfter)
-            << "time-out " << step.timeoutSeconds;
+            << "time-out " << step.timeout.count() << " s";
     }
     timeval applied{};
     socklen_t size = sizeof applied;
@@ -361,10 +361,10 @@ TEST(CNetSocketTimeouts, OptionIsWrittenOnlyWhenTheTimeoutChanges) {
     EXPECT_EQ(applied.tv_usec, 0);
 
     // Sends keep their own option.
-    EXPECT_EQ(socket.Send("a", 1, 5), 1);
-    EXPECT_EQ(socket.Send("b", 1, 5), 1);
+    EXPECT_EQ(socket.Send("a", 1, 5s), 1);
+    EXPECT_EQ(socket.Send("b", 1, 5s), 1);
     EXPECT_EQ(calls.sendWrites.load(), 1);
-    EXPECT_EQ(socket.Send("c", 1, 0), 1);
+    EXPECT_EQ(socket.Send("c", 1, NO_TIMEOUT), 1);
     EXPECT_EQ(calls.sendWrites.load(), 2);
     EXPECT_EQ(calls.sendReads.load(), 3);
     EXPECT_EQ(calls.receiveWrites.load(), 2);
@@ -372,7 +372,7 @@ TEST(CNetSocketTimeouts, OptionIsWrittenOnlyWhenTheTimeoutChanges) {
 
 TEST(CNetSocketWithoutSocket, CallsRecordThisThreadsLastPlatformError) {
     CNetSocket refused;
-    ASSERT_FALSE(refused.ConnectAddress(test::Loopback(), test::UnusedPort(), 0, TCP));
+    ASSERT_FALSE(refused.ConnectAddress(test::Loopback(), test::UnusedPort(), NO_TIMEOUT, TCP));
     ASSERT_EQ(refused.LastError(), WSAECONNREFUSED);
 
     CNetSocket idle;
@@ -381,7 +381,7 @@ TEST(CNetSocketWithoutSocket, CallsRecordThisThreadsLastPlatformError) {
 
     char byte = 0;
     CNetSocket other;
-    EXPECT_EQ(other.Receive(&byte, 1, 5), -1);
+    EXPECT_EQ(other.Receive(&byte, 1, 5s), -1);
     EXPECT_EQ(other.LastError(), WSAECONNREFUSED);
     EXPECT_EQ(other.Accept(), INVALID_SOCKET_HANDLE);
 
@@ -409,7 +409,7 @@ TEST(CNetSocketThreads, CloseWakesBlockedAcceptAndReceive) {
     ASSERT_NE(ListenOnFreePort(server), 0);
     LoopbackListener listener;
     CNetSocket client;
-    ASSERT_TRUE(client.ConnectAddress(test::Loopback(), listener.port(), 0, TCP));
+    ASSERT_TRUE(client.ConnectAddress(test::Loopback(), listener.Port(), NO_TIMEOUT, TCP));
     Fd peer = listener.Accept();
 
     std::atomic<pid_t> acceptor{0};
@@ -421,7 +421,7 @@ TEST(CNetSocketThreads, CloseWakesBlockedAcceptAndReceive) {
     auto received = std::async(std::launch::async, [&] {
         reader = test::CurrentThreadId();
         char buffer[4];
-        return client.Receive(buffer, 4, 0);
+        return client.Receive(buffer, 4, NO_TIMEOUT);
     });
     ASSERT_TRUE(test::WaitUntil([&] {
         return acceptor != 0 && reader != 0 && test::BlockedInSocketCall(acceptor) &&
@@ -441,25 +441,25 @@ TEST(CNetSocketThreads, WokenCallLeavesTheNextConnectionAlone) {
     LoopbackListener first;
     LoopbackListener second;
     CNetSocket client;
-    ASSERT_TRUE(client.ConnectAddress(test::Loopback(), first.port(), 0, TCP));
+    ASSERT_TRUE(client.ConnectAddress(test::Loopback(), first.Port(), NO_TIMEOUT, TCP));
     Fd firstPeer = first.Accept();
 
     std::atomic<pid_t> reader{0};
     auto received = std::async(std::launch::async, [&] {
         reader = test::CurrentThreadId();
         char buffer[4];
-        return client.Receive(buffer, 4, 0);
+        return client.Receive(buffer, 4, NO_TIMEOUT);
     });
     // Blocked on the first connection; a receive that began later would
     // wait on the second one instead and prove nothing.
     ASSERT_TRUE(test::WaitUntil([&] { return reader != 0 && test::BlockedInSocketCall(reader); }));
     client.Close();
-    ASSERT_TRUE(client.ConnectAddress(test::Loopback(), second.port(), 0, TCP));
+    ASSERT_TRUE(client.ConnectAddress(test::Loopback(), second.Port(), NO_TIMEOUT, TCP));
     ASSERT_EQ(received.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(received.get(), -1);
 
     Fd secondPeer = second.Accept();
-    EXPECT_EQ(client.SendExact("next", 4, 5), 4);
+    EXPECT_EQ(client.SendExact("next", 4, 5s), 4);
     EXPECT_EQ(test::ReceiveRaw(secondPeer.get(), 4), "next");
 }
 
@@ -482,14 +482,14 @@ TEST_F(ConnectedSocket, ReceivesAndSendsFromTwoThreadsAtOnce) {
     auto sent = std::async(std::launch::async, [&] {
         for (int offset = 0; offset < TOTAL; offset += 1000) {
             const int length = std::min(1000, TOTAL - offset);
-            if (socket.SendExact(out.data() + offset, length, 5) != length) {
+            if (socket.SendExact(out.data() + offset, length, 5s) != length) {
                 return false;
             }
         }
         return true;
     });
     std::vector<char> in(TOTAL);
-    EXPECT_EQ(socket.ReceiveExact(in.data(), TOTAL, 5), TOTAL);
+    EXPECT_EQ(socket.ReceiveExact(in.data(), TOTAL, 5s), TOTAL);
     EXPECT_TRUE(sent.get());
     EXPECT_EQ(in, out);
     ::shutdown(peer.get(), SHUT_RDWR);
@@ -544,7 +544,7 @@ TEST(SendOneHeader, SendsTheHeaderKeepsTheConnectionWhileAskedThenCloses) {
     std::string whileOpen;
     bool endedWhileOpen = true;
     CNetSocket socket;
-    ASSERT_TRUE(SendOneHeader(socket, "127.0.0.1", launcher.port(), {CMD_START_PLAYER, 0}, [&] {
+    ASSERT_TRUE(SendOneHeader(socket, "127.0.0.1", launcher.Port(), {CMD_START_PLAYER, 0}, [&] {
         accepted = launcher.Accept();
         whileOpen = test::ReceiveRaw(accepted.get(), HEADER_SIZE);
         pollfd more{accepted.get(), POLLIN, 0};

@@ -121,7 +121,7 @@ public:
             port_ = LocalPort(fd_.get());
         }
     }
-    std::uint16_t port() const { return port_; }
+    std::uint16_t Port() const { return port_; }
     Fd Accept() { return Fd(::accept(fd_.get(), nullptr, nullptr)); }
     // Connections waiting in the accept queue (Linux reports them for a
     // listening socket as its unacknowledged count).
@@ -141,7 +141,7 @@ private:
 // A port on which nothing listens (picked by the system, then let go).
 inline std::uint16_t UnusedPort() {
     LoopbackListener probe;
-    return probe.port();
+    return probe.Port();
 }
 
 inline Fd ConnectRaw(std::uint16_t port) {

@@ -34,7 +34,7 @@ protected:
             GTEST_FAIL() << "missing, but needed: Xvfb and xdotool (scripts/install-deps)";
         }
         display_ = std::make_unique<test::XvfbDisplay>();
-        ASSERT_TRUE(display_->started());
+        ASSERT_TRUE(display_->Started());
     }
 
     void Configure(std::uint16_t port) {
@@ -58,7 +58,7 @@ protected:
     std::unique_ptr<ChildProcess> StartClient() {
         return std::make_unique<ChildProcess>(
             test::BinDir() + "/Zorva", std::vector<std::string>{},
-            std::map<std::string, std::string>{{"DISPLAY", display_->name()},
+            std::map<std::string, std::string>{{"DISPLAY", display_->Name()},
                                                {"QT_QPA_PLATFORM", "xcb"},
                                                {"ZORVA_REGISTRY", env_.handheldRegistry()},
                                                {"ZORVA_PROMPT_LOG", env_.dir().File("prompts")},
@@ -69,7 +69,7 @@ protected:
     // Runs xdotool on the test's display; its output, or nullopt when it
     // failed.
     std::optional<std::string> Xdotool(const std::vector<std::string>& arguments) {
-        ChildProcess tool(XDOTOOL, arguments, {{"DISPLAY", display_->name()}});
+        ChildProcess tool(XDOTOOL, arguments, {{"DISPLAY", display_->Name()}});
         const auto status = tool.Wait(20s);
         if (!status || *status != 0) {
             ADD_FAILURE() << "xdotool failed: " << tool.Stderr();

@@ -12,6 +12,7 @@
 #include "LoopbackPeer.h"
 #include "common/CSettingsKey.h"
 #include "protocol/MessageCodes.h"
+#include "tests/support/PluginSettings.h"
 #include "tests/support/TcpSockets.h"
 #include "tests/support/TestWorld.h"
 
@@ -32,12 +33,9 @@ std::string Launcher() {
 class LauncherProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetServerPort(test::FreeTcpPort());
+        port_ = test::FreeTcpPort();
+        ASSERT_TRUE(test::WritePluginSettings(port_));
         CSettingsKey key;
-        key.SetKeyPath("Software\\Oskavel\\Zorva");
-        key.WriteDword("FirstRun", 0);
-        key.WriteDword("ActiveSyncModeOff", 1);
-        key.WriteString("RemoteHost", "127.0.0.1");
         key.SetKeyPath("Software\\Winamp");
         key.WriteString("", test::BinDir());
     }

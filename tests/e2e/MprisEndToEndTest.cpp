@@ -57,7 +57,7 @@ protected:
         }
         player_.Start(music_, {{"DBUS_SESSION_BUS_ADDRESS", address_}});
         ASSERT_TRUE(WaitUntil([&] { return Playerctl({"status"}) == "Playing"; }, 20s))
-            << player_.process().Stderr();
+            << player_.Process().Stderr();
     }
 
     void TearDown() override { EXPECT_EQ(player_.Stop(), 0); }
@@ -75,7 +75,7 @@ protected:
     }
 
     test::PlayerWithPlugin player_;
-    const std::string music_ = player_.env().dir().File("music");
+    const std::string music_ = player_.Env().dir().File("music");
     std::unique_ptr<ChildProcess> bus_;
     std::string address_;
 };
@@ -94,7 +94,7 @@ TEST_F(MprisEndToEnd, PlayerctlReadsTheMetadataAndDrivesWhatTheHandheldSees) {
         return monitor.Stdout().find("member=NameLost") != std::string::npos;
     })) << monitor.Stdout();
     LoopbackClient client;
-    ASSERT_TRUE(player_.ConnectGreeted(client)) << player_.process().Stderr();
+    ASSERT_TRUE(player_.ConnectGreeted(client)) << player_.Process().Stderr();
 
     struct Step {
         std::vector<std::string> command;

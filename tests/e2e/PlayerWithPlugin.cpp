@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "common/CSettingsKey.h"
+#include "tests/support/PluginSettings.h"
 
 namespace zorva::test {
 
@@ -17,12 +17,7 @@ bool PlayerWithPlugin::Available() {
 
 void PlayerWithPlugin::Start(const std::string& music,
                              std::map<std::string, std::string> environment) {
-    CSettingsKey key;
-    key.SetKeyPath("Software\\Oskavel\\Zorva");
-    key.WriteDword("FirstRun", 0);
-    key.WriteDword("ActiveSyncModeOff", 1);
-    key.WriteDword("ServerPort", port_);
-    key.WriteString("RemoteHost", "127.0.0.1");
+    WritePluginSettings(port_);
     environment.emplace("QT_QPA_PLATFORM", "offscreen");
     player_ = std::make_unique<ChildProcess>(
         BinDir() + "/zorva-player", std::vector<std::string>{"--headless", music}, environment);

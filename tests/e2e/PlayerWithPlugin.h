@@ -33,8 +33,8 @@ public:
         LoopbackClient& client, const std::function<bool(const StatusRecord&)>& wanted,
         std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
-    const IsolatedEnvironment& env() const { return env_; }
-    ChildProcess& process() { return *player_; }
+    const IsolatedEnvironment& Env() const { return env_; }
+    ChildProcess& Process() { return *player_; }
 
 private:
     IsolatedEnvironment env_;

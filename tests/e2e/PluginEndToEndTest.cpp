@@ -16,8 +16,9 @@
 #include "platform/StartEntry.h"
 #include "protocol/StatusRecord.h"
 #include "tests/plugin/LoopbackClient.h"
-#include "tools/sample-audio/SampleAudio.h"
+#include "tests/support/PluginSettings.h"
 #include "tests/support/TestWorld.h"
+#include "tools/sample-audio/SampleAudio.h"
 
 namespace zorva {
 namespace {
@@ -106,10 +107,7 @@ protected:
     // The player with the plug-in in TCP/IP mode on a free port, as
     //   zorva-player --headless DIR
     void StartPlayer(const std::string& remoteHost = "127.0.0.1") {
-        Key().WriteDword("FirstRun", 0);
-        Key().WriteDword("ActiveSyncModeOff", 1);
-        Key().WriteDword("ServerPort", port_);
-        Key().WriteString("RemoteHost", remoteHost);
+        ASSERT_TRUE(test::WritePluginSettings(port_, remoteHost));
         player_ = std::make_unique<ChildProcess>(
             PlayerProgram(), std::vector<std::string>{"--headless", env_.dir().File("music")},
             std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "offscreen"},

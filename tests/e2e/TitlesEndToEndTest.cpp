@@ -18,7 +18,7 @@ TEST(TitlesEndToEnd, EveryFileShowsItsOwnNamesAndAnUntaggedFileShowsNone) {
     if (!test::PlayerWithPlugin::Available())
         GTEST_SKIP() << "needs zorva-player and plugins/gen_Zorva.so in build/bin";
     test::PlayerWithPlugin player;
-    const std::string music = player.env().dir().File("music");
+    const std::string music = player.Env().dir().File("music");
     fs::create_directories(music);
     const zorva::WavFormat format{60'000, 8000, 1, 440};
     ASSERT_TRUE(zorva::WriteTaggedWav(
@@ -29,7 +29,7 @@ TEST(TitlesEndToEnd, EveryFileShowsItsOwnNamesAndAnUntaggedFileShowsNone) {
         music + "/3.wav", {{"INAM", "Caf\xE9"}, {"IART", "\xDCmlaut \xD8rchestra"}}, format));
     player.Start(music);
     LoopbackClient client;
-    ASSERT_TRUE(player.ConnectGreeted(client)) << player.process().Stderr();
+    ASSERT_TRUE(player.ConnectGreeted(client)) << player.Process().Stderr();
 
     const struct {
         std::uint32_t entry;
@@ -50,7 +50,7 @@ TEST(TitlesEndToEnd, EveryFileShowsItsOwnNamesAndAnUntaggedFileShowsNone) {
         EXPECT_EQ(record->title, e.title) << e.entry;
         EXPECT_EQ(record->artist, e.artist) << e.entry;
     }
-    EXPECT_EQ(player.Stop(), 0) << player.process().Stderr();
+    EXPECT_EQ(player.Stop(), 0) << player.Process().Stderr();
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/CSettingsKey.h"
-#include "tools/sample-audio/SampleAudio.h"
+#include "tests/support/PluginSettings.h"
 #include "tests/support/TestWorld.h"
+#include "tools/sample-audio/SampleAudio.h"
 
 namespace zorva {
 namespace {
@@ -36,12 +36,7 @@ protected:
                             "in build/bin";
         }
         port_ = test::FreeTcpPort();
-        CSettingsKey key;  // the PC's store: $ZORVA_REGISTRY of the environment
-        key.SetKeyPath("Software\\Oskavel\\Zorva");
-        key.WriteDword("FirstRun", 0);
-        key.WriteDword("ActiveSyncModeOff", 1);
-        key.WriteDword("ServerPort", port_);
-        key.WriteString("RemoteHost", "127.0.0.1");
+        ASSERT_TRUE(test::WritePluginSettings(port_));  // $ZORVA_REGISTRY of the environment
 
         std::vector<std::string> arguments = {"--headless"};
         const char* titles[] = {"Eins", "Zwei", "Drei", "Vier", "F\xc3\xbcnf"};

@@ -316,9 +316,9 @@ TEST_F(LauncherServiceTest, KeepsTryingWhileAnotherProgramHoldsThePort) {
 // Stop wakes the loop wherever it blocks, well within the window's
 // 2000 ms (Stop returns false past that).
 TEST_F(LauncherServiceTest, StopEndsTheLoopFromEveryPlaceItWaits) {
-    enum class Place { PlayerWait, Accept, SilentClient, ReleasePause };
+    enum class Place { PlayerWait, Accept, SilentClient, ReleaseHold };
     for (Place place :
-         {Place::PlayerWait, Place::Accept, Place::SilentClient, Place::ReleasePause}) {
+         {Place::PlayerWait, Place::Accept, Place::SilentClient, Place::ReleaseHold}) {
         SCOPED_TRACE(static_cast<int>(place));
         SetServerPort(test::FreeTcpPort());
         playerRunning_ = place == Place::PlayerWait;
@@ -336,7 +336,7 @@ TEST_F(LauncherServiceTest, StopEndsTheLoopFromEveryPlaceItWaits) {
                 LoopbackPeer probe;
                 ASSERT_TRUE(probe.ConnectWhenListening(port_));
                 probe.Close();
-            } else if (place == Place::ReleasePause) {
+            } else if (place == Place::ReleaseHold) {
                 ASSERT_TRUE(client.Send(Header(CMD_RELEASE_PORT, 0)));
                 ASSERT_TRUE(client.ClosedByPeerWithin(5s));
             } else {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "common/CSettingsKey.h"
+#include "tests/support/PluginSettings.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva {
@@ -122,14 +123,7 @@ TEST_F(InstalledPackage, InstalledProgramsAnswerVersionAndHelp) {
 TEST_F(InstalledPackage, PlayerPlugInLauncherAndClientWorkFromTheInstalledPaths) {
     test::IsolatedEnvironment env;
     const std::uint16_t port = test::FreeTcpPort();
-    {
-        CSettingsKey key;
-        key.SetKeyPath("Software\\Oskavel\\Zorva");
-        key.WriteDword("FirstRun", 0);
-        key.WriteDword("ActiveSyncModeOff", 1);
-        key.WriteDword("ServerPort", port);
-        key.WriteString("RemoteHost", "127.0.0.1");
-    }
+    ASSERT_TRUE(test::WritePluginSettings(port));
     const std::map<std::string, std::string> headless{{"QT_QPA_PLATFORM", "offscreen"},
                                                       {"ZORVA_SYSTEM_POWER", "record"}};
     ChildProcess demo(Bin("zorva-make-demo"), {env.dir().File("music")});

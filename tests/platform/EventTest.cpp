@@ -10,40 +10,42 @@
 namespace zorva {
 namespace {
 
+using namespace std::chrono_literals;
+
 TEST(Event, AutoResetIsConsumedByOneWait) {
     Event event;
-    EXPECT_FALSE(event.Wait(0));
+    EXPECT_FALSE(event.Wait(0ms));
     event.Set();
-    EXPECT_TRUE(event.Wait(0));
-    EXPECT_FALSE(event.Wait(0));
+    EXPECT_TRUE(event.Wait(0ms));
+    EXPECT_FALSE(event.Wait(0ms));
 }
 
 TEST(Event, ManualResetStaysSetUntilReset) {
     Event event(true);
     event.Set();
-    EXPECT_TRUE(event.Wait(0));
-    EXPECT_TRUE(event.Wait(0));
+    EXPECT_TRUE(event.Wait(0ms));
+    EXPECT_TRUE(event.Wait(0ms));
     event.Reset();
-    EXPECT_FALSE(event.Wait(0));
+    EXPECT_FALSE(event.Wait(0ms));
 }
 
 TEST(Event, WakesAWaiterInAnotherThread) {
     Event event;
     std::thread setter([&] { event.Set(); });
-    EXPECT_TRUE(event.Wait(10000));
+    EXPECT_TRUE(event.Wait(10s));
     setter.join();
 }
 
 TEST(StopToken, StopWakesASleeperAtOnce) {
     StopToken token;
     bool slept = true;
-    std::thread sleeper([&] { slept = token.SleepFor(60000); });
+    std::thread sleeper([&] { slept = token.SleepFor(60s); });
     token.RequestStop();
     sleeper.join();  // would hang for a minute if the stop did not wake it
     EXPECT_FALSE(slept);
     EXPECT_TRUE(token.StopRequested());
     token.Clear();
-    EXPECT_TRUE(token.SleepFor(1));
+    EXPECT_TRUE(token.SleepFor(1ms));
 }
 
 TEST(TickDifference, IsRightAcrossTheWrap) {

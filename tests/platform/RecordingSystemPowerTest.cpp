@@ -9,6 +9,8 @@
 namespace zorva {
 namespace {
 
+using namespace std::chrono_literals;
+
 TEST(RecordingSystemPower, RecordsEachRequestAndAppendsOneLogLinePerRequest) {
     test::TempDir dir;
     const std::string log = dir.File("power.log");
@@ -16,13 +18,13 @@ TEST(RecordingSystemPower, RecordsEachRequestAndAppendsOneLogLinePerRequest) {
 
     EXPECT_TRUE(power.IsAllowed(false));
     EXPECT_TRUE(power.IsAllowed(true));
-    EXPECT_TRUE(power.Schedule(true, 10, "Neu starten"));
-    EXPECT_TRUE(power.Schedule(false, 10, "Zeile 1\nZeile\t2 C:\\x"));
+    EXPECT_TRUE(power.Schedule(true, 10s, "Neu starten"));
+    EXPECT_TRUE(power.Schedule(false, 10s, "Zeile 1\nZeile\t2 C:\\x"));
 
     const auto requests = power.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_TRUE(requests[0].restart);
-    EXPECT_EQ(requests[0].delaySeconds, 10);
+    EXPECT_EQ(requests[0].delay, 10s);
     EXPECT_EQ(requests[0].notice, "Neu starten");
     EXPECT_FALSE(requests[1].restart);
     EXPECT_EQ(requests[1].notice, "Zeile 1\nZeile\t2 C:\\x");
@@ -37,7 +39,7 @@ TEST(RecordingSystemPower, RefusingDoubleAnswersNoButStillRecords) {
     test::TempDir dir;
     RecordingSystemPower power(false);
     EXPECT_FALSE(power.IsAllowed(false));
-    EXPECT_FALSE(power.Schedule(false, 10, "x"));
+    EXPECT_FALSE(power.Schedule(false, 10s, "x"));
     EXPECT_EQ(power.Requests().size(), 1u);
     // Without a log file nothing is written anywhere.
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));

@@ -19,10 +19,10 @@ TEST(X11DisplayPower, WithoutAnXServerNothingCanBeSwitchedOff) {
 TEST(X11DisplayPower, AServerWithoutDpmsCannotSwitchOff) {
     // Xvfb has no DPMS extension.
     test::XvfbDisplay display;
-    if (!display.started()) {
+    if (!display.Started()) {
         GTEST_SKIP() << "needs Xvfb";
     }
-    X11DisplayPower power(display.name());
+    X11DisplayPower power(display.Name());
     EXPECT_FALSE(power.CanPowerOff());
     EXPECT_FALSE(power.PowerOff());
 }

@@ -18,6 +18,7 @@
 #include "platform/RecordingSystemPower.h"
 #include "platform/ScriptedPrompter.h"
 #include "plugin/CServerApp.h"
+#include "tests/support/PluginSettings.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva::test {
@@ -29,8 +30,8 @@ inline constexpr std::uint32_t TEST_PLAYER_VERSION = 0x5094;
 // plays the player's quit when told to.
 class ScriptedWait final : public ConditionWait {
 public:
-    WaitOutcome Wait(const std::function<bool()>& done, int limitMs) override {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    WaitOutcome Wait(const std::function<bool()>& done, std::chrono::milliseconds limit) override {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         for (;;) {
             ++polls;
             if (done())
@@ -59,10 +60,7 @@ protected:
 
     // The settings of TCP/IP mode on a free port, the first run done.
     void ConfigureTcpIp(const std::string& remoteHost) {
-        Key().WriteDword("FirstRun", 0);
-        Key().WriteDword("ActiveSyncModeOff", 1);
-        Key().WriteDword("ServerPort", port);
-        Key().WriteString("RemoteHost", remoteHost);
+        ASSERT_TRUE(WritePluginSettings(port, remoteHost));
     }
 
     static CSettingsKey Key(const char* path = ZORVA_KEY_PATH) {

@@ -70,7 +70,7 @@ TEST_F(ShutdownPcTest, CommandsScheduleWithANoticeNamingTheClient) {
         const auto requests = power->Requests();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].restart, row.restart);
-        EXPECT_EQ(requests[0].delaySeconds, 10);
+        EXPECT_EQ(requests[0].delay, 10s);
         EXPECT_EQ(requests[0].notice,
                   FormatShutdownNotice("Handheld.LAN", client.LocalPort(), row.restart));
 

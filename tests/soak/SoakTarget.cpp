@@ -3,25 +3,18 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <map>
 
-#include "common/CSettingsKey.h"
+#include "tests/support/PluginSettings.h"
 
 namespace zorva::soak {
 
-SoakTarget::SoakTarget(std::string name, const std::map<std::string, std::string>& textSettings,
-                       const std::map<std::string, std::uint32_t>& dwordSettings)
+SoakTarget::SoakTarget(std::string name, const std::string& remoteHost)
     : name_(std::move(name)), port_(test::FreeTcpPort()) {
     for (const char* sub : {"config", "state", "runtime"})
         std::filesystem::create_directories(dir_.File(sub));
     std::filesystem::permissions(dir_.File("runtime"), std::filesystem::perms::owner_all);
-    const test::ScopedEnv store("ZORVA_REGISTRY", dir_.File("registry.db"));
-    CSettingsKey key;
-    key.SetKeyPath("Software\\Oskavel\\Zorva");
-    key.WriteDword("ServerPort", port_);
-    for (const auto& [value, text] : textSettings)
-        key.WriteString(value, text);
-    for (const auto& [value, number] : dwordSettings)
-        key.WriteDword(value, number);
+    test::WritePluginSettings(port_, remoteHost, dir_.File("registry.db"));
 }
 
 bool SoakTarget::Start(const std::string& program, const std::vector<std::string>& arguments) {

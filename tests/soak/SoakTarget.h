@@ -2,7 +2,6 @@
 // One program under soak: started in its own temporary world (settings
 // store, XDG folders) with its own port, and watched through /proc.
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,15 +13,14 @@ namespace zorva::soak {
 
 class SoakTarget {
 public:
-    // `settings`: DWORD or text values under the Zorva key, written first.
-    SoakTarget(std::string name, const std::map<std::string, std::string>& textSettings,
-               const std::map<std::string, std::uint32_t>& dwordSettings);
+    // The plug-in's settings, admitting `remoteHost`, are written first.
+    SoakTarget(std::string name, const std::string& remoteHost);
     SoakTarget(const SoakTarget&) = delete;
     SoakTarget& operator=(const SoakTarget&) = delete;
 
     bool Start(const std::string& program, const std::vector<std::string>& arguments);
-    const std::string& name() const { return name_; }
-    std::uint16_t port() const { return port_; }
+    const std::string& Name() const { return name_; }
+    std::uint16_t Port() const { return port_; }
     std::string File(const std::string& name) const { return dir_.File(name); }
     std::optional<ProcessUsage> Usage() const;
     std::string Stderr() const;

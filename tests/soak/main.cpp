@@ -75,21 +75,21 @@ bool MemorySettled(const SoakTarget& target) {
 bool RunPhases(SoakTarget& target, const std::function<bool()>& serves,
                const std::vector<Phase>& phases) {
     if (!test::WaitUntil(serves, 30s)) {
-        std::printf("%-10s start            FAILED: does not serve\n%s\n", target.name().c_str(),
+        std::printf("%-10s start            FAILED: does not serve\n%s\n", target.Name().c_str(),
                     target.Stderr().c_str());
         return false;
     }
     // Start-up (fonts, the playlist, caches) is over once memory holds still.
     if (!MemorySettled(target)) {
-        std::printf("%-10s start            FAILED: memory never settled\n", target.name().c_str());
+        std::printf("%-10s start            FAILED: memory never settled\n", target.Name().c_str());
         return false;
     }
     const auto baseline = target.Usage();
     if (!baseline) {
-        std::printf("%-10s start            FAILED: not running\n", target.name().c_str());
+        std::printf("%-10s start            FAILED: not running\n", target.Name().c_str());
         return false;
     }
-    std::printf("%-10s baseline         %s\n", target.name().c_str(), Describe(*baseline).c_str());
+    std::printf("%-10s baseline         %s\n", target.Name().c_str(), Describe(*baseline).c_str());
     for (const Phase& phase : phases) {
         const auto begin = std::chrono::steady_clock::now();
         const PhaseResult result = phase.run();
@@ -117,7 +117,7 @@ bool RunPhases(SoakTarget& target, const std::function<bool()>& serves,
         else if (!memoryFlat)
             outcome = "FAILED: memory grew";
         const std::string usage = after ? Describe(*after) : "gone";
-        std::printf("%-10s %-16s %7d  %6.1fs  %-32s %s\n", target.name().c_str(), phase.name,
+        std::printf("%-10s %-16s %7d  %6.1fs  %-32s %s\n", target.Name().c_str(), phase.name,
                     result.done, seconds, usage.c_str(), outcome.c_str());
         std::fflush(stdout);
         if (outcome != "ok") {
@@ -150,13 +150,10 @@ int Main(int argc, char** argv) {
         }
     }
 
-    SoakTarget plugin("plug-in", {{"RemoteHost", "127.0.0.1"}},
-                      {{"FirstRun", 0}, {"ActiveSyncModeOff", 1}});
+    SoakTarget plugin("plug-in", "127.0.0.1");
     // Admits only an address no soak peer has: every connection is refused.
-    SoakTarget refusing("refusing", {{"RemoteHost", "127.0.0.9"}},
-                        {{"FirstRun", 0}, {"ActiveSyncModeOff", 1}});
-    SoakTarget service("launcher", {{"RemoteHost", "127.0.0.9"}},
-                       {{"FirstRun", 0}, {"ActiveSyncModeOff", 1}});
+    SoakTarget refusing("refusing", "127.0.0.9");
+    SoakTarget service("launcher", "127.0.0.9");
     if (!WriteMusic(plugin.File("music"), PLAYLIST_ENTRIES) ||
         !WriteMusic(refusing.File("music"), 1)) {
         std::fprintf(stderr, "zorva-soak: cannot write the test music\n");
@@ -171,9 +168,9 @@ int Main(int argc, char** argv) {
 
     std::printf("%-10s %-16s %7s  %7s  %-32s %s\n", "target", "phase", "rounds", "time",
                 "after (idle)", "outcome");
-    const std::uint16_t p = plugin.port();
-    const std::uint16_t r = refusing.port();
-    const std::uint16_t l = service.port();
+    const std::uint16_t p = plugin.Port();
+    const std::uint16_t r = refusing.Port();
+    const std::uint16_t l = service.Port();
     bool ok =
         RunPhases(plugin, [p] { return PluginServes(p); },
                   {{"connect cycles", [&] { return PluginConnectCycles(p, counts.connectCycles); }},
@@ -198,7 +195,7 @@ int Main(int argc, char** argv) {
         const int status = target->Stop();
         if (status != 0) {
             std::printf("%-10s stop             FAILED: exit status %d\n%s\n",
-                        target->name().c_str(), status, target->Stderr().c_str());
+                        target->Name().c_str(), status, target->Stderr().c_str());
             ok = false;
         }
     }

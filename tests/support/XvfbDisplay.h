@@ -16,9 +16,9 @@ public:
     XvfbDisplay();
     ~XvfbDisplay();
 
-    bool started() const { return !name_.empty(); }
+    bool Started() const { return !name_.empty(); }
     // ":N", for DISPLAY.
-    const std::string& name() const { return name_; }
+    const std::string& Name() const { return name_; }
     // Whether Xvfb is installed at all.
     static bool Available();
 

@@ -44,7 +44,7 @@ int Fail(std::ostream& err, int status, const std::string& message) {
 // Ends the session first, so the core's own messages come before ours.
 int Report(CtlSession& session, const Invocation& call, WaitResult result,
            const std::string& waitingFor) {
-    session.connection().CloseConnection();
+    session.Connection().CloseConnection();
     switch (result) {
         case WaitResult::Ok:
         case WaitResult::Interrupted:
@@ -90,7 +90,7 @@ const char RECORD[] = "status record";
 int SendOne(CtlSession& session, const Invocation& call, std::uint16_t code,
             std::uint32_t argument) {
     WaitResult result = session.Connect();
-    if (result == WaitResult::Ok && !session.connection().SendCommand(code, argument)) {
+    if (result == WaitResult::Ok && !session.Connection().SendCommand(code, argument)) {
         result = WaitResult::NoConnection;
     }
     return Report(session, call, result, GREETING);
@@ -150,7 +150,7 @@ int Playlist(CtlSession& session, const Invocation& call, const std::u16string* 
         call.out.flush();
     }
     if (result == WaitResult::CutShort) {
-        session.connection().CloseConnection();
+        session.Connection().CloseConnection();
         return Fail(call.err, CTL_EXIT_NO_CONNECTION,
                     "the playlist broke off after " + std::to_string(entries.size()) + " entries");
     }
@@ -158,7 +158,7 @@ int Playlist(CtlSession& session, const Invocation& call, const std::u16string* 
 }
 
 int StartPlayer(CtlSession& session, const Invocation& call) {
-    if (session.connection().RequestPlayerStart()) {
+    if (session.Connection().RequestPlayerStart()) {
         return CTL_EXIT_OK;
     }
     return Fail(call.err, CTL_EXIT_NO_CONNECTION,
@@ -166,8 +166,8 @@ int StartPlayer(CtlSession& session, const Invocation& call) {
 }
 
 int Wake(CtlSession& session) {
-    session.wakeOnLan().SendWakeOnLan();
-    if (session.prompter().Saw(MSG_WOL_NOT_CONFIGURED)) {
+    session.WakeOnLan().SendWakeOnLan();
+    if (session.Prompter().Saw(MSG_WOL_NOT_CONFIGURED)) {
         return CTL_EXIT_NOT_CONFIGURED;
     }
     return CTL_EXIT_OK;

@@ -1,6 +1,7 @@
 #include "tools/zorvactl/CtlSession.h"
 
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <utility>
 
@@ -143,16 +144,15 @@ WaitResult CtlSession::WaitFor(Done done, bool forever) {
         if (interrupt_ && interrupt_->requested) {
             return WaitResult::Interrupted;
         }
-        int waitMs = -1;
+        std::optional<std::chrono::milliseconds> left;
         if (!forever) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
+            left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
+                                                                std::chrono::steady_clock::now());
+            if (left->count() <= 0) {
                 return WaitResult::TimedOut;
             }
-            waitMs = static_cast<int>(left.count());
         }
-        wakeup_.Wait(waitMs);
+        wakeup_.Wait(left);
     }
 }
 

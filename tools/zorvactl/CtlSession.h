@@ -107,9 +107,9 @@ public:
     // CutShort with the entries that did arrive when the stream broke off.
     WaitResult FetchPlaylist(std::vector<std::u16string>& entries);
 
-    ClientConnection& connection() { return connection_; }
-    ConsolePrompter& prompter() { return prompter_; }
-    WakeOnLanSender& wakeOnLan() { return wakeOnLan_; }
+    ClientConnection& Connection() { return connection_; }
+    ConsolePrompter& Prompter() { return prompter_; }
+    WakeOnLanSender& WakeOnLan() { return wakeOnLan_; }
 
 private:
     // Looks again whenever the connection's threads, the prompter or the

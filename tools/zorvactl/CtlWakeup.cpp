@@ -7,13 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <thread>
 
 namespace zorva {
 
 namespace {
 
-constexpr int FALLBACK_POLL_MS = 10;
+constexpr std::chrono::milliseconds FALLBACK_POLL{10};
 
 }  // namespace
 
@@ -44,16 +45,19 @@ void CtlWakeup::Notify() const noexcept {
     errno = savedErrno;
 }
 
-bool CtlWakeup::Wait(int timeoutMs) {
+bool CtlWakeup::Wait(std::optional<std::chrono::milliseconds> timeout) {
     if (readEnd_ < 0) {
-        const int ms = timeoutMs < 0 ? FALLBACK_POLL_MS : std::min(timeoutMs, FALLBACK_POLL_MS);
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        std::this_thread::sleep_for(std::min(timeout.value_or(FALLBACK_POLL), FALLBACK_POLL));
         return true;
     }
+    // poll's -1 waits without a limit.
+    const int pollTimeout = timeout ? static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+                                          timeout->count(), 0, INT_MAX))
+                                    : -1;
     pollfd watched{readEnd_, POLLIN, 0};
     int ready;
     do {
-        ready = ::poll(&watched, 1, timeoutMs);
+        ready = ::poll(&watched, 1, pollTimeout);
     } while (ready < 0 && errno == EINTR);
     if (ready <= 0) {
         return false;

@@ -6,6 +6,8 @@
 // one thread at a time.
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 
 namespace zorva {
 
@@ -18,10 +20,10 @@ public:
 
     void Notify() const noexcept;
     // Returns true as soon as Notify has been called since the last Wait
-    // returned, false after `timeoutMs` (negative: no limit). Without a pipe
-    // (none could be made) it waits a short while and returns true, so that
+    // returned, false after `timeout` (none: no limit). Without a pipe (none
+    // could be made) it waits a short while and returns true, so that
     // callers still look again.
-    bool Wait(int timeoutMs);
+    bool Wait(std::optional<std::chrono::milliseconds> timeout);
 
 private:
     int readEnd_ = -1;

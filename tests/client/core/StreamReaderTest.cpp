@@ -8,15 +8,17 @@
 namespace zorva::test {
 namespace {
 
+using namespace std::chrono_literals;
+
 class StreamReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(socket.Connect("127.0.0.1", server.Port(), 5, IPPROTO_TCP_NUMBER));
+        ASSERT_TRUE(socket.Connect("127.0.0.1", server.Port(), 5s, IPPROTO_TCP_NUMBER));
         ASSERT_TRUE(server.Accept());
     }
     Bytes Read(StreamReader& reader, int length) {
         Bytes bytes(static_cast<std::size_t>(length), 0xEE);
-        EXPECT_EQ(reader.ReceiveExact(bytes.data(), length, std::chrono::seconds(5)), length);
+        EXPECT_EQ(reader.ReceiveExact(bytes.data(), length, 5s), length);
         return bytes;
     }
 
@@ -60,10 +62,10 @@ TEST_F(StreamReaderTest, BytesBeforeAClosedConnectionAreKeptForTheNextRead) {
     server.CloseClient();
     StreamReader reader(socket);
     Bytes bytes(8, 0);
-    EXPECT_EQ(reader.ReceiveExact(bytes.data(), 8, std::chrono::seconds(5)), -1);
+    EXPECT_EQ(reader.ReceiveExact(bytes.data(), 8, 5s), -1);
     EXPECT_EQ(reader.Buffered(), 6u);
     EXPECT_EQ(Read(reader, 6), Counting(6));
-    EXPECT_EQ(reader.ReceiveExact(bytes.data(), 1, std::chrono::seconds(5)), -1);
+    EXPECT_EQ(reader.ReceiveExact(bytes.data(), 1, 5s), -1);
 }
 
 }  // namespace

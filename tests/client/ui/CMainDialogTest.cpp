@@ -276,7 +276,7 @@ TEST_F(MainDialogTest, ClosingWhileAWorkersBoxIsOpenEndsAndTakesTheBoxAway) {
     QtPrompter boxes(QtPrompter::Presentation::Boxes);
     ClientSettings().WriteDword(u"AutoConnect", 1);
     dialog = std::make_unique<CMainDialog>(
-        ClientServices{boxes, device, device, settings, wakeOnLan(), display});
+        ClientServices{boxes, device, device, settings, WakeOnLan(), display});
     ASSERT_TRUE(dialog->OnInitDialog());
     ASSERT_TRUE(server.WaitForConnection());
     ASSERT_TRUE(WaitFor([&] { return dialog->Connection().Connected(); }));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "KeysKey.h"
 #include "ModalDialogWatch.h"
 #include "client/ui/CHardwareKeysDialog.h"
 #include "client/ui/CKeyCaptureDialog.h"
@@ -15,12 +16,6 @@
 
 namespace zorva::test {
 namespace {
-
-CSettingsKey Keys() {
-    CSettingsKey key(RootKey::HKEY_CURRENT_USER);
-    key.SetKeyPath(KEYS_KEY_PATH);
-    return key;
-}
 
 QPushButton* Button(QWidget& dialog, int id) {
     return dialog.findChild<QPushButton*>(QString::number(id));

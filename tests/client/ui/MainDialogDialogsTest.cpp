@@ -32,7 +32,7 @@ QString LabelText(QDialog& dialog, int id) {
 TEST_F(MainDialogTest, FirstStartAsksForTheSettingsBeforeTheWindowAndConnectsWhenTold) {
     ScopedEnv emptyStore("ZORVA_REGISTRY", environment.dir().File("first-start.db"));
     dialog = std::make_unique<CMainDialog>(
-        ClientServices{prompter, device, device, settings, wakeOnLan(), display});
+        ClientServices{prompter, device, device, settings, WakeOnLan(), display});
     bool asked = false;
     const auto watch = WhenModalOpens(QString::number(IDD_CLIENT_SETTINGS), [&](QDialog& shown) {
         asked = true;
@@ -55,7 +55,7 @@ TEST_F(MainDialogTest, FirstStartAsksForTheSettingsBeforeTheWindowAndConnectsWhe
 TEST_F(MainDialogTest, EndingTheProgramDuringTheFirstSettingsClosesThemAndConnectsNothing) {
     ClientSettings().WriteString(u"RemoteHost", u"");
     dialog = std::make_unique<CMainDialog>(
-        ClientServices{prompter, device, device, settings, wakeOnLan(), display});
+        ClientServices{prompter, device, device, settings, WakeOnLan(), display});
     const auto watch = WhenModalOpens(QString::number(IDD_CLIENT_SETTINGS), [&](QDialog&) {
         dialog->done(QDialog::Accepted);  // what SIGTERM does
     });

@@ -118,7 +118,7 @@ protected:
         return {all.begin() + static_cast<long>(std::min(skip, all.size())), all.end()};
     }
 
-    WakeOnLanSender& wakeOnLan() { return wakeOnLan_; }
+    WakeOnLanSender& WakeOnLan() { return wakeOnLan_; }
 
     IsolatedEnvironment environment;
     ScriptedPlayerServer server;

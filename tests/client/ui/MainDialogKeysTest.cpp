@@ -1,5 +1,6 @@
 #include <QKeyEvent>
 
+#include "KeysKey.h"
 #include "MainDialogFixture.h"
 #include "ModalDialogWatch.h"
 #include "client/ui/CClientSettingsDialog.h"
@@ -13,12 +14,6 @@
 
 namespace zorva::test {
 namespace {
-
-CSettingsKey Keys() {
-    CSettingsKey key(RootKey::HKEY_CURRENT_USER);
-    key.SetKeyPath(KEYS_KEY_PATH);
-    return key;
-}
 
 // Counts the key releases that reach widgets of one window.
 class ReleaseProbe : public QObject {

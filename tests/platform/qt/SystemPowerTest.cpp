@@ -23,7 +23,7 @@ TEST(SystemPowerFactory, PicksTheDoubleByEnvironmentOrStoreAndLogindOtherwise) {
         test::ScopedEnv record("ZORVA_SYSTEM_POWER", "record");
         power = MakeSystemPower();
         ASSERT_NE(dynamic_cast<RecordingSystemPower*>(power.get()), nullptr);
-        power->Schedule(false, 10, "vom Schalter");
+        power->Schedule(false, std::chrono::seconds(10), "vom Schalter");
         EXPECT_EQ(test::ReadFile(env.dir().File("power.log")), "poweroff\t10\tvom Schalter\n");
     }
     {

@@ -229,14 +229,14 @@ TEST_F(ZorvactlTest, WatchEndsOnAnInterruptWhileThePlugInIsQuiet) {
 
 TEST(CtlWakeup, ANotifyWakesOneWaitAndManyNotifiesCountAsOne) {
     CtlWakeup wakeup;
-    EXPECT_FALSE(wakeup.Wait(0));
+    EXPECT_FALSE(wakeup.Wait(std::chrono::milliseconds(0)));
     wakeup.Notify();
     wakeup.Notify();
-    EXPECT_TRUE(wakeup.Wait(0));
-    EXPECT_FALSE(wakeup.Wait(0));
+    EXPECT_TRUE(wakeup.Wait(std::chrono::milliseconds(0)));
+    EXPECT_FALSE(wakeup.Wait(std::chrono::milliseconds(0)));
 
     std::thread notifier([&] { wakeup.Notify(); });
-    EXPECT_TRUE(wakeup.Wait(-1));
+    EXPECT_TRUE(wakeup.Wait(std::nullopt));
     notifier.join();
 }
 
