@@ -18,7 +18,7 @@ TEST(PlayerState, SavedStateComesBackWhole) {
     SavedState state;
     state.files = {"/music/Grüße.mp3", "/music/b c.flac"};
     state.index = 1;
-    state.positionMs = 123'456;
+    state.position = 123'456ms;
     state.volume = 77;
     state.shuffle = true;
     state.repeat = true;
@@ -29,7 +29,7 @@ TEST(PlayerState, SavedStateComesBackWhole) {
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->files, state.files);
     EXPECT_EQ(loaded->index, 1);
-    EXPECT_EQ(loaded->positionMs, 123'456);
+    EXPECT_EQ(loaded->position, 123'456ms);
     EXPECT_EQ(loaded->volume, 77);
     EXPECT_TRUE(loaded->shuffle);
     EXPECT_TRUE(loaded->repeat);
@@ -58,7 +58,7 @@ TEST(PlayerState, DefaultPathFollowsXdgStateHome) {
 TEST(PlayerState, CaptureTakesThePlayingEntryAndItsPosition) {
     test::ManualClock clock;
     Player player(std::make_unique<ClockEngine>(clock.Function()));
-    player.SetPlaylist(test::FakeEntries({5000, 5000, 5000}));
+    player.SetPlaylist(test::FakeEntries({5000ms, 5000ms, 5000ms}));
     player.SetVolume(12);
     player.SetRepeat(true);
     player.PlayIndex(1);
@@ -69,7 +69,7 @@ TEST(PlayerState, CaptureTakesThePlayingEntryAndItsPosition) {
     EXPECT_EQ(state.files,
               (std::vector<std::string>{"/music/0.wav", "/music/1.wav", "/music/2.wav"}));
     EXPECT_EQ(state.index, 1);
-    EXPECT_EQ(state.positionMs, 2500);
+    EXPECT_EQ(state.position, 2500ms);
     EXPECT_EQ(state.volume, 12);
     EXPECT_TRUE(state.repeat);
     EXPECT_FALSE(state.shuffle);
@@ -77,7 +77,7 @@ TEST(PlayerState, CaptureTakesThePlayingEntryAndItsPosition) {
     player.Stop();
     state = CaptureState(player);
     EXPECT_EQ(state.index, 2) << "stopped: the selection, from its start";
-    EXPECT_EQ(state.positionMs, 0);
+    EXPECT_EQ(state.position, 0ms);
 }
 
 }  // namespace

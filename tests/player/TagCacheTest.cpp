@@ -4,25 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "player/TagReader.h"
-#include "tools/sample-audio/SampleAudio.h"
 #include "tests/support/TestWorld.h"
+#include "tools/sample-audio/SampleAudio.h"
 
 namespace zorva {
 namespace {
 
+using namespace std::chrono_literals;
+
 namespace fs = std::filesystem;
 using test::TempDir;
 
-MediaInfo Info(const std::string& title, std::int64_t lengthMs) {
+MediaInfo Info(const std::string& title, std::chrono::milliseconds length) {
     MediaInfo info;
     info.readable = true;
     info.title = title;
     info.artist = "Ärzte";
     info.album = "Live";
-    info.lengthMs = lengthMs;
+    info.length = length;
     info.bitrateKbps = 320;
     info.sampleRateHz = 44100;
     info.channels = 2;
@@ -31,18 +34,18 @@ MediaInfo Info(const std::string& title, std::int64_t lengthMs) {
 
 bool Same(const MediaInfo& a, const MediaInfo& b) {
     return a.readable == b.readable && a.title == b.title && a.artist == b.artist &&
-           a.album == b.album && a.lengthMs == b.lengthMs && a.bitrateKbps == b.bitrateKbps &&
+           a.album == b.album && a.length == b.length && a.bitrateKbps == b.bitrateKbps &&
            a.sampleRateHz == b.sampleRateHz && a.channels == b.channels;
 }
 
 TEST(TagCache, WhatWasUsedComesBackInTheNextRunForTheSameStampOnly) {
     TempDir dir;
     const std::string file = dir.File("state/player-tags.cache");
-    const FileStamp stamp{1234, 1'700'000'000'123'456'789};
+    const FileStamp stamp{1234, 1'700'000'000'123'456'789ns};
     {
         TagCache cache(file);
         EXPECT_FALSE(cache.Load()) << "no file yet";
-        cache.Put("/music/a.ogg", stamp, Info("Grüße", 61'000));
+        cache.Put("/music/a.ogg", stamp, Info("Grüße", 61'000ms));
         cache.Put("/music/b.ogg", stamp, MediaInfo{});
         ASSERT_TRUE(cache.Save());
     }
@@ -51,15 +54,15 @@ TEST(TagCache, WhatWasUsedComesBackInTheNextRunForTheSameStampOnly) {
     EXPECT_EQ(cache.Size(), 2u);
     const auto found = cache.Find("/music/a.ogg", stamp);
     ASSERT_TRUE(found);
-    EXPECT_TRUE(Same(*found, Info("Grüße", 61'000)));
+    EXPECT_TRUE(Same(*found, Info("Grüße", 61'000ms)));
     ASSERT_TRUE(cache.Find("/music/b.ogg", stamp));
     EXPECT_FALSE(cache.Find("/music/b.ogg", stamp)->readable);
-    EXPECT_FALSE(cache.Find("/music/a.ogg", {1235, stamp.modifiedNs})) << "size changed";
-    EXPECT_FALSE(cache.Find("/music/a.ogg", {stamp.size, stamp.modifiedNs + 1})) << "rewritten";
+    EXPECT_FALSE(cache.Find("/music/a.ogg", {1235, stamp.modified})) << "size changed";
+    EXPECT_FALSE(cache.Find("/music/a.ogg", {stamp.size, stamp.modified + 1ns})) << "rewritten";
     EXPECT_FALSE(cache.Find("/music/c.ogg", stamp));
 
     // Only what this run looked up or added is written back.
-    cache.Put("/music/d.ogg", stamp, Info("Neu", 1000));
+    cache.Put("/music/d.ogg", stamp, Info("Neu", 1000ms));
     ASSERT_TRUE(cache.Save());
     TagCache next(file);
     ASSERT_TRUE(next.Load());
@@ -72,8 +75,8 @@ TEST(TagCache, ADamagedFileIsIgnoredWhole) {
     const std::string file = dir.File("player-tags.cache");
     {
         TagCache cache(file);
-        cache.Put("/music/a.ogg", {1, 2}, Info("Eins", 1000));
-        cache.Put("/music/b.ogg", {1, 2}, Info("Zwei", 1000));
+        cache.Put("/music/a.ogg", {1, 2ns}, Info("Eins", 1000ms));
+        cache.Put("/music/b.ogg", {1, 2ns}, Info("Zwei", 1000ms));
         ASSERT_TRUE(cache.Save());
     }
     const std::string whole = test::ReadFile(file);
@@ -99,7 +102,7 @@ TEST(TagCache, ReadingThroughItOpensAFileOnlyWhenItChanged) {
 
     // What the cache holds for this very stamp is taken without a look at
     // the file.
-    cache.Put(path, *StampOf(path), Info("Aus dem Speicher", 5));
+    cache.Put(path, *StampOf(path), Info("Aus dem Speicher", 5ms));
     EXPECT_EQ(ReadThroughCache(cache, path).title, "Aus dem Speicher");
 
     const auto before = fs::last_write_time(path);
