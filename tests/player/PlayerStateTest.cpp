@@ -35,6 +35,23 @@ TEST(PlayerState, SavedStateComesBackWhole) {
     EXPECT_TRUE(loaded->repeat);
 }
 
+TEST(PlayerState, TheFileKeepsThePositionInWholeMilliseconds) {
+    TempDir dir;
+    // As earlier runs wrote it.
+    test::WriteFile(dir.File("old.json"),
+                    R"({"format": 1, "files": ["/music/a.mp3"], "index": 0,
+                        "positionMs": 61500, "volume": 200, "shuffle": false, "repeat": false})");
+    const auto loaded = LoadState(dir.File("old.json"));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->position, 61'500ms);
+
+    SavedState state;
+    state.position = 2min;
+    ASSERT_TRUE(SaveState(dir.File("new.json"), state));
+    EXPECT_NE(test::ReadFile(dir.File("new.json")).find(R"("positionMs": 120000)"),
+              std::string::npos);
+}
+
 TEST(PlayerState, MissingOrForeignFilesGiveNothing) {
     TempDir dir;
     EXPECT_FALSE(LoadState(dir.File("none.json")));

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "player/TagReader.h"
+#include "protocol/ByteOrder.h"
 #include "tests/support/TestWorld.h"
 #include "tools/sample-audio/SampleAudio.h"
 
@@ -68,6 +69,52 @@ TEST(TagCache, WhatWasUsedComesBackInTheNextRunForTheSameStampOnly) {
     ASSERT_TRUE(next.Load());
     EXPECT_EQ(next.Size(), 3u) << "a, b and d";
     EXPECT_TRUE(next.Find("/music/d.ogg", stamp));
+}
+
+// One record laid out by hand as earlier runs wrote it: times are whole
+// nanoseconds (the stamp) and milliseconds (the length).
+TEST(TagCache, AFileOfAnEarlierRunReadsWithItsTimesInTheirUnits) {
+    std::string bytes = "ZORVATC1";
+    const auto u32 = [&](std::uint32_t value) {
+        for (const std::uint8_t byte : LittleEndian32Bytes(value))
+            bytes.push_back(static_cast<char>(byte));
+    };
+    const auto i64 = [&](std::int64_t value) {
+        u32(static_cast<std::uint32_t>(value));
+        u32(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) >> 32));
+    };
+    const auto text = [&](const std::string& value) {
+        u32(static_cast<std::uint32_t>(value.size()));
+        bytes += value;
+    };
+    text("/music/a.ogg");
+    i64(1234);
+    i64(1'700'000'000'123'456'789);
+    u32(1);
+    text("Titel");
+    text("Band");
+    text("Platte");
+    i64(61'500);
+    u32(320);
+    u32(44100);
+    u32(2);
+
+    TempDir dir;
+    const std::string file = dir.File("player-tags.cache");
+    test::WriteFile(file, bytes);
+    TagCache cache(file);
+    ASSERT_TRUE(cache.Load());
+    const FileStamp stamp{1234, 1'700'000'000'123'456'789ns};
+    const auto found = cache.Find("/music/a.ogg", stamp);
+    ASSERT_TRUE(found) << "the stamp is read as nanoseconds";
+    EXPECT_EQ(found->length, 61'500ms);
+    EXPECT_EQ(found->title, "Titel");
+    EXPECT_EQ(found->channels, 2);
+
+    // Written back unchanged, byte for byte.
+    cache.Put("/music/a.ogg", stamp, *found);
+    ASSERT_TRUE(cache.Save());
+    EXPECT_EQ(test::ReadFile(file), bytes);
 }
 
 TEST(TagCache, ADamagedFileIsIgnoredWhole) {
