@@ -43,6 +43,16 @@ int CClientApp::Run(const QStringList& arguments) {
         return 2;
     }
 
+    // Caught from the start: a signal while the window is still being built
+    // waits for the event loop instead of killing the program.
+    CMainDialog* window = nullptr;
+    bool terminated = false;
+    TerminationSignals termination([&](int) {
+        terminated = true;
+        if (window)
+            window->done(QDialog::Accepted);
+    });
+
     SingleInstance instance(SingleInstance::DefaultServerPath());
     if (instance.ClaimOrRaise() == SingleInstance::Claim::AlreadyRunning) {
         return 0;
@@ -60,7 +70,9 @@ int CClientApp::Run(const QStringList& arguments) {
     CMainDialog dialog({*prompter, power, keys, settings, wakeOnLan, *device.display});
     QObject::connect(&instance, &SingleInstance::RaiseRequested, &dialog,
                      &CMainDialog::RaiseWindow);
-    TerminationSignals termination([&dialog](int) { dialog.done(QDialog::Accepted); });
+    window = &dialog;
+    if (terminated)
+        return 0;
     dialog.OnInitDialog();
     if (!dialog.IsClosed()) {
         dialog.exec();

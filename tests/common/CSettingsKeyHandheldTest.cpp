@@ -25,13 +25,13 @@ class CSettingsKeyHandheldTest : public ::testing::Test {
 protected:
     std::optional<RegistryValue> Stored(RootKey root, const std::string& path,
                                         const std::string& name) {
-        RegistryStore store(env_.handheldRegistry(), StoreOpen::ExistingOnly);
+        RegistryStore store(env_.HandheldRegistry(), StoreOpen::ExistingOnly);
         return store.GetValue(root, path, name);
     }
 
     test::IsolatedEnvironment env_;
     // The client's own file, not the PC's.
-    test::ScopedEnv registry_{"ZORVA_REGISTRY", env_.handheldRegistry()};
+    test::ScopedEnv registry_{"ZORVA_REGISTRY", env_.HandheldRegistry()};
 };
 
 TEST_F(CSettingsKeyHandheldTest, DefaultFileIsThePrivateHandheldStore) {
@@ -40,11 +40,11 @@ TEST_F(CSettingsKeyHandheldTest, DefaultFileIsThePrivateHandheldStore) {
     key.SetKeyPath(u"Software\\Oskavel\\Zorva");
     ASSERT_TRUE(key.WriteDword(u"RemotePort", 4052));
 
-    const std::string file = env_.dir().File("config/zorva/handheld.db");
+    const std::string file = env_.Dir().File("config/zorva/handheld.db");
     struct stat info {};
     ASSERT_EQ(stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_FALSE(std::filesystem::exists(env_.dir().File("config/zorva/registry.db")));
+    EXPECT_FALSE(std::filesystem::exists(env_.Dir().File("config/zorva/registry.db")));
     RegistryStore store(file, StoreOpen::ExistingOnly);
     EXPECT_EQ(store.Encoding(), TextEncoding::Utf16Le);
 }
@@ -92,7 +92,7 @@ TEST_F(CSettingsKeyHandheldTest, ReadsKeepTheRulesOnUtf16Data) {
         {"ShortDword", REG_DWORD, {7, 0}, u"dflt", 5},
     };
     {
-        RegistryStore store(env_.handheldRegistry(), StoreOpen::CreateIfMissing,
+        RegistryStore store(env_.HandheldRegistry(), StoreOpen::CreateIfMissing,
                             TextEncoding::Utf16Le);
         for (const auto& c : cases)
             ASSERT_TRUE(store.SetValue(HKCU, "Software\\Oskavel\\Zorva", {c.name, c.type, c.data}));
@@ -126,8 +126,8 @@ TEST_F(CSettingsKeyHandheldTest, RootKeysAreSeparateAndSwitchable) {
 }
 
 TEST_F(CSettingsKeyHandheldTest, WritesReportFailureWhenTheStoreCannotBeWritten) {
-    test::WriteFile(env_.dir().File("plain"), "a file, not a folder");
-    test::ScopedEnv registry("ZORVA_REGISTRY", env_.dir().File("plain/handheld.db"));
+    test::WriteFile(env_.Dir().File("plain"), "a file, not a folder");
+    test::ScopedEnv registry("ZORVA_REGISTRY", env_.Dir().File("plain/handheld.db"));
     CSettingsKey key(HKCU);
     key.SetKeyPath(u"Software\\Oskavel\\Zorva");
     EXPECT_FALSE(key.WriteDword(u"RemotePort", 1));

@@ -35,18 +35,18 @@ protected:
     // Puts a value into the store the way another program might have left it.
     void Plant(const std::string& name, std::uint32_t type, const Bytes& data,
                const std::string& path = ZORVA_KEY) {
-        RegistryStore store(env_.registry());
+        RegistryStore store(env_.Registry());
         ASSERT_TRUE(store.SetValue(HKCU, path, {name, type, data}));
     }
 
     std::optional<RegistryValue> Stored(const std::string& name,
                                         const std::string& path = ZORVA_KEY) {
-        RegistryStore store(env_.registry(), StoreOpen::ExistingOnly);
+        RegistryStore store(env_.Registry(), StoreOpen::ExistingOnly);
         return store.GetValue(HKCU, path, name);
     }
 
     bool KeyExists(const std::string& path) {
-        RegistryStore store(env_.registry(), StoreOpen::ExistingOnly);
+        RegistryStore store(env_.Registry(), StoreOpen::ExistingOnly);
         return store.KeyExists(HKCU, path);
     }
 
@@ -171,7 +171,7 @@ TEST_F(CSettingsKeyTest, WritesCreateTheWholePathAndReadsCreateNothing) {
     key_.SetKeyPath("Software\\A\\B\\C");
     EXPECT_EQ(key_.ReadDword("X", 9), 9u);
     EXPECT_EQ(key_.ReadString("X", "d"), "d");
-    EXPECT_FALSE(std::filesystem::exists(env_.registry()));
+    EXPECT_FALSE(std::filesystem::exists(env_.Registry()));
 
     ASSERT_TRUE(key_.WriteDword("X", 3));
     for (const char* path : {"Software", "Software\\A", "Software\\A\\B", "Software\\A\\B\\C"})
@@ -197,10 +197,10 @@ TEST_F(CSettingsKeyTest, DeleteValueCreatesTheKeyAndReportsWhetherAValueWent) {
 }
 
 TEST_F(CSettingsKeyTest, WritesReportFailureWhenTheStoreCannotBeWritten) {
-    test::WriteFile(env_.dir().File("plain"), "a file, not a folder");
-    test::WriteFile(env_.dir().File("garbage.db"), std::string(4096, 'g'));
+    test::WriteFile(env_.Dir().File("plain"), "a file, not a folder");
+    test::WriteFile(env_.Dir().File("garbage.db"), std::string(4096, 'g'));
     for (const std::string& file :
-         {env_.dir().File("plain/zorva/registry.db"), env_.dir().File("garbage.db")}) {
+         {env_.Dir().File("plain/zorva/registry.db"), env_.Dir().File("garbage.db")}) {
         test::ScopedEnv registry("ZORVA_REGISTRY", file);
         EXPECT_FALSE(key_.WriteDword("ServerPort", 1)) << file;
         EXPECT_FALSE(key_.WriteString("RemoteHost", "pc")) << file;
@@ -212,7 +212,7 @@ TEST_F(CSettingsKeyTest, WritesReportFailureWhenTheStoreCannotBeWritten) {
 
 TEST_F(CSettingsKeyTest, TextsFollowTheEncodingOfAHandheldFile) {
     {
-        RegistryStore created(env_.registry(), StoreOpen::CreateIfMissing, TextEncoding::Utf16Le);
+        RegistryStore created(env_.Registry(), StoreOpen::CreateIfMissing, TextEncoding::Utf16Le);
         ASSERT_TRUE(created.IsOpen());
     }
     ASSERT_TRUE(key_.WriteString("RemoteHost", Ansi("Zü")));
@@ -265,7 +265,7 @@ TEST_F(CSettingsKeyTest, ProcessesWritingAtOnceLoseNothing) {
             const std::string name = "W" + std::to_string(w) + "_" + std::to_string(i);
             EXPECT_EQ(key_.ReadDword(name, 0xFFFFFFFF), static_cast<std::uint32_t>(w * 1000 + i));
         }
-    RegistryStore store(env_.registry(), StoreOpen::ExistingOnly);
+    RegistryStore store(env_.Registry(), StoreOpen::ExistingOnly);
     EXPECT_EQ(store.ListValues(HKCU, ZORVA_KEY + "\\Load").size(),
               static_cast<std::size_t>(WRITERS * WRITES + 1));
 }

@@ -19,7 +19,7 @@ namespace {
 class PlayerFolderTest : public ::testing::Test {
 protected:
     std::optional<RegistryValue> Stored(const std::string& name) {
-        RegistryStore store(env_.registry(), StoreOpen::ExistingOnly);
+        RegistryStore store(env_.Registry(), StoreOpen::ExistingOnly);
         return store.GetValue(RootKey::HKEY_CURRENT_USER, PLAYER_KEY_PATH, name);
     }
 

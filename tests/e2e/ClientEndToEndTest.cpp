@@ -9,8 +9,8 @@
 
 #include "ScriptedPlayerServer.h"
 #include "common/CSettingsKey.h"
-#include "common/RegistryStore.h"
 #include "protocol/MessageCodes.h"
+#include "tests/support/PluginSettings.h"
 #include "tests/support/TcpSockets.h"
 #include "tests/support/TestWorld.h"
 #include "tools/sample-audio/SampleAudio.h"
@@ -43,7 +43,7 @@ protected:
     }
 
     void Configure(std::uint16_t port, bool autoConnect) {
-        test::ScopedEnv store("ZORVA_REGISTRY", env_.handheldRegistry());
+        test::ScopedEnv store("ZORVA_REGISTRY", env_.HandheldRegistry());
         CSettingsKey key(RootKey::HKEY_CURRENT_USER);
         key.SetKeyPath(u"Software\\Oskavel\\Zorva");
         key.WriteString(u"RemoteHost", u"127.0.0.1");
@@ -55,15 +55,15 @@ protected:
         return std::make_unique<ChildProcess>(
             test::BinDir() + "/Zorva", std::vector<std::string>{},
             std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "offscreen"},
-                                               {"ZORVA_REGISTRY", env_.handheldRegistry()},
+                                               {"ZORVA_REGISTRY", env_.HandheldRegistry()},
                                                {"ZORVA_PROMPT_LOG", PromptLog()}});
     }
 
-    std::string PromptLog() const { return env_.dir().File("client-prompts.log"); }
+    std::string PromptLog() const { return env_.Dir().File("client-prompts.log"); }
     std::string Prompts() const {
         return fs::exists(PromptLog()) ? test::ReadFile(PromptLog()) : std::string();
     }
-    std::string ServerSocket() const { return env_.dir().path() + "/runtime/zorva-client"; }
+    std::string ServerSocket() const { return env_.Dir().Path() + "/runtime/zorva-client"; }
 
     test::IsolatedEnvironment env_;
 };
@@ -95,9 +95,9 @@ TEST_F(ClientEndToEnd, AutoConnectReachesThePlayerAtOnceAndSignalClosesCleanly) 
     test::ScriptedPlayerServer server;
     Configure(server.Port(), true);
     auto client = StartClient();
-    ASSERT_TRUE(client->started());
+    ASSERT_TRUE(client->Started());
     ASSERT_TRUE(server.WaitForConnection()) << client->Stderr();
-    EXPECT_TRUE(WaitUntil([&] { return ConnectedTo(client->pid(), server.Port()); }));
+    EXPECT_TRUE(WaitUntil([&] { return ConnectedTo(client->Pid(), server.Port()); }));
     StatusRecord record;
     record.playState = 1;
     record.title = "Song";
@@ -130,32 +130,16 @@ TEST_F(ClientEndToEnd, ConnectsToTheRealPlayer) {
         GTEST_FAIL() << "missing, but needed: zorva-player and plugins/gen_Zorva.so in build/bin";
     }
     const std::uint16_t port = test::FreeTcpPort();
-    {
-        // The PC's store, as the plug-in reads it.
-        RegistryStore pc(env_.registry());
-        const auto dword = [&](const char* name, std::uint32_t value) {
-            std::vector<std::uint8_t> data(4);
-            for (int i = 0; i < 4; ++i) {
-                data[i] = static_cast<std::uint8_t>(value >> (8 * i));
-            }
-            pc.SetValue(RootKey::HKEY_CURRENT_USER, "Software\\Oskavel\\Zorva",
-                        {name, REG_DWORD, data});
-        };
-        dword("FirstRun", 0);
-        dword("ActiveSyncModeOff", 1);
-        dword("ServerPort", port);
-        pc.SetValue(RootKey::HKEY_CURRENT_USER, "Software\\Oskavel\\Zorva",
-                    {"RemoteHost", REG_SZ, EncodeSzData(pc.Encoding(), u"127.0.0.1")});
-    }
-    const std::string song = env_.dir().File("song.wav");
+    ASSERT_TRUE(test::WritePluginSettings(port, "127.0.0.1", env_.Registry()));
+    const std::string song = env_.Dir().File("song.wav");
     zorva::WavTags tags;
     tags.title = "Eins";
     tags.artist = "Testband";
     ASSERT_TRUE(zorva::WriteTaggedWav(song, tags, {.milliseconds = 30000}));
     ChildProcess player(test::BinDir() + "/zorva-player", {"--headless", song},
                         {{"QT_QPA_PLATFORM", "offscreen"},
-                         {"ZORVA_PROMPT_LOG", env_.dir().File("player-prompts.log")}});
-    ASSERT_TRUE(player.started());
+                         {"ZORVA_PROMPT_LOG", env_.Dir().File("player-prompts.log")}});
+    ASSERT_TRUE(player.Started());
 
     Configure(port, true);
     // The plug-in listens a moment after the player starts; connect again
@@ -163,7 +147,7 @@ TEST_F(ClientEndToEnd, ConnectsToTheRealPlayer) {
     std::unique_ptr<ChildProcess> client;
     const bool connected = WaitUntil(
         [&] {
-            if (client && ConnectedTo(client->pid(), port)) {
+            if (client && ConnectedTo(client->Pid(), port)) {
                 return true;
             }
             if (client) {
@@ -171,15 +155,15 @@ TEST_F(ClientEndToEnd, ConnectsToTheRealPlayer) {
             }
             std::filesystem::remove(PromptLog());
             client = StartClient();
-            return WaitUntil([&] { return ConnectedTo(client->pid(), port); }, 3s);
+            return WaitUntil([&] { return ConnectedTo(client->Pid(), port); }, 3s);
         },
         30s);
     ASSERT_TRUE(connected) << player.Stderr() << client->Stderr();
     // Accepted, not refused: a refused peer gets one header and the close,
     // an admitted one the greeting and then status records.
-    EXPECT_TRUE(WaitUntil([&] { return ReceivedOn(client->pid(), port) > HELLO_PACKET_SIZE; }))
-        << ReceivedOn(client->pid(), port);
-    EXPECT_TRUE(ConnectedTo(client->pid(), port));
+    EXPECT_TRUE(WaitUntil([&] { return ReceivedOn(client->Pid(), port) > HELLO_PACKET_SIZE; }))
+        << ReceivedOn(client->Pid(), port);
+    EXPECT_TRUE(ConnectedTo(client->Pid(), port));
     EXPECT_EQ(Prompts(), "");
     EXPECT_EQ(client->Stop(SIGTERM, 10s), 0);
     EXPECT_EQ(player.Stop(SIGTERM, 10s), 0) << player.Stderr();

@@ -38,7 +38,7 @@ protected:
     }
 
     void Configure(std::uint16_t port) {
-        test::ScopedEnv store("ZORVA_REGISTRY", env_.handheldRegistry());
+        test::ScopedEnv store("ZORVA_REGISTRY", env_.HandheldRegistry());
         CSettingsKey key(RootKey::HKEY_CURRENT_USER);
         key.SetKeyPath(u"Software\\Oskavel\\Zorva");
         key.WriteString(u"RemoteHost", u"127.0.0.1");
@@ -60,8 +60,8 @@ protected:
             test::BinDir() + "/Zorva", std::vector<std::string>{},
             std::map<std::string, std::string>{{"DISPLAY", display_->Name()},
                                                {"QT_QPA_PLATFORM", "xcb"},
-                                               {"ZORVA_REGISTRY", env_.handheldRegistry()},
-                                               {"ZORVA_PROMPT_LOG", env_.dir().File("prompts")},
+                                               {"ZORVA_REGISTRY", env_.HandheldRegistry()},
+                                               {"ZORVA_PROMPT_LOG", env_.Dir().File("prompts")},
                                                {"ZORVA_SYSTEM_POWER", "record"},
                                                {"ZORVA_SYSTEM_POWER_LOG", PowerLog()}});
     }
@@ -78,10 +78,10 @@ protected:
         return tool.Stdout();
     }
 
-    std::string PowerLog() const { return env_.dir().File("power.log"); }
+    std::string PowerLog() const { return env_.Dir().File("power.log"); }
 
     std::uint32_t DeviceTimeout(const char16_t* name) {
-        test::ScopedEnv store("ZORVA_REGISTRY", env_.handheldRegistry());
+        test::ScopedEnv store("ZORVA_REGISTRY", env_.HandheldRegistry());
         CSettingsKey key(RootKey::HKEY_LOCAL_MACHINE);
         key.SetKeyPath(u"System\\CurrentControlSet\\Control\\Power\\Timeouts");
         return key.ReadDword(name, 0xFFFFFFFF);

@@ -49,10 +49,10 @@ protected:
 
     std::map<std::string, std::string> Environment() const {
         return {{"QT_QPA_PLATFORM", "offscreen"},
-                {"ZORVA_PROMPT_LOG", env_.dir().File("prompts.log")}};
+                {"ZORVA_PROMPT_LOG", env_.Dir().File("prompts.log")}};
     }
 
-    std::string Prompts() const { return test::ReadFile(env_.dir().File("prompts.log")); }
+    std::string Prompts() const { return test::ReadFile(env_.Dir().File("prompts.log")); }
 
     test::IsolatedEnvironment env_;
     std::uint16_t port_ = 0;
@@ -71,7 +71,7 @@ TEST_F(LauncherProgramTest, HelpAndVersionAnswerWithoutAWindow) {
 // The session start is the user's choice: on writes an entry that starts this
 // very program, off takes it away again, and nothing else is accepted.
 TEST_F(LauncherProgramTest, AutostartIsSwitchedOnAndOffByTheUser) {
-    const std::string entry = env_.dir().File("config/autostart/zorva-launcher.desktop");
+    const std::string entry = env_.Dir().File("config/autostart/zorva-launcher.desktop");
     ASSERT_FALSE(fs::exists(entry)) << "never written without being asked";
 
     ChildProcess on(Launcher(), {"--autostart", "on"}, Environment());
@@ -104,7 +104,7 @@ TEST_F(LauncherProgramTest, TerminationSignalsEndItQuicklyWithoutAQuestion) {
         SCOPED_TRACE(signal);
         SetServerPort(test::FreeTcpPort());
         ChildProcess launcher(Launcher(), {}, Environment());
-        ASSERT_TRUE(launcher.started());
+        ASSERT_TRUE(launcher.Started());
         LoopbackPeer silent;
         ASSERT_TRUE(silent.ConnectWhenListening(port_)) << launcher.Stderr();
 
@@ -177,8 +177,8 @@ TEST_F(HandOverTest, AClientHasThePlayerStartedAndTheLauncherReturnsAfterIt) {
     ASSERT_TRUE(client.Send(Header(CMD_START_PLAYER, 0)));
     EXPECT_TRUE(client.ClosedByPeerWithin(5s));
 
-    ASSERT_TRUE(WaitUntil([&] { return !ChildrenOf(launcher.pid()).empty(); }));
-    const pid_t player = ChildrenOf(launcher.pid()).front();
+    ASSERT_TRUE(WaitUntil([&] { return !ChildrenOf(launcher.Pid()).empty(); }));
+    const pid_t player = ChildrenOf(launcher.Pid()).front();
     strays_.push_back(player);
     EXPECT_TRUE(WaitUntil([&] { return ProcessListensOn(player, port_); }, 15s));
     EXPECT_TRUE(PluginGreets());
@@ -199,9 +199,9 @@ TEST_F(HandOverTest, APlayerStartedByHandTakesThePortFromTheLauncher) {
         ASSERT_TRUE(probe.ConnectWhenListening(port_)) << launcher.Stderr();
     }
     ChildProcess player(test::BinDir() + "/zorva-player", {}, Environment());
-    ASSERT_TRUE(player.started());
-    strays_.push_back(player.pid());
-    EXPECT_TRUE(WaitUntil([&] { return ProcessListensOn(player.pid(), port_); }, 15s))
+    ASSERT_TRUE(player.Started());
+    strays_.push_back(player.Pid());
+    EXPECT_TRUE(WaitUntil([&] { return ProcessListensOn(player.Pid(), port_); }, 15s))
         << "player: " << player.Stderr() << "\nlauncher: " << launcher.Stderr();
     EXPECT_TRUE(PluginGreets());
     // The plug-in got the port without a complaint.

@@ -75,7 +75,7 @@ protected:
     }
 
     test::PlayerWithPlugin player_;
-    const std::string music_ = player_.Env().dir().File("music");
+    const std::string music_ = player_.Env().Dir().File("music");
     std::unique_ptr<ChildProcess> bus_;
     std::string address_;
 };
@@ -139,16 +139,16 @@ TEST_F(MprisEndToEnd, PlayerctlReadsTheMetadataAndDrivesWhatTheHandheldSees) {
 
 TEST(MprisWithoutBus, ThePlayerRunsOnAndSaysSoOnce) {
     test::IsolatedEnvironment env;
-    const std::string music = env.dir().File("music");
+    const std::string music = env.Dir().File("music");
     fs::create_directories(music);
     ASSERT_TRUE(zorva::WriteWav(music + "/a.wav", {5000, 8000, 1, 440}));
     ChildProcess player(test::BinDir() + "/zorva-player",
-                        {"--headless", "--plugin-dir", env.dir().File("none"), music},
-                        {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + env.dir().File("no-bus")},
+                        {"--headless", "--plugin-dir", env.Dir().File("none"), music},
+                        {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + env.Dir().File("no-bus")},
                          {"QT_QPA_PLATFORM", "offscreen"}});
     ASSERT_TRUE(WaitUntil([&] { return player.Stderr().find("D-Bus") != std::string::npos; }))
         << player.Stderr();
-    EXPECT_TRUE(WaitUntil([&] { return fs::exists(env.dir().File("state/zorva")); }));
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(env.Dir().File("state/zorva")); }));
     EXPECT_TRUE(player.Running());
     EXPECT_EQ(player.Stop(SIGTERM, 10s), 0);
     const std::string errors = player.Stderr();

@@ -83,7 +83,7 @@ protected:
         port_ = test::FreeTcpPort();
         const char* titles[] = {"Eins", "Zwei", "Drei", "Vier", "F\xc3\xbcnf"};
         for (int i = 0; i < 5; ++i) {
-            const std::string file = env_.dir().File("music/" + std::to_string(i) + ".wav");
+            const std::string file = env_.Dir().File("music/" + std::to_string(i) + ".wav");
             fs::create_directories(fs::path(file).parent_path());
             zorva::WavTags tags;
             tags.title = titles[i];
@@ -109,15 +109,15 @@ protected:
     void StartPlayer(const std::string& remoteHost = "127.0.0.1") {
         ASSERT_TRUE(test::WritePluginSettings(port_, remoteHost));
         player_ = std::make_unique<ChildProcess>(
-            PlayerProgram(), std::vector<std::string>{"--headless", env_.dir().File("music")},
+            PlayerProgram(), std::vector<std::string>{"--headless", env_.Dir().File("music")},
             std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "offscreen"},
-                                               {"ZORVA_PROMPT_LOG", env_.dir().File("prompts.log")},
+                                               {"ZORVA_PROMPT_LOG", env_.Dir().File("prompts.log")},
                                                {"ZORVA_SYSTEM_POWER", "record"},
                                                {"ZORVA_SYSTEM_POWER_LOG", PowerLog()}});
-        ASSERT_TRUE(player_->started());
+        ASSERT_TRUE(player_->Started());
     }
 
-    std::string PowerLog() const { return env_.dir().File("power.log"); }
+    std::string PowerLog() const { return env_.Dir().File("power.log"); }
 
     // Connects (the server may still be starting) and takes the greeting.
     void ConnectGreeted(LoopbackClient& client) {
@@ -173,7 +173,7 @@ TEST_F(PluginEndToEnd, HeadlessPlayerServesTheAllowedHostWithHelloAndStatus) {
     EXPECT_EQ(record->sampleRate, 8);
     EXPECT_EQ(record->channels, 1);
     EXPECT_EQ(record->trackLength, 60);
-    EXPECT_EQ(fs::path(record->fileName).parent_path(), fs::path(env_.dir().File("music")));
+    EXPECT_EQ(fs::path(record->fileName).parent_path(), fs::path(env_.Dir().File("music")));
 }
 
 TEST_F(PluginEndToEnd, AHostThatIsNotAllowedGetsTheRefusalAndIsClosed) {

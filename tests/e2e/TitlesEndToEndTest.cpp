@@ -18,7 +18,7 @@ TEST(TitlesEndToEnd, EveryFileShowsItsOwnNamesAndAnUntaggedFileShowsNone) {
     if (!test::PlayerWithPlugin::Available())
         GTEST_SKIP() << "needs zorva-player and plugins/gen_Zorva.so in build/bin";
     test::PlayerWithPlugin player;
-    const std::string music = player.Env().dir().File("music");
+    const std::string music = player.Env().Dir().File("music");
     fs::create_directories(music);
     const zorva::WavFormat format{60'000, 8000, 1, 440};
     ASSERT_TRUE(zorva::WriteTaggedWav(

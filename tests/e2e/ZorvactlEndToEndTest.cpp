@@ -41,7 +41,7 @@ protected:
         std::vector<std::string> arguments = {"--headless"};
         const char* titles[] = {"Eins", "Zwei", "Drei", "Vier", "F\xc3\xbcnf"};
         for (int i = 0; i < 5; ++i) {
-            const std::string file = env_.dir().File(std::to_string(i) + ".wav");
+            const std::string file = env_.Dir().File(std::to_string(i) + ".wav");
             zorva::WavTags tags;
             tags.title = titles[i];
             tags.artist = "Testband";
@@ -52,8 +52,8 @@ protected:
             test::BinDir() + "/zorva-player", arguments,
             std::map<std::string, std::string>{
                 {"QT_QPA_PLATFORM", "offscreen"},
-                {"ZORVA_PROMPT_LOG", env_.dir().File("prompts.log")}});
-        ASSERT_TRUE(player_->started());
+                {"ZORVA_PROMPT_LOG", env_.Dir().File("prompts.log")}});
+        ASSERT_TRUE(player_->Started());
         ASSERT_TRUE(WaitUntil([&] { return Ctl({"status"}).status == 0; }, 20s))
             << player_->Stderr();
     }
@@ -67,7 +67,7 @@ protected:
     // The client has a store of its own; host and port come from the line.
     CtlRun Ctl(std::vector<std::string> arguments) {
         arguments.insert(arguments.end(), {"--host", "127.0.0.1", "--port", std::to_string(port_),
-                                           "--registry", env_.handheldRegistry()});
+                                           "--registry", env_.HandheldRegistry()});
         ChildProcess ctl(test::BinDir() + "/zorvactl", arguments);
         CtlRun run;
         run.status = ctl.Wait(20s).value_or(-1);

@@ -63,8 +63,8 @@ TEST(PlayerStart, ProgramPathAppendsTheProgramToTheFolderAsItStands) {
 
 TEST(PlayerStart, StartsThePlayerFromItsFolderWithOurEnvironmentAndNothingElse) {
     test::IsolatedEnvironment env;
-    const std::string folder = env.dir().File("Zorva Player");
-    const std::string report = env.dir().File("report");
+    const std::string folder = env.Dir().File("Zorva Player");
+    const std::string report = env.Dir().File("report");
     WriteReportingProgram(folder + "/zorva-player", report);
     CSettingsKey key;
     key.SetKeyPath(PLAYER_KEY_PATH);
@@ -89,8 +89,8 @@ TEST(PlayerStart, StartsThePlayerFromItsFolderWithOurEnvironmentAndNothingElse) 
 // The folder as the player records it, in a place windows-1252 cannot name.
 TEST(PlayerStart, StartsAPlayerWhoseFolderWindows1252CannotHold) {
     test::IsolatedEnvironment env;
-    const std::string folder = env.dir().File("Zorva-\xCE\xA9-\xE6\xB5\x8B\xE8\xAF\x95");
-    const std::string report = env.dir().File("report");
+    const std::string folder = env.Dir().File("Zorva-\xCE\xA9-\xE6\xB5\x8B\xE8\xAF\x95");
+    const std::string report = env.Dir().File("report");
     WriteReportingProgram(folder + "/zorva-player", report);
     ASSERT_TRUE(WritePlayerFolder(folder));
 
@@ -108,16 +108,16 @@ TEST(PlayerStart, StartsNothingWithoutAUsableFolder) {
     EXPECT_FALSE(StartPlayer());
 
     // A folder stored as another type than text counts as not set.
-    const std::string folder = env.dir().File("player");
-    WriteReportingProgram(folder + "/zorva-player", env.dir().File("report"));
-    RegistryStore store(env.registry());
+    const std::string folder = env.Dir().File("player");
+    WriteReportingProgram(folder + "/zorva-player", env.Dir().File("report"));
+    RegistryStore store(env.Registry());
     ASSERT_TRUE(store.SetValue(
         RootKey::HKEY_CURRENT_USER, PLAYER_KEY_PATH,
         {"", REG_EXPAND_SZ, EncodeSzData(TextEncoding::Windows1252, Utf8ToUtf16(folder))}));
     EXPECT_FALSE(StartPlayer());
 
     // A folder without the player in it.
-    key.WriteString("", Utf8ToAnsi(env.dir().File("nowhere")));
+    key.WriteString("", Utf8ToAnsi(env.Dir().File("nowhere")));
     EXPECT_FALSE(StartPlayer());
 }
 

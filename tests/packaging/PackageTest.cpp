@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 #include "common/CSettingsKey.h"
@@ -54,22 +55,19 @@ struct LauncherChildren {
 class InstalledPackage : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        work_ = new test::TempDir;
+        work_ = std::make_unique<test::TempDir>();
         ChildProcess cpack(CPACK_COMMAND,
-                           {"-G", "DEB", "-B", work_->path(), "--config", CPACK_CONFIG});
+                           {"-G", "DEB", "-B", work_->Path(), "--config", CPACK_CONFIG});
         const auto status = cpack.Wait(600s);
         ASSERT_EQ(status, 0) << cpack.Stdout() << cpack.Stderr();
-        for (const auto& entry : fs::directory_iterator(work_->path()))
+        for (const auto& entry : fs::directory_iterator(work_->Path()))
             if (entry.path().extension() == ".deb")
                 deb_ = entry.path().string();
         ASSERT_FALSE(deb_.empty()) << cpack.Stdout();
         ChildProcess unpack(DPKG_DEB, {"-x", deb_, Root()});
         ASSERT_EQ(unpack.Wait(120s), 0) << unpack.Stderr();
     }
-    static void TearDownTestSuite() {
-        delete work_;
-        work_ = nullptr;
-    }
+    static void TearDownTestSuite() { work_.reset(); }
     void SetUp() override {
         if (deb_.empty())
             GTEST_SKIP() << "no package was made";
@@ -78,11 +76,11 @@ protected:
     static std::string Root() { return work_->File("root"); }
     static std::string Bin(const std::string& program) { return Root() + "/usr/bin/" + program; }
 
-    static test::TempDir* work_;
+    static std::unique_ptr<test::TempDir> work_;
     static std::string deb_;
 };
 
-test::TempDir* InstalledPackage::work_ = nullptr;
+std::unique_ptr<test::TempDir> InstalledPackage::work_;
 std::string InstalledPackage::deb_;
 
 TEST_F(InstalledPackage, HoldsTheProgramsPlugInMenuEntriesAndIconsAndItsDependenciesResolve) {
@@ -126,12 +124,12 @@ TEST_F(InstalledPackage, PlayerPlugInLauncherAndClientWorkFromTheInstalledPaths)
     ASSERT_TRUE(test::WritePluginSettings(port));
     const std::map<std::string, std::string> headless{{"QT_QPA_PLATFORM", "offscreen"},
                                                       {"ZORVA_SYSTEM_POWER", "record"}};
-    ChildProcess demo(Bin("zorva-make-demo"), {env.dir().File("music")});
+    ChildProcess demo(Bin("zorva-make-demo"), {env.Dir().File("music")});
     ASSERT_EQ(demo.Wait(60s), 0) << demo.Stderr();
 
     const std::vector<std::string> client{"--host",     "127.0.0.1",
                                           "--port",     std::to_string(port),
-                                          "--registry", env.handheldRegistry(),
+                                          "--registry", env.HandheldRegistry(),
                                           "--timeout",  "5"};
     auto clientSees = [&](const std::string& command, std::string* out = nullptr) {
         auto arguments = client;
@@ -144,7 +142,7 @@ TEST_F(InstalledPackage, PlayerPlugInLauncherAndClientWorkFromTheInstalledPaths)
     };
 
     {
-        ChildProcess player(Bin("zorva-player"), {"--headless", env.dir().File("music")}, headless);
+        ChildProcess player(Bin("zorva-player"), {"--headless", env.Dir().File("music")}, headless);
         std::string playlist;
         ASSERT_TRUE(test::WaitUntil([&] { return clientSees("playlist", &playlist); }, 60s))
             << player.Stderr();
@@ -160,7 +158,7 @@ TEST_F(InstalledPackage, PlayerPlugInLauncherAndClientWorkFromTheInstalledPaths)
     // The launcher holds the port once it sees no player.
     ASSERT_TRUE(test::WaitUntil([&] { return clientSees("start-player"); }, 30s))
         << launcher.Stderr();
-    LauncherChildren started(launcher.pid());
+    LauncherChildren started(launcher.Pid());
     EXPECT_TRUE(test::WaitUntil([&] { return clientSees("status"); }, 60s)) << launcher.Stderr();
     EXPECT_EQ(started.Find().size(), 1u);
     EXPECT_TRUE(started.Stop());

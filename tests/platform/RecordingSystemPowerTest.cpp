@@ -42,7 +42,7 @@ TEST(RecordingSystemPower, RefusingDoubleAnswersNoButStillRecords) {
     EXPECT_FALSE(power.Schedule(false, 10s, "x"));
     EXPECT_EQ(power.Requests().size(), 1u);
     // Without a log file nothing is written anywhere.
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
 }  // namespace

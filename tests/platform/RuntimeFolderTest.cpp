@@ -13,8 +13,8 @@ namespace {
 
 TEST(UserRuntimeFolder, IsTheSessionsFolderWhenItIsOurs) {
     test::TempDir dir;
-    test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path());
-    EXPECT_EQ(UserRuntimeFolder(), dir.path());
+    test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.Path());
+    EXPECT_EQ(UserRuntimeFolder(), dir.Path());
 }
 
 TEST(UserRuntimeFolder, FallsBackToAPrivateTmpFolder) {

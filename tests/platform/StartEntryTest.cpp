@@ -25,11 +25,11 @@ std::optional<std::string> RunValue(const std::string& registry, const std::stri
 TEST(StartEntry, WritesTheRunValueAndTheAutostartFileAndRemovesBoth) {
     test::IsolatedEnvironment env;
     const std::string program = "/opt/Zorva Player/zorva-player";
-    const std::string desktopFile = env.dir().File("config/autostart/WINAMP.EXE.desktop");
+    const std::string desktopFile = env.Dir().File("config/autostart/WINAMP.EXE.desktop");
     ASSERT_EQ(StartEntryDesktopFile(PLAYER_RUN_VALUE), desktopFile);
 
     ASSERT_TRUE(WriteStartEntry(PLAYER_RUN_VALUE, program));
-    EXPECT_EQ(RunValue(env.registry(), "winamp.exe"), program);
+    EXPECT_EQ(RunValue(env.Registry(), "winamp.exe"), program);
     const std::string entry = test::ReadFile(desktopFile);
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << entry;
     EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos) << entry;
@@ -38,7 +38,7 @@ TEST(StartEntry, WritesTheRunValueAndTheAutostartFileAndRemovesBoth) {
     EXPECT_FALSE(std::filesystem::exists(desktopFile + ".part"));
 
     EXPECT_TRUE(DeleteStartEntry(PLAYER_RUN_VALUE));
-    EXPECT_EQ(RunValue(env.registry(), PLAYER_RUN_VALUE), std::nullopt);
+    EXPECT_EQ(RunValue(env.Registry(), PLAYER_RUN_VALUE), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(desktopFile));
     // Nothing left is not a failure.
     EXPECT_TRUE(DeleteStartEntry(PLAYER_RUN_VALUE));
@@ -48,14 +48,14 @@ TEST(StartEntry, KeepsAPathWithCharactersBeyondAscii) {
     test::IsolatedEnvironment env;
     const std::string program = "/home/j\xC3\xBCrgen/zorva-player";  // "jürgen"
     ASSERT_TRUE(WriteStartEntry(PLAYER_RUN_VALUE, program));
-    EXPECT_EQ(RunValue(env.registry(), PLAYER_RUN_VALUE), program);
+    EXPECT_EQ(RunValue(env.Registry(), PLAYER_RUN_VALUE), program);
 }
 
 TEST(StartEntry, FallsBackToHomeConfigWhenXdgConfigHomeIsRelative) {
     test::IsolatedEnvironment env;
     test::ScopedEnv relative("XDG_CONFIG_HOME", "relative/config");
     EXPECT_EQ(StartEntryDesktopFile(PLAYER_RUN_VALUE),
-              env.dir().path() + "/.config/autostart/WINAMP.EXE.desktop");
+              env.Dir().Path() + "/.config/autostart/WINAMP.EXE.desktop");
 }
 
 TEST(StartEntry, RefusesNamesThatWouldLeaveTheAutostartFolder) {
@@ -64,7 +64,7 @@ TEST(StartEntry, RefusesNamesThatWouldLeaveTheAutostartFolder) {
         EXPECT_FALSE(WriteStartEntry(name, "/bin/true")) << name;
         EXPECT_EQ(StartEntryDesktopFile(name), "") << name;
     }
-    EXPECT_FALSE(std::filesystem::exists(env.dir().File("config/evil.desktop")));
+    EXPECT_FALSE(std::filesystem::exists(env.Dir().File("config/evil.desktop")));
 }
 
 TEST(DesktopEntry, ExecValueRunsThePathAloneWhateverItHolds) {

@@ -36,12 +36,12 @@ TEST(WindowClassLock, ClassNamesCannotReachOutsideTheLockFolder) {
     EXPECT_TRUE(WindowClassLock::IsHeld("../../escape/x"));
     EXPECT_FALSE(WindowClassLock::IsHeld("escape"));
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(env.dir().path())) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(env.Dir().Path())) {
         if (entry.is_regular_file())
             files.push_back(entry.path());
     }
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0].parent_path(), std::filesystem::path(env.dir().File("runtime/zorva")));
+    EXPECT_EQ(files[0].parent_path(), std::filesystem::path(env.Dir().File("runtime/zorva")));
 }
 
 TEST(WindowClassLock, TheKernelDropsTheLockOfAKilledHolder) {

@@ -86,9 +86,9 @@ protected:
     }
 
     test::IsolatedEnvironment env;
-    const std::string music = env.dir().File("music");
-    const std::string plugins = env.dir().File("plugins");
-    const std::string log = env.dir().File("probe.log");
+    const std::string music = env.Dir().File("music");
+    const std::string plugins = env.Dir().File("plugins");
+    const std::string log = env.Dir().File("probe.log");
 };
 
 TEST_F(HostProcessTest, ThePluginSeesTheWindowAndEveryQueryAnswersAsTheTableSays) {
@@ -180,7 +180,7 @@ TEST_F(HostProcessTest, RestartRunsTheProgramAgainInTheSameProcess) {
     }
     ASSERT_EQ(inits.size(), 2u);
     EXPECT_EQ(lines[inits[0]], lines[inits[1]]) << "same window state, same process id";
-    EXPECT_NE(lines[inits[0]].find("pid=" + std::to_string(player->pid())), std::string::npos);
+    EXPECT_NE(lines[inits[0]].find("pid=" + std::to_string(player->Pid())), std::string::npos);
     const std::size_t quit = Position("quit");
     EXPECT_GT(quit, Position("restart=sent"));
     EXPECT_LT(quit, inits[1]) << "the plug-in quit before the program ran again";
@@ -194,7 +194,7 @@ TEST_F(HostProcessTest, WithoutArgumentsTheLastPlaylistAndSettingsComeBack) {
         ASSERT_TRUE(test::WaitUntil([&] { return LogHas("query=done"); })) << player->Stderr();
         ASSERT_EQ(player->Stop(SIGTERM, 10s), 0) << player->Stderr();
     }
-    EXPECT_TRUE(fs::exists(env.dir().File("state/zorva/player-state.json")));
+    EXPECT_TRUE(fs::exists(env.Dir().File("state/zorva/player-state.json")));
     fs::remove(log);
 
     // No display at all: the player goes headless by itself.

@@ -77,7 +77,7 @@ TEST(PlaylistSources, RelativeArgumentsAreTakenFromTheWorkingFolder) {
     TempDir dir;
     Touch(dir, {"song.mp3"});
     const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
+    std::filesystem::current_path(dir.Path());
     const ExpandedSources expanded = ExpandSources({"./song.mp3"});
     std::filesystem::current_path(previous);
     EXPECT_EQ(expanded.files, Under(dir, {"song.mp3"}));

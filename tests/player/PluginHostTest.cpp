@@ -25,7 +25,7 @@ TEST(PluginFiles, OnlyGeneralPurposeLibrariesInNameOrder) {
     for (const char* name : {"gen_b.so", "gen_a.so", "in_mp3.so", "gen_.so", "gen_c.so.1",
                              "gen_notes.txt", "libgen_x.so"})
         test::WriteFile(dir.File(name), "");
-    EXPECT_EQ(PluginFiles(dir.path()),
+    EXPECT_EQ(PluginFiles(dir.Path()),
               (std::vector<std::string>{dir.File("gen_a.so"), dir.File("gen_b.so")}));
     EXPECT_TRUE(PluginFiles(dir.File("missing")).empty());
 }
@@ -43,7 +43,7 @@ TEST(PluginHost, SkipsEveryLibraryThatFailsAStepAndRunsTheRest) {
     PlayerWindowHandle window{&Silent, nullptr};
     std::vector<std::string> reports;
     PluginHost host(&window, [&](const std::string& line) { reports.push_back(line); });
-    EXPECT_EQ(host.LoadFolder(dir.path()), 1);
+    EXPECT_EQ(host.LoadFolder(dir.Path()), 1);
     EXPECT_EQ(host.Descriptions(), std::vector<std::string>{"Zorva Probe v1"});
 
     ASSERT_EQ(reports.size(), 4u);

@@ -152,7 +152,7 @@ TEST_F(LifecycleTest, ABusyLauncherIsAskedAgainUntilItLetsGo) {
 // would have yielded, and no first-run dialog comes up.
 TEST_F(LifecycleTest, ALockedStoreIsWaitedForAndItsSettingsServe) {
     ConfigureTcpIp("127.0.0.1");
-    StoreLock lock(isolated.registry());
+    StoreLock lock(isolated.Registry());
     auto started = std::async(std::launch::async, [this] { Start(); });
     ASSERT_TRUE(WaitUntil([&] { return storeWait.polls >= 2; }));
     lock.Release();
@@ -168,7 +168,7 @@ TEST_F(LifecycleTest, ALockedStoreIsWaitedForAndItsSettingsServe) {
 // A store that stays unreadable is said once, and clearly; nothing runs on
 // defaults. Quitting the player meanwhile just ends the wait.
 TEST_F(LifecycleTest, AStoreThatStaysUnreadableIsReportedOnceAndNothingRuns) {
-    const std::string file = isolated.registry();
+    const std::string file = isolated.Registry();
     const std::string prefix = "Die Zorva-Einstellungen in " + file;
     const struct {
         const char* what;

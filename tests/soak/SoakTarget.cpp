@@ -24,16 +24,16 @@ bool SoakTarget::Start(const std::string& program, const std::vector<std::string
                                            {"XDG_CONFIG_HOME", dir_.File("config")},
                                            {"XDG_STATE_HOME", dir_.File("state")},
                                            {"XDG_RUNTIME_DIR", dir_.File("runtime")},
-                                           {"HOME", dir_.path()},
+                                           {"HOME", dir_.Path()},
                                            {"QT_QPA_PLATFORM", "offscreen"},
                                            {"ZORVA_PROMPT_LOG", dir_.File("prompts.log")},
                                            {"ZORVA_SYSTEM_POWER", "record"},
                                            {"ZORVA_SYSTEM_POWER_LOG", dir_.File("power.log")}});
-    return process_->started();
+    return process_->Started();
 }
 
 std::optional<ProcessUsage> SoakTarget::Usage() const {
-    return process_ ? ReadProcessUsage(process_->pid()) : std::nullopt;
+    return process_ ? ReadProcessUsage(process_->Pid()) : std::nullopt;
 }
 
 std::string SoakTarget::Stderr() const {

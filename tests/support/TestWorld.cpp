@@ -55,11 +55,11 @@ IsolatedEnvironment::IsolatedEnvironment()
       config_("XDG_CONFIG_HOME", dir_.File("config")),
       state_("XDG_STATE_HOME", dir_.File("state")),
       runtime_("XDG_RUNTIME_DIR", dir_.File("runtime")),
-      home_("HOME", dir_.path()) {
+      home_("HOME", dir_.Path()) {
     for (const char* sub : {"config", "state", "runtime"})
         std::filesystem::create_directories(dir_.File(sub));
     std::filesystem::permissions(dir_.File("runtime"), std::filesystem::perms::owner_all);
-    setenv("ZORVA_REGISTRY", registry().c_str(), 1);
+    setenv("ZORVA_REGISTRY", Registry().c_str(), 1);
 }
 
 std::uint16_t FreeTcpPort() {

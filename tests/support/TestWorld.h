@@ -22,7 +22,7 @@ public:
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
+    const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
 
 private:
@@ -47,9 +47,9 @@ private:
 class IsolatedEnvironment {
 public:
     IsolatedEnvironment();
-    const TempDir& dir() const { return dir_; }
-    std::string registry() const { return dir_.File("registry.db"); }
-    std::string handheldRegistry() const { return dir_.File("handheld.db"); }
+    const TempDir& Dir() const { return dir_; }
+    std::string Registry() const { return dir_.File("registry.db"); }
+    std::string HandheldRegistry() const { return dir_.File("handheld.db"); }
 
 private:
     TempDir dir_;
@@ -75,8 +75,8 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    bool started() const { return pid_ > 0; }
-    pid_t pid() const { return pid_; }
+    bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     bool Running();
     // Sends `signal`; then waits up to `timeout` for the exit.
     std::optional<int> Stop(int signal, std::chrono::milliseconds timeout);

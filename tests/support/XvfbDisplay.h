@@ -12,7 +12,7 @@ namespace zorva::test {
 
 class XvfbDisplay {
 public:
-    // Waits until the server is ready; started() tells whether it is.
+    // Waits until the server is ready; Started() tells whether it is.
     XvfbDisplay();
     ~XvfbDisplay();
 

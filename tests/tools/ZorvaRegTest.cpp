@@ -106,7 +106,7 @@ TEST_F(ZorvaRegTest, MissingThingsExitWithOneAndSayWhy) {
         EXPECT_EQ(outcome.status, 1) << args[0];
         EXPECT_NE(outcome.err.find("no settings store"), std::string::npos) << outcome.err;
     }
-    EXPECT_FALSE(std::filesystem::exists(env_.registry()));
+    EXPECT_FALSE(std::filesystem::exists(env_.Registry()));
 
     Set({ZORVA, "RemotePort", "dword", "4052"});
     const struct {
@@ -136,14 +136,14 @@ TEST_F(ZorvaRegTest, MissingThingsExitWithOneAndSayWhy) {
 // A file that is not a settings store is named as such, by every command,
 // and another program's SQLite file is left exactly as it was.
 TEST_F(ZorvaRegTest, FilesThatAreNotStoresAreRefusedAndLeftAlone) {
-    const std::string foreign = env_.dir().File("other.sqlite");
+    const std::string foreign = env_.Dir().File("other.sqlite");
     {
         sqlite3* db = nullptr;
         sqlite3_open(foreign.c_str(), &db);
         sqlite3_exec(db, "CREATE TABLE notes(text)", nullptr, nullptr, nullptr);
         sqlite3_close_v2(db);
     }
-    const std::string garbage = env_.dir().File("notes.txt");
+    const std::string garbage = env_.Dir().File("notes.txt");
     test::WriteFile(garbage, "shopping list\n");
     const auto before = [](const std::string& file) {
         std::ifstream in(file, std::ios::binary);
@@ -206,7 +206,7 @@ TEST_F(ZorvaRegTest, UsageErrorsExitWithTwoAndWriteNothing) {
         EXPECT_NE(outcome.err.find("zorva-reg: "), std::string::npos) << shown;
         EXPECT_EQ(outcome.out, "") << shown;
     }
-    EXPECT_FALSE(std::filesystem::exists(env_.registry()));
+    EXPECT_FALSE(std::filesystem::exists(env_.Registry()));
     EXPECT_EQ(RunProgram({"get", ZORVA, "X", "Y"}).status, 2);  // the real exit code too
 }
 
@@ -239,7 +239,7 @@ TEST_F(ZorvaRegTest, ExportWritesEveryKeyAndValue) {
 
     const Outcome outcome = RunProgram({"export"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.out, "; zorva-reg export of " + env_.registry() +
+    EXPECT_EQ(outcome.out, "; zorva-reg export of " + env_.Registry() +
                                "\n; texts stored as windows-1252\n"
                                "\n[HKEY_CURRENT_USER\\Software]\n"
                                "\n[HKEY_CURRENT_USER\\Software\\Oskavel]\n"
@@ -259,7 +259,7 @@ TEST_F(ZorvaRegTest, FileChoiceAndTextEncoding) {
     const Outcome handheld = RunProgram({"--handheld", "set", ZORVA, "RemoteHost", "sz", "Zü"},
                                         {{"ZORVA_REGISTRY", ""}});
     ASSERT_EQ(handheld.status, 0) << handheld.err;
-    const std::string handheldFile = env_.dir().File("config/zorva/handheld.db");
+    const std::string handheldFile = env_.Dir().File("config/zorva/handheld.db");
     {
         RegistryStore store(handheldFile, StoreOpen::ExistingOnly);
         ASSERT_TRUE(store.IsOpen());
@@ -273,10 +273,10 @@ TEST_F(ZorvaRegTest, FileChoiceAndTextEncoding) {
               "Zü\n");
 
     // --registry wins over ZORVA_REGISTRY, in both spellings.
-    const std::string other = env_.dir().File("other.db");
+    const std::string other = env_.Dir().File("other.db");
     EXPECT_EQ(RunProgram({"--registry", other, "set", ZORVA, "A", "sz", "Ω"}).status, 0);
     EXPECT_EQ(RunProgram({"get", ZORVA, "A", "--registry=" + other}).out, "?\n");  // not in 1252
-    EXPECT_FALSE(std::filesystem::exists(env_.registry()));
+    EXPECT_FALSE(std::filesystem::exists(env_.Registry()));
 
     // Data that looks like an option passes after "--".
     EXPECT_EQ(RunProgram({"set", ZORVA, "Dash", "sz", "--x"}).status, 2);

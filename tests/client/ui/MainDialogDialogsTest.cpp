@@ -30,7 +30,7 @@ QString LabelText(QDialog& dialog, int id) {
 }
 
 TEST_F(MainDialogTest, FirstStartAsksForTheSettingsBeforeTheWindowAndConnectsWhenTold) {
-    ScopedEnv emptyStore("ZORVA_REGISTRY", environment.dir().File("first-start.db"));
+    ScopedEnv emptyStore("ZORVA_REGISTRY", environment.Dir().File("first-start.db"));
     dialog = std::make_unique<CMainDialog>(
         ClientServices{prompter, device, device, settings, WakeOnLan(), display});
     bool asked = false;

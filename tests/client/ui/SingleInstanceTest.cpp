@@ -48,7 +48,7 @@ TEST(SingleInstance, SocketLeftByADeadCopyIsTakenOver) {
 
 TEST(SingleInstance, DefaultPathIsPerUserRuntimeFolder) {
     test::TempDir dir;
-    test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path());
+    test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.Path());
     EXPECT_EQ(SingleInstance::DefaultServerPath(),
               QString::fromStdString(dir.File("zorva-client")));
 }

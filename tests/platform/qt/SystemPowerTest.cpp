@@ -14,7 +14,7 @@ namespace {
 TEST(SystemPowerFactory, PicksTheDoubleByEnvironmentOrStoreAndLogindOtherwise) {
     test::IsolatedEnvironment env;
     test::ScopedEnv noMode("ZORVA_SYSTEM_POWER", std::nullopt);
-    test::ScopedEnv log("ZORVA_SYSTEM_POWER_LOG", env.dir().File("power.log"));
+    test::ScopedEnv log("ZORVA_SYSTEM_POWER_LOG", env.Dir().File("power.log"));
 
     auto power = MakeSystemPower();
     EXPECT_NE(dynamic_cast<LogindSystemPower*>(power.get()), nullptr);
@@ -24,7 +24,7 @@ TEST(SystemPowerFactory, PicksTheDoubleByEnvironmentOrStoreAndLogindOtherwise) {
         power = MakeSystemPower();
         ASSERT_NE(dynamic_cast<RecordingSystemPower*>(power.get()), nullptr);
         power->Schedule(false, std::chrono::seconds(10), "vom Schalter");
-        EXPECT_EQ(test::ReadFile(env.dir().File("power.log")), "poweroff\t10\tvom Schalter\n");
+        EXPECT_EQ(test::ReadFile(env.Dir().File("power.log")), "poweroff\t10\tvom Schalter\n");
     }
     {
         test::ScopedEnv other("ZORVA_SYSTEM_POWER", "logind");

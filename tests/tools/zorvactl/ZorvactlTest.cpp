@@ -185,7 +185,7 @@ TEST_F(ZorvactlTest, RefusalNoConnectionAndSilenceHaveTheirOwnExitStatus) {
 }
 
 TEST_F(ZorvactlTest, HostAndPortComeFromTheHandheldStoreNamedByRegistry) {
-    const std::string store = environment.dir().File("other-handheld.db");
+    const std::string store = environment.Dir().File("other-handheld.db");
     {
         ScopedEnv other("ZORVA_REGISTRY", store);
         CSettingsKey key(RootKey::HKEY_CURRENT_USER);
