@@ -4,6 +4,7 @@
 // thread, as the plug-in's workers are).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -33,7 +34,7 @@ std::vector<PlaylistEntry> Entries(std::size_t count, const std::string& path = 
                       i % 3000, i);
         entries[i].title = title;
         entries[i].path = path.empty() ? "/music/" + std::to_string(i) + ".wav" : path;
-        entries[i].info.lengthMs = 180000;
+        entries[i].info.length = std::chrono::minutes{3};
     }
     return entries;
 }

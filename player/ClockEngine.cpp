@@ -12,11 +12,11 @@ std::chrono::milliseconds ClockEngine::SteadyNow() {
 
 ClockEngine::ClockEngine(Clock clock) : clock_(std::move(clock)) {}
 
-void ClockEngine::Load(const std::string& path, std::int64_t lengthMs) {
+void ClockEngine::Load(const std::string& path, std::chrono::milliseconds length) {
     path_ = path;
-    lengthMs_ = std::max<std::int64_t>(lengthMs, 0);
+    length_ = std::max(length, std::chrono::milliseconds{0});
     state_ = PlayState::Stopped;
-    pausedMs_ = 0;
+    pausedAt_ = std::chrono::milliseconds{0};
 }
 
 void ClockEngine::Play() {
@@ -26,7 +26,7 @@ void ClockEngine::Play() {
         zeroAt_ = clock_();
         state_ = PlayState::Playing;
     } else if (state_ == PlayState::Paused) {
-        zeroAt_ = clock_() - std::chrono::milliseconds(pausedMs_);
+        zeroAt_ = clock_() - pausedAt_;
         state_ = PlayState::Playing;
     }
 }
@@ -34,23 +34,23 @@ void ClockEngine::Play() {
 void ClockEngine::Pause() {
     if (state_ != PlayState::Playing)
         return;
-    pausedMs_ = PositionMs();
+    pausedAt_ = Position();
     state_ = PlayState::Paused;
 }
 
 void ClockEngine::Stop() {
     state_ = PlayState::Stopped;
-    pausedMs_ = 0;
+    pausedAt_ = std::chrono::milliseconds{0};
 }
 
-bool ClockEngine::Seek(std::int64_t ms) {
-    const std::int64_t target = std::clamp<std::int64_t>(ms, 0, lengthMs_);
+bool ClockEngine::Seek(std::chrono::milliseconds position) {
+    const auto target = std::clamp(position, std::chrono::milliseconds{0}, length_);
     if (state_ == PlayState::Playing) {
-        zeroAt_ = clock_() - std::chrono::milliseconds(target);
+        zeroAt_ = clock_() - target;
         return true;
     }
     if (state_ == PlayState::Paused) {
-        pausedMs_ = target;
+        pausedAt_ = target;
         return true;
     }
     return false;
@@ -64,20 +64,20 @@ PlayState ClockEngine::State() const {
     return state_;
 }
 
-std::int64_t ClockEngine::PositionMs() const {
+std::chrono::milliseconds ClockEngine::Position() const {
     switch (state_) {
         case PlayState::Playing:
-            return std::clamp<std::int64_t>((clock_() - zeroAt_).count(), 0, lengthMs_);
+            return std::clamp(clock_() - zeroAt_, std::chrono::milliseconds{0}, length_);
         case PlayState::Paused:
-            return pausedMs_;
+            return pausedAt_;
         case PlayState::Stopped:
             break;
     }
-    return 0;
+    return std::chrono::milliseconds{0};
 }
 
-std::int64_t ClockEngine::LengthMs() const {
-    return lengthMs_;
+std::chrono::milliseconds ClockEngine::Length() const {
+    return length_;
 }
 
 void ClockEngine::SetEndOfTrackHandler(std::function<void(TrackEnd)> handler) {
@@ -85,7 +85,7 @@ void ClockEngine::SetEndOfTrackHandler(std::function<void(TrackEnd)> handler) {
 }
 
 void ClockEngine::Poll() {
-    if (state_ != PlayState::Playing || (clock_() - zeroAt_).count() < lengthMs_)
+    if (state_ != PlayState::Playing || clock_() - zeroAt_ < length_)
         return;
     Stop();
     if (endOfTrack_)

@@ -18,17 +18,17 @@ public:
 
     explicit ClockEngine(Clock clock = &ClockEngine::SteadyNow);
 
-    void Load(const std::string& path, std::int64_t lengthMs) override;
+    void Load(const std::string& path, std::chrono::milliseconds length) override;
     void Play() override;
     void Pause() override;
     void Stop() override;
-    bool Seek(std::int64_t ms) override;
+    bool Seek(std::chrono::milliseconds position) override;
     void SetVolume(int volume) override;
     int Volume() const override { return volume_; }
 
     PlayState State() const override;
-    std::int64_t PositionMs() const override;
-    std::int64_t LengthMs() const override;
+    std::chrono::milliseconds Position() const override;
+    std::chrono::milliseconds Length() const override;
 
     void SetEndOfTrackHandler(std::function<void(TrackEnd)> handler) override;
     void Poll() override;
@@ -37,10 +37,10 @@ private:
     Clock clock_;
     std::function<void(TrackEnd)> endOfTrack_;
     std::string path_;
-    std::int64_t lengthMs_ = 0;
+    std::chrono::milliseconds length_{0};
     PlayState state_ = PlayState::Stopped;
-    std::chrono::milliseconds zeroAt_{0};  // clock reading at position 0 while playing
-    std::int64_t pausedMs_ = 0;            // position while paused
+    std::chrono::milliseconds zeroAt_{0};    // clock reading at position 0 while playing
+    std::chrono::milliseconds pausedAt_{0};  // position while paused
     int volume_ = 255;
 };
 

@@ -37,8 +37,8 @@ QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-QString Duration(std::int64_t ms) {
-    return Text(FormatDuration(ms));
+QString Duration(std::chrono::milliseconds duration) {
+    return Text(FormatDuration(duration));
 }
 
 QString FormatLine(const PlayerStatus& status) {
@@ -141,7 +141,8 @@ QWidget* MainWindow::BuildNowPlaying() {
     position_ = new QSlider(Qt::Horizontal, panel);
     position_->setObjectName(QStringLiteral("position"));
     connect(position_, &QSlider::sliderReleased, this, [this] {
-        player_.Seek(position_->value());
+        // The slider counts milliseconds.
+        player_.Seek(std::chrono::milliseconds{position_->value()});
         Refresh();
     });
     time_ = new QLabel(panel);
@@ -349,7 +350,7 @@ void MainWindow::SetAddHandler(std::function<void(const std::vector<std::string>
 void MainWindow::RebuildPlaylist() {
     playlistModel_->Reset();
     FitNumberColumns(playlistModel_->rowCount());
-    shownTotalMs_ = player_.TotalLengthMs();
+    shownTotal_ = player_.TotalLength();
     ShowSummary();
     shownPlaying_ = -2;
 }
@@ -371,7 +372,7 @@ void MainWindow::ShowSummary() {
     const int count = playlistModel_->rowCount();
     summary_->setText(
         count == 0 ? QStringLiteral("Wiedergabeliste leer")
-                   : QStringLiteral("%1 Titel  ·  %2").arg(count).arg(Duration(shownTotalMs_)));
+                   : QStringLiteral("%1 Titel  ·  %2").arg(count).arg(Duration(shownTotal_)));
 }
 
 void MainWindow::Refresh() {
@@ -383,7 +384,7 @@ void MainWindow::Refresh() {
     } else if (status.infoVersion != shownInfoVersion_) {
         // Names that arrived: the visible rows are drawn again.
         playlistModel_->NamesChanged();
-        shownTotalMs_ = player_.TotalLengthMs();
+        shownTotal_ = player_.TotalLength();
         shownInfoVersion_ = status.infoVersion;
         ShowSummary();
     }
@@ -412,12 +413,12 @@ void MainWindow::Refresh() {
                                                             : "■";
     time_->setText(
         QStringLiteral("%1  %2 / %3")
-            .arg(QString::fromUtf8(state), Duration(status.positionMs), Duration(status.lengthMs)));
+            .arg(QString::fromUtf8(state), Duration(status.position), Duration(status.length)));
     if (!position_->isSliderDown()) {
         const QSignalBlocker block(position_);
-        position_->setRange(0,
-                            static_cast<int>(std::min<std::int64_t>(status.lengthMs, INT32_MAX)));
-        position_->setValue(static_cast<int>(status.positionMs));
+        position_->setRange(
+            0, static_cast<int>(std::min<std::int64_t>(status.length.count(), INT32_MAX)));
+        position_->setValue(static_cast<int>(status.position.count()));
         position_->setEnabled(status.state != PlayState::Stopped);
     }
     if (!volume_->isSliderDown()) {

@@ -3,6 +3,7 @@
 // repeat, the playlist, and the Plug-ins menu. User-interface thread only.
 
 #include <QMainWindow>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,7 +58,7 @@ private:
     std::function<void(const std::vector<std::string>&)> addHandler_;
     std::uint64_t shownVersion_ = ~std::uint64_t{0};
     std::uint64_t shownInfoVersion_ = 0;
-    std::int64_t shownTotalMs_ = 0;
+    std::chrono::milliseconds shownTotal_{0};
     int shownPlaying_ = -2;
 
     QLabel* title_ = nullptr;

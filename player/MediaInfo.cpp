@@ -36,7 +36,7 @@ MediaInfo ReadMediaInfo(const std::string& path) {
     if (!audio || audio->sampleRate() <= 0)
         return info;
     info.readable = true;
-    info.lengthMs = audio->lengthInMilliseconds();
+    info.length = std::chrono::milliseconds{audio->lengthInMilliseconds()};
     info.bitrateKbps = audio->bitrate();
     info.sampleRateHz = audio->sampleRate();
     info.channels = audio->channels();

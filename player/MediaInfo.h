@@ -1,7 +1,7 @@
 #pragma once
 // What TagLib can tell about one audio file. Any thread.
 
-#include <cstdint>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +13,7 @@ struct MediaInfo {
     std::string title;      // UTF-8, empty when the tag is absent
     std::string artist;
     std::string album;
-    std::int64_t lengthMs = 0;
+    std::chrono::milliseconds length{0};
     int bitrateKbps = 0;
     int sampleRateHz = 0;
     int channels = 0;

@@ -20,6 +20,16 @@ QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
+// The bus speaks microseconds.
+qlonglong Microseconds(std::chrono::milliseconds time) {
+    return std::chrono::microseconds{time}.count();
+}
+
+std::chrono::milliseconds FromMicroseconds(qlonglong microseconds) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::microseconds{microseconds});
+}
+
 }  // namespace
 
 double MprisVolume(int volume) {
@@ -55,7 +65,7 @@ QVariantMap MprisMetadata(const PlayerStatus& status) {
     const int index = status.playingIndex >= 0 ? status.playingIndex : status.index;
     metadata.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(MprisTrackId(index)));
     metadata.insert(QStringLiteral("mpris:length"),
-                    QVariant::fromValue<qlonglong>(status.lengthMs * 1000));
+                    QVariant::fromValue<qlonglong>(Microseconds(status.length)));
     metadata.insert(QStringLiteral("xesam:title"), Text(status.title));
     if (!status.artist.empty())
         metadata.insert(QStringLiteral("xesam:artist"), QStringList{Text(status.artist)});
@@ -112,10 +122,10 @@ void MprisService::Quit() {
         quit_();
 }
 
-void MprisService::SeekTo(std::int64_t ms) {
-    player_.Seek(std::max<std::int64_t>(ms, 0));
+void MprisService::SeekTo(std::chrono::milliseconds position) {
+    player_.Seek(std::max(position, std::chrono::milliseconds{0}));
     // The change handler has seen the jump already; say where it landed.
-    emit Seeked(player_.Status().positionMs * 1000);
+    emit Seeked(Microseconds(player_.Status().position));
 }
 
 QVariantMap MprisService::PlayerProperties() const {
@@ -136,26 +146,26 @@ QVariantMap MprisService::PlayerProperties() const {
     };
 }
 
-std::int64_t MprisService::ExpectedPositionMs() const {
+std::chrono::milliseconds MprisService::ExpectedPosition() const {
     if (lastState_ != PlayState::Playing)
-        return lastPositionMs_;
+        return lastPosition_;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - lastAt_);
-    return lastPositionMs_ + elapsed.count();
+    return lastPosition_ + elapsed;
 }
 
 void MprisService::PlayerChanged() {
     const PlayerStatus status = player_.Status();
     const bool jumped = status.state != PlayState::Stopped && status.playingIndex == lastIndex_ &&
-                        std::llabs(status.positionMs - ExpectedPositionMs()) > SEEK_SLACK.count();
+                        std::chrono::abs(status.position - ExpectedPosition()) > SEEK_SLACK;
     lastIndex_ = status.playingIndex;
     lastState_ = status.state;
-    lastPositionMs_ = status.positionMs;
+    lastPosition_ = status.position;
     lastAt_ = std::chrono::steady_clock::now();
     if (!registered_)
         return;
     if (jumped)
-        emit Seeked(status.positionMs * 1000);
+        emit Seeked(Microseconds(status.position));
 
     const QVariantMap now = PlayerProperties();
     QVariantMap changed;
@@ -226,7 +236,7 @@ void MprisPlayerAdaptor::SetVolume(double volume) {
 }
 
 qlonglong MprisPlayerAdaptor::Position() const {
-    return service_->Model().Status().positionMs * 1000;
+    return Microseconds(service_->Model().Status().position);
 }
 
 bool MprisPlayerAdaptor::HasEntries() const {
@@ -266,16 +276,16 @@ void MprisPlayerAdaptor::Seek(qlonglong offset) {
     const PlayerStatus status = service_->Model().Status();
     if (status.state == PlayState::Stopped)
         return;
-    service_->SeekTo(status.positionMs + offset / 1000);
+    service_->SeekTo(status.position + FromMicroseconds(offset));
 }
 
 void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& trackId, qlonglong position) {
     const PlayerStatus status = service_->Model().Status();
     // A position meant for another track, or outside this one, is ignored.
     if (status.playingIndex < 0 || trackId != MprisTrackId(status.playingIndex) || position < 0 ||
-        position > status.lengthMs * 1000)
+        position > Microseconds(status.length))
         return;
-    service_->SeekTo(position / 1000);
+    service_->SeekTo(FromMicroseconds(position));
 }
 
 void MprisPlayerAdaptor::OpenUri(const QString&) {

@@ -45,14 +45,14 @@ public:
     void Quit();
     bool CanRaise() const { return static_cast<bool>(raise_); }
     // A seek that MPRIS asked for; the bus learns of it by Seeked.
-    void SeekTo(std::int64_t ms);
+    void SeekTo(std::chrono::milliseconds position);
 
 signals:
     void Seeked(qlonglong position);
 
 private:
     QVariantMap PlayerProperties() const;
-    std::int64_t ExpectedPositionMs() const;
+    std::chrono::milliseconds ExpectedPosition() const;
 
     Player& player_;
     std::function<void()> raise_;
@@ -61,7 +61,7 @@ private:
     QVariantMap sent_;  // the Player interface's properties as last announced
     int lastIndex_ = -1;
     PlayState lastState_ = PlayState::Stopped;
-    std::int64_t lastPositionMs_ = 0;
+    std::chrono::milliseconds lastPosition_{0};
     std::chrono::steady_clock::time_point lastAt_;
 };
 

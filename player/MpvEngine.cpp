@@ -16,6 +16,11 @@ constexpr double MPV_VOLUME_MAX = 100.0;
 constexpr std::chrono::milliseconds MAX_EXTRAPOLATION{2000};
 constexpr const char* SILENCE = "av://lavfi:anullsrc=d=0.1";
 
+// libmpv reports times as seconds in a double.
+std::chrono::milliseconds SecondsToMilliseconds(double seconds) {
+    return std::chrono::milliseconds{std::llround(seconds * 1000.0)};
+}
+
 enum Property : std::uint64_t {
     TIME_POS = 1,
     DURATION,
@@ -152,17 +157,17 @@ std::chrono::steady_clock::time_point MpvEngine::Now() {
     return std::chrono::steady_clock::now();
 }
 
-void MpvEngine::Load(const std::string& path, std::int64_t lengthMs) {
+void MpvEngine::Load(const std::string& path, std::chrono::milliseconds length) {
     if (state_ != PlayState::Stopped)
         Command(mpv_.get(), {"stop"});
     path_ = path;
     state_ = PlayState::Stopped;
-    tagLengthMs_ = std::max<std::int64_t>(lengthMs, 0);
-    durationMs_ = -1;
-    positionMs_ = 0;
+    tagLength_ = std::max(length, std::chrono::milliseconds{0});
+    duration_.reset();
+    position_ = std::chrono::milliseconds{0};
     format_ = {};
     fileLoaded_ = false;
-    landedMs_.reset();
+    landedAt_.reset();
 }
 
 void MpvEngine::Play() {
@@ -181,10 +186,10 @@ void MpvEngine::Play() {
     ++loads_;  // libmpv numbers every entry it is given, from 1
     fileLoaded_ = false;
     seeking_ = true;
-    landedMs_.reset();
-    positionMs_ = 0;
+    landedAt_.reset();
+    position_ = std::chrono::milliseconds{0};
     positionAt_ = Now();
-    durationMs_ = -1;
+    duration_.reset();
     format_ = {};
     state_ = PlayState::Playing;
 }
@@ -192,7 +197,7 @@ void MpvEngine::Play() {
 void MpvEngine::Pause() {
     if (state_ != PlayState::Playing)
         return;
-    positionMs_ = PositionMs();
+    position_ = Position();
     SetFlag(mpv_.get(), "pause", true);
     state_ = PlayState::Paused;
 }
@@ -202,22 +207,24 @@ void MpvEngine::Stop() {
         Command(mpv_.get(), {"stop"});
     state_ = PlayState::Stopped;
     fileLoaded_ = false;
-    landedMs_.reset();
-    positionMs_ = 0;
+    landedAt_.reset();
+    position_ = std::chrono::milliseconds{0};
 }
 
-bool MpvEngine::Seek(std::int64_t ms) {
+bool MpvEngine::Seek(std::chrono::milliseconds position) {
     if (state_ == PlayState::Stopped)
         return false;
     // Before libmpv has measured the track its length may be unknown (0).
-    const std::int64_t length = LengthMs();
-    const std::int64_t target =
-        length > 0 ? std::clamp<std::int64_t>(ms, 0, length) : std::max<std::int64_t>(ms, 0);
-    positionMs_ = target;
+    constexpr std::chrono::milliseconds zero{0};
+    const std::chrono::milliseconds length = Length();
+    const std::chrono::milliseconds target =
+        length > zero ? std::clamp(position, zero, length) : std::max(position, zero);
+    position_ = target;
     positionAt_ = Now();
     seeking_ = true;
-    landedMs_.reset();
-    const std::string seconds = std::to_string(static_cast<double>(target) / 1000.0);
+    landedAt_.reset();
+    // libmpv takes seconds as text.
+    const std::string seconds = std::to_string(std::chrono::duration<double>(target).count());
     if (fileLoaded_) {
         Command(mpv_.get(), {"seek", seconds.c_str(), "absolute+exact"});
     } else {
@@ -242,27 +249,27 @@ PlayState MpvEngine::State() const {
     return state_;
 }
 
-std::int64_t MpvEngine::PositionMs() const {
+std::chrono::milliseconds MpvEngine::Position() const {
+    constexpr std::chrono::milliseconds zero{0};
     switch (state_) {
         case PlayState::Stopped:
-            return 0;
+            return zero;
         case PlayState::Paused:
-            return positionMs_;
+            return position_;
         case PlayState::Playing:
             break;
     }
     if (seeking_)
-        return positionMs_;
+        return position_;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Now() - positionAt_);
-    const std::int64_t ahead =
-        std::clamp(elapsed, std::chrono::milliseconds{0}, MAX_EXTRAPOLATION).count();
-    const std::int64_t length = LengthMs();
-    const std::int64_t position = positionMs_ + ahead;
-    return length > 0 ? std::min(position, length) : position;
+    const std::chrono::milliseconds ahead = std::clamp(elapsed, zero, MAX_EXTRAPOLATION);
+    const std::chrono::milliseconds length = Length();
+    const std::chrono::milliseconds position = position_ + ahead;
+    return length > zero ? std::min(position, length) : position;
 }
 
-std::int64_t MpvEngine::LengthMs() const {
-    return durationMs_ >= 0 ? durationMs_ : tagLengthMs_;
+std::chrono::milliseconds MpvEngine::Length() const {
+    return duration_ && *duration_ >= std::chrono::milliseconds{0} ? *duration_ : tagLength_;
 }
 
 AudioFormat MpvEngine::Format() const {
@@ -312,7 +319,7 @@ void MpvEngine::Handle(const mpv_event& event) {
                 return;
             state_ = PlayState::Stopped;
             fileLoaded_ = false;
-            positionMs_ = 0;
+            position_ = std::chrono::milliseconds{0};
             ended_ = end->reason == MPV_END_FILE_REASON_EOF ? TrackEnd::Finished : TrackEnd::Failed;
             return;
         }
@@ -342,15 +349,15 @@ void MpvEngine::Handle(const mpv_event& event) {
             // Paused, libmpv counts the audio still buffered against the
             // position; the value it reports on resuming is the true one.
             if (known && !seeking_ && state_ == PlayState::Playing) {
-                positionMs_ = std::llround(real * 1000.0);
+                position_ = SecondsToMilliseconds(real);
                 positionAt_ = Now();
-                if (!landedMs_)
-                    landedMs_ = positionMs_;
+                if (!landedAt_)
+                    landedAt_ = position_;
             }
             break;
         case DURATION:
             if (known)
-                durationMs_ = std::llround(real * 1000.0);
+                duration_ = SecondsToMilliseconds(real);
             break;
         case BITRATE:
             format_.bitrateKbps = static_cast<int>(std::lround(real / 1000.0));

@@ -40,17 +40,17 @@ public:
     MpvEngine(const MpvEngine&) = delete;
     MpvEngine& operator=(const MpvEngine&) = delete;
 
-    void Load(const std::string& path, std::int64_t lengthMs) override;
+    void Load(const std::string& path, std::chrono::milliseconds length) override;
     void Play() override;
     void Pause() override;
     void Stop() override;
-    bool Seek(std::int64_t ms) override;
+    bool Seek(std::chrono::milliseconds position) override;
     void SetVolume(int volume) override;
     int Volume() const override;
 
     PlayState State() const override;
-    std::int64_t PositionMs() const override;
-    std::int64_t LengthMs() const override;
+    std::chrono::milliseconds Position() const override;
+    std::chrono::milliseconds Length() const override;
     AudioFormat Format() const override;
 
     void SetEndOfTrackHandler(std::function<void(TrackEnd)> handler) override;
@@ -58,7 +58,7 @@ public:
 
     // Where libmpv reported playback to begin after the last start or seek;
     // nullopt until it has played from there.
-    std::optional<std::int64_t> LandedAtMs() const { return landedMs_; }
+    std::optional<std::chrono::milliseconds> LandedAt() const { return landedAt_; }
 
 private:
     MpvEngine(mpv_handle* mpv, std::function<void()> wake);
@@ -82,11 +82,11 @@ private:
     std::int64_t startedId_ = 0;  // libmpv's id of the entry it last started
     bool fileLoaded_ = false;
     bool seeking_ = false;  // reported positions are stale until the seek lands
-    std::int64_t tagLengthMs_ = 0;
-    std::int64_t durationMs_ = -1;
-    std::int64_t positionMs_ = 0;
-    std::chrono::steady_clock::time_point positionAt_;  // when positionMs_ was true
-    std::optional<std::int64_t> landedMs_;
+    std::chrono::milliseconds tagLength_{0};
+    std::optional<std::chrono::milliseconds> duration_;  // as libmpv measured it
+    std::chrono::milliseconds position_{0};
+    std::chrono::steady_clock::time_point positionAt_;  // when position_ was true
+    std::optional<std::chrono::milliseconds> landedAt_;
     AudioFormat format_;
     double libraryVolume_ = 100.0;  // as libmpv last reported it
 };

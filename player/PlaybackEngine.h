@@ -2,7 +2,7 @@
 // What plays the sound: libmpv for real audio, or a silent clock that runs
 // through each track's length, behind one interface.
 
-#include <cstdint>
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -30,23 +30,23 @@ public:
     virtual ~PlaybackEngine() = default;
 
     // Stops whatever played and takes `path` as the current track, stopped at
-    // 0. `lengthMs` is what the tags say; an engine may know better.
-    virtual void Load(const std::string& path, std::int64_t lengthMs) = 0;
+    // 0. `length` is what the tags say; an engine may know better.
+    virtual void Load(const std::string& path, std::chrono::milliseconds length) = 0;
     // Stopped: starts the track from 0. Paused: resumes. Playing: nothing.
     virtual void Play() = 0;
     // Playing: pauses. Otherwise nothing.
     virtual void Pause() = 0;
     virtual void Stop() = 0;
-    // Playing or paused: moves to `ms`, clamped to the track. False when
+    // Playing or paused: moves to `position`, clamped to the track. False when
     // stopped.
-    virtual bool Seek(std::int64_t ms) = 0;
+    virtual bool Seek(std::chrono::milliseconds position) = 0;
     virtual void SetVolume(int volume) = 0;  // 0-255
     // What the engine's own volume reads back as, 0-255.
     virtual int Volume() const = 0;
 
     virtual PlayState State() const = 0;
-    virtual std::int64_t PositionMs() const = 0;  // 0 when stopped
-    virtual std::int64_t LengthMs() const = 0;
+    virtual std::chrono::milliseconds Position() const = 0;  // 0 when stopped
+    virtual std::chrono::milliseconds Length() const = 0;
     virtual AudioFormat Format() const { return {}; }
 
     // Called from Poll, once, when the loaded track has ended; the engine is

@@ -48,17 +48,17 @@ void Player::AddEntries(std::vector<PlaylistEntry> entries) {
     Notify();
 }
 
-void Player::Restore(int index, std::int64_t positionMs) {
+void Player::Restore(int index, std::chrono::milliseconds position) {
     {
         std::lock_guard lock(mutex_);
         if (index < 0 || index >= static_cast<int>(entries_.size()))
             return;
         index_ = index;
         NewOrderLocked(index);
-        if (positionMs > 0 && positionMs < entries_[index].info.lengthMs) {
+        if (position > std::chrono::milliseconds{0} && position < entries_[index].info.length) {
             StartLocked(index);
             engine_->Pause();
-            engine_->Seek(positionMs);
+            engine_->Seek(position);
         }
     }
     Notify();
@@ -156,14 +156,14 @@ void Player::Previous() {
     Notify();
 }
 
-int Player::Seek(std::int64_t ms) {
+int Player::Seek(std::chrono::milliseconds position) {
     int result = -1;
     {
         std::lock_guard lock(mutex_);
         if (engine_->State() == PlayState::Stopped)
             return -1;
-        result = ms >= engine_->LengthMs() ? 1 : 0;
-        engine_->Seek(ms);
+        result = position >= engine_->Length() ? 1 : 0;
+        engine_->Seek(position);
     }
     Notify();
     return result;
@@ -223,7 +223,7 @@ PlayerStatus Player::Status() const {
     std::lock_guard lock(mutex_);
     PlayerStatus status;
     status.state = engine_->State();
-    status.positionMs = engine_->PositionMs();
+    status.position = engine_->Position();
     status.index = index_;
     status.count = static_cast<int>(entries_.size());
     status.volume = volume_;
@@ -235,7 +235,7 @@ PlayerStatus Player::Status() const {
     if (entries_.empty())
         return status;
     const PlaylistEntry& entry = entries_[static_cast<std::size_t>(loaded ? loadedIndex_ : index_)];
-    status.lengthMs = loaded ? engine_->LengthMs() : entry.info.lengthMs;
+    status.length = loaded ? engine_->Length() : entry.info.length;
     status.title = entry.info.title.empty() ? entry.title : entry.info.title;
     status.artist = entry.info.artist;
     status.album = entry.info.album;
@@ -308,11 +308,11 @@ std::vector<std::string> Player::Paths() const {
     return paths;
 }
 
-std::int64_t Player::TotalLengthMs() const {
+std::chrono::milliseconds Player::TotalLength() const {
     std::lock_guard lock(mutex_);
-    std::int64_t total = 0;
+    std::chrono::milliseconds total{0};
     for (const auto& entry : entries_)
-        total += entry.info.lengthMs;
+        total += entry.info.length;
     return total;
 }
 
@@ -327,7 +327,7 @@ void Player::StartLocked(int index) {
     }
     index_ = index;
     loadedIndex_ = index;
-    engine_->Load(entry.path, entry.info.lengthMs);
+    engine_->Load(entry.path, entry.info.length);
     engine_->Play();
 }
 

@@ -7,6 +7,7 @@
 // guards all fields below it, so a plug-in's worker can read a consistent
 // state while the user-interface thread changes it.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,10 +27,10 @@ inline constexpr int DEFAULT_VOLUME = 200;
 
 struct PlayerStatus {
     PlayState state = PlayState::Stopped;
-    std::int64_t positionMs = 0;
-    std::int64_t lengthMs = 0;  // of the loaded track, or of the selection when stopped
-    int index = 0;              // the selected entry
-    int playingIndex = -1;      // the entry the engine plays or pauses, -1 when stopped
+    std::chrono::milliseconds position{0};
+    std::chrono::milliseconds length{0};  // of the loaded track, or of the selection when stopped
+    int index = 0;                        // the selected entry
+    int playingIndex = -1;                // the entry the engine plays or pauses, -1 when stopped
     int count = 0;
     int volume = DEFAULT_VOLUME;
     bool shuffle = false;
@@ -70,7 +71,7 @@ public:
     void AddEntries(std::vector<PlaylistEntry> entries);
     // Selects `index` and, with a position inside the track, leaves it
     // paused there so that Play goes on where the last run ended.
-    void Restore(int index, std::int64_t positionMs);
+    void Restore(int index, std::chrono::milliseconds position);
     void Select(int index);  // does not start it; out of range is ignored
     // Resumes a paused selection; otherwise starts the selection from 0.
     void Play();
@@ -81,7 +82,7 @@ public:
     void Next();
     void Previous();
     // 0 done, 1 past the end (the track ends), -1 nothing playing.
-    int Seek(std::int64_t ms);
+    int Seek(std::chrono::milliseconds position);
     void SetVolume(int volume);  // clamped to 0-255
     void SetShuffle(bool on);
     void SetRepeat(bool on);
@@ -100,7 +101,7 @@ public:
     std::vector<PlaylistEntry> Entries() const;
     std::vector<std::string> Paths() const;
     // Of every entry whose length is known.
-    std::int64_t TotalLengthMs() const;
+    std::chrono::milliseconds TotalLength() const;
 
 private:
     void StartLocked(int index);

@@ -65,7 +65,7 @@ void Fill(Player& player, PlaylistLoader& loader, const PlayerOptions& options,
     for (const auto& missing : restored.missing)
         Report("Datei nicht gefunden: " + missing);
     if (restored.index >= 0)
-        player.Restore(restored.index, saved->positionMs);
+        player.Restore(restored.index, saved->position);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 namespace zorva {
@@ -46,7 +47,7 @@ std::optional<SavedState> LoadState(const std::string& path) {
             state.files.push_back(item.toString().toStdString());
     }
     state.index = root.value("index").toInt(0);
-    state.positionMs = root.value("positionMs").toInteger(0);
+    state.position = std::chrono::milliseconds{root.value("positionMs").toInteger(0)};
     state.volume = std::clamp(root.value("volume").toInt(DEFAULT_VOLUME), 0, 255);
     state.shuffle = root.value("shuffle").toBool(false);
     state.repeat = root.value("repeat").toBool(false);
@@ -64,7 +65,7 @@ bool SaveState(const std::string& path, const SavedState& state) {
     root.insert("format", STATE_FORMAT);
     root.insert("files", files);
     root.insert("index", state.index);
-    root.insert("positionMs", static_cast<qint64>(state.positionMs));
+    root.insert("positionMs", static_cast<qint64>(state.position.count()));
     root.insert("volume", state.volume);
     root.insert("shuffle", state.shuffle);
     root.insert("repeat", state.repeat);
@@ -80,7 +81,7 @@ SavedState CaptureState(const Player& player) {
     state.files = player.Paths();
     const PlayerStatus status = player.Status();
     state.index = status.playingIndex >= 0 ? status.playingIndex : status.index;
-    state.positionMs = status.playingIndex >= 0 ? status.positionMs : 0;
+    state.position = status.playingIndex >= 0 ? status.position : std::chrono::milliseconds{0};
     state.volume = status.volume;
     state.shuffle = status.shuffle;
     state.repeat = status.repeat;

@@ -3,7 +3,7 @@
 // volume, shuffle and repeat. A small JSON file, replaced atomically.
 // Free functions; any thread.
 
-#include <cstdint>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +15,7 @@ namespace zorva {
 struct SavedState {
     std::vector<std::string> files;  // UTF-8 paths
     int index = 0;
-    std::int64_t positionMs = 0;
+    std::chrono::milliseconds position{0};
     int volume = DEFAULT_VOLUME;
     bool shuffle = false;
     bool repeat = false;

@@ -3,6 +3,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -170,12 +171,14 @@ std::intptr_t PlayerWindow::Query(std::intptr_t ipc, std::uintptr_t wParam) cons
         case IPC_ISPLAYING:
             return static_cast<std::intptr_t>(status.state);
         case IPC_GETOUTPUTTIME:
+            // The plug-in reads whole milliseconds, or whole seconds for 1.
             if (wParam == 0)
-                return status.positionMs;
+                return static_cast<std::intptr_t>(status.position.count());
             if (wParam == 1)
-                return status.lengthMs / 1000;
+                return static_cast<std::intptr_t>(
+                    std::chrono::duration_cast<std::chrono::seconds>(status.length).count());
             if (wParam == 2)
-                return status.lengthMs;
+                return static_cast<std::intptr_t>(status.length.count());
             return 0;
         case IPC_SETVOLUME:
             return status.volume;
@@ -264,9 +267,10 @@ std::intptr_t PlayerWindow::Execute(std::uint32_t message, std::uintptr_t wParam
 
     switch (lParam) {
         case IPC_JUMPTOTIME: {
+            // The plug-in sends whole milliseconds.
             const auto ms = static_cast<std::int64_t>(
                 std::min<std::uintptr_t>(wParam, std::numeric_limits<std::int64_t>::max()));
-            return player_.Seek(ms);
+            return player_.Seek(std::chrono::milliseconds{ms});
         }
         case IPC_SETPLAYLISTPOS:
             player_.Select(ToIndex(wParam));

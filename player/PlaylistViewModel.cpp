@@ -58,7 +58,7 @@ QVariant PlaylistViewModel::data(const QModelIndex& index, int role) const {
         return {};
     if (column == TITLE)
         return QString::fromStdString(entry->title);
-    return QString::fromStdString(FormatDuration(entry->info.lengthMs));
+    return QString::fromStdString(FormatDuration(entry->info.length));
 }
 
 QVariant PlaylistViewModel::headerData(int section, Qt::Orientation orientation, int role) const {

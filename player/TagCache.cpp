@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cassert>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -88,8 +89,9 @@ std::optional<FileStamp> StampOf(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return std::nullopt;
-    return FileStamp{static_cast<std::int64_t>(st.st_size),
-                     std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
+    return FileStamp{
+        static_cast<std::int64_t>(st.st_size),
+        std::chrono::seconds{st.st_mtim.tv_sec} + std::chrono::nanoseconds{st.st_mtim.tv_nsec}};
 }
 
 std::string TagCachePathFor(const std::string& statePath) {
@@ -122,14 +124,18 @@ bool TagCache::Load() {
         Item item;
         std::uint32_t readable = 0;
         MediaInfo& info = item.info;
-        if (!reader.Text(path) || !reader.I64(item.stamp.size) ||
-            !reader.I64(item.stamp.modifiedNs) || !reader.U32(readable) ||
-            !reader.Text(info.title) || !reader.Text(info.artist) || !reader.Text(info.album) ||
-            !reader.I64(info.lengthMs) || !reader.Int(info.bitrateKbps) ||
+        // The file keeps times as whole nanoseconds and milliseconds.
+        std::int64_t modifiedNs = 0;
+        std::int64_t lengthMs = 0;
+        if (!reader.Text(path) || !reader.I64(item.stamp.size) || !reader.I64(modifiedNs) ||
+            !reader.U32(readable) || !reader.Text(info.title) || !reader.Text(info.artist) ||
+            !reader.Text(info.album) || !reader.I64(lengthMs) || !reader.Int(info.bitrateKbps) ||
             !reader.Int(info.sampleRateHz) || !reader.Int(info.channels)) {
             items_.clear();
             return false;
         }
+        item.stamp.modified = std::chrono::nanoseconds{modifiedNs};
+        info.length = std::chrono::milliseconds{lengthMs};
         info.readable = readable != 0;
         items_.insert_or_assign(std::move(path), std::move(item));
     }
@@ -148,12 +154,12 @@ bool TagCache::Save() {
         const MediaInfo& info = item.info;
         writer.Text(path);
         writer.I64(item.stamp.size);
-        writer.I64(item.stamp.modifiedNs);
+        writer.I64(item.stamp.modified.count());
         writer.U32(info.readable ? 1 : 0);
         writer.Text(info.title);
         writer.Text(info.artist);
         writer.Text(info.album);
-        writer.I64(info.lengthMs);
+        writer.I64(info.length.count());
         writer.U32(static_cast<std::uint32_t>(info.bitrateKbps));
         writer.U32(static_cast<std::uint32_t>(info.sampleRateHz));
         writer.U32(static_cast<std::uint32_t>(info.channels));

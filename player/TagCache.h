@@ -3,6 +3,7 @@
 // a file between runs so that a restart does not open every file again.
 // Thread-safe: mutex_ guards the map.
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -15,7 +16,7 @@ namespace zorva {
 
 struct FileStamp {
     std::int64_t size = 0;
-    std::int64_t modifiedNs = 0;
+    std::chrono::nanoseconds modified{0};  // since the epoch
     bool operator==(const FileStamp&) const = default;
 };
 

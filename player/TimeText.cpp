@@ -1,11 +1,15 @@
 #include "player/TimeText.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace zorva {
 
-std::string FormatDuration(std::int64_t ms) {
-    const std::int64_t seconds = ms > 0 ? ms / 1000 : 0;
+std::string FormatDuration(std::chrono::milliseconds duration) {
+    const std::int64_t seconds =
+        duration > std::chrono::milliseconds{0}
+            ? std::chrono::duration_cast<std::chrono::seconds>(duration).count()
+            : 0;
     const std::int64_t hours = seconds / 3600;
     const std::int64_t minutes = seconds / 60 % 60;
     char text[32];

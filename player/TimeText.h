@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
+#include <chrono>
 #include <string>
 
 namespace zorva {
 
 // "m:ss", or "h:mm:ss" from one hour on; negative counts as 0.
-std::string FormatDuration(std::int64_t ms);
+std::string FormatDuration(std::chrono::milliseconds duration);
 
 }  // namespace zorva

@@ -24,7 +24,7 @@ TEST(DemoFolder, IsAPlaylistOfTaggedAndUntaggedTracks) {
     EXPECT_NE(entries[5].path.find("/Zugabe/"), std::string::npos) << "a subfolder";
     for (const auto& entry : entries) {
         EXPECT_TRUE(entry.info.readable) << entry.path;
-        EXPECT_GE(entry.info.lengthMs, 5000) << entry.path;
+        EXPECT_GE(entry.info.length, 5000ms) << entry.path;
     }
 }
 

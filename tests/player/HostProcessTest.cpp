@@ -134,9 +134,9 @@ TEST_F(HostProcessTest, ThePluginSeesTheWindowAndEveryQueryAnswersAsTheTableSays
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(values[key], value) << key;
-    const int outputMs = std::stoi(values["outputms"]);
-    EXPECT_GE(outputMs, 0);
-    EXPECT_LE(outputMs, 2500);
+    const std::chrono::milliseconds outputTime{std::stoi(values["outputms"])};
+    EXPECT_GE(outputTime, 0ms);
+    EXPECT_LE(outputTime, 2500ms);
 
     EXPECT_EQ(player->Stop(SIGTERM, 10s), 0) << player->Stderr();
     ExpectQuitBeforeUnload();

@@ -22,7 +22,7 @@ namespace {
 class MainWindowTest : public testing::Test {
 protected:
     MainWindowTest() : player(std::make_unique<ClockEngine>(clock.Function())) {
-        auto entries = test::FakeEntries({185'000, 242'000, 61'000});
+        auto entries = test::FakeEntries({185'000ms, 242'000ms, 61'000ms});
         entries[0].title = "Das Käsebrot-Quartett - Die Zorva-Ouvertüre";
         entries[0].info.title = "Die Zorva-Ouvertüre";
         entries[0].info.artist = "Das Käsebrot-Quartett";

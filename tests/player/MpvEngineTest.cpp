@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "player/Player.h"
-#include "tools/sample-audio/SampleAudio.h"
 #include "tests/support/TestWorld.h"
+#include "tools/sample-audio/SampleAudio.h"
 
 namespace zorva {
 namespace {
@@ -62,7 +62,7 @@ protected:
     }
 
     bool Playing() {
-        return Until([&] { return engine->LandedAtMs() && engine->PositionMs() > 0; });
+        return Until([&] { return engine->LandedAt() && engine->Position() > 0ms; });
     }
 
     test::TempDir dir;
@@ -73,83 +73,83 @@ protected:
 };
 
 TEST_P(MpvEngineTest, PlaysInRealTimeAndPauseHoldsThePosition) {
-    engine->Load(track, 0);
+    engine->Load(track, 0ms);
     engine->Play();
     EXPECT_EQ(engine->State(), PlayState::Playing) << "at once, not when libmpv gets to it";
     ASSERT_TRUE(Playing());
     EXPECT_GT(wakes.load(), 0) << "libmpv asks for its events through the wake function";
-    EXPECT_NEAR(static_cast<double>(engine->LengthMs()), 3000.0, 50.0);
+    EXPECT_NEAR(static_cast<double>(engine->Length().count()), 3000.0, 50.0);
     const AudioFormat format = engine->Format();
     EXPECT_EQ(format.sampleRateHz, GetParam().sampleRate);
     EXPECT_EQ(format.channels, GetParam().channels);
 
-    const std::int64_t before = engine->PositionMs();
+    const std::chrono::milliseconds before = engine->Position();
     const auto start = Clock::now();
     For(800ms);
-    const auto wall =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    const std::int64_t advanced = engine->PositionMs() - before;
+    const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    const std::chrono::milliseconds advanced = engine->Position() - before;
     EXPECT_GT(advanced, wall / 2) << "the position follows the clock";
-    EXPECT_LT(advanced, wall + 200);
+    EXPECT_LT(advanced, wall + 200ms);
 
     engine->Pause();
     EXPECT_EQ(engine->State(), PlayState::Paused);
     For(200ms);  // libmpv's last report before the pause has come in
-    const std::int64_t paused = engine->PositionMs();
+    const std::chrono::milliseconds paused = engine->Position();
     For(600ms);
-    EXPECT_NEAR(static_cast<double>(engine->PositionMs()), static_cast<double>(paused), 20.0);
+    EXPECT_NEAR(static_cast<double>(engine->Position().count()),
+                static_cast<double>(paused.count()), 20.0);
     EXPECT_TRUE(ends.empty());
 
     engine->Play();
-    EXPECT_TRUE(Until([&] { return engine->PositionMs() > paused + 200; }));
+    EXPECT_TRUE(Until([&] { return engine->Position() > paused + 200ms; }));
 }
 
 TEST_P(MpvEngineTest, SeeksLandWhereAskedWhilePlayingAndPaused) {
-    engine->Load(track, 0);
+    engine->Load(track, 0ms);
     engine->Play();
     ASSERT_TRUE(Playing());
-    ASSERT_TRUE(engine->Seek(2000));
-    ASSERT_TRUE(Until([&] { return engine->LandedAtMs().has_value(); }));
-    EXPECT_NEAR(static_cast<double>(*engine->LandedAtMs()), 2000.0, 100.0);
+    ASSERT_TRUE(engine->Seek(2000ms));
+    ASSERT_TRUE(Until([&] { return engine->LandedAt().has_value(); }));
+    EXPECT_NEAR(static_cast<double>(engine->LandedAt()->count()), 2000.0, 100.0);
 
     engine->Pause();
-    ASSERT_TRUE(engine->Seek(737));
-    EXPECT_EQ(engine->PositionMs(), 737);
+    ASSERT_TRUE(engine->Seek(737ms));
+    EXPECT_EQ(engine->Position(), 737ms);
     EXPECT_EQ(engine->State(), PlayState::Paused);
     For(300ms);
-    EXPECT_FALSE(engine->LandedAtMs()) << "paused, nothing has played from there yet";
+    EXPECT_FALSE(engine->LandedAt()) << "paused, nothing has played from there yet";
     engine->Play();
-    ASSERT_TRUE(Until([&] { return engine->LandedAtMs().has_value(); }));
-    EXPECT_NEAR(static_cast<double>(*engine->LandedAtMs()), 737.0, 100.0);
+    ASSERT_TRUE(Until([&] { return engine->LandedAt().has_value(); }));
+    EXPECT_NEAR(static_cast<double>(engine->LandedAt()->count()), 737.0, 100.0);
 
     engine->Stop();
-    EXPECT_FALSE(engine->Seek(1000)) << "nothing to seek in when stopped";
-    EXPECT_EQ(engine->PositionMs(), 0);
+    EXPECT_FALSE(engine->Seek(1000ms)) << "nothing to seek in when stopped";
+    EXPECT_EQ(engine->Position(), 0ms);
 }
 
 TEST_P(MpvEngineTest, ASeekBeforeTheFileIsOpenIsKeptForIt) {
     // How a restored session resumes: load, play, pause and seek at once.
-    engine->Load(track, 0);
+    engine->Load(track, 0ms);
     engine->Play();
     engine->Pause();
-    ASSERT_TRUE(engine->Seek(1500));
+    ASSERT_TRUE(engine->Seek(1500ms));
     EXPECT_EQ(engine->State(), PlayState::Paused);
     For(300ms);
-    EXPECT_EQ(engine->PositionMs(), 1500);
+    EXPECT_EQ(engine->Position(), 1500ms);
     engine->Play();
-    ASSERT_TRUE(Until([&] { return engine->LandedAtMs().has_value(); }));
-    EXPECT_NEAR(static_cast<double>(*engine->LandedAtMs()), 1500.0, 100.0);
+    ASSERT_TRUE(Until([&] { return engine->LandedAt().has_value(); }));
+    EXPECT_NEAR(static_cast<double>(engine->LandedAt()->count()), 1500.0, 100.0);
 }
 
 TEST_P(MpvEngineTest, TheEndOfATrackIsReportedOnceAndStops) {
-    engine->Load(track, 0);
+    engine->Load(track, 0ms);
     engine->Play();
     ASSERT_TRUE(Playing());
-    engine->Seek(2700);
+    engine->Seek(2700ms);
     ASSERT_TRUE(Until([&] { return !ends.empty(); }));
     EXPECT_EQ(ends, std::vector<TrackEnd>{TrackEnd::Finished});
     EXPECT_EQ(engine->State(), PlayState::Stopped);
-    EXPECT_EQ(engine->PositionMs(), 0);
+    EXPECT_EQ(engine->Position(), 0ms);
     For(200ms);
     EXPECT_EQ(ends.size(), 1u);
 }
@@ -157,10 +157,10 @@ TEST_P(MpvEngineTest, TheEndOfATrackIsReportedOnceAndStops) {
 TEST_P(MpvEngineTest, ReplacingOrStoppingATrackIsNoEnd) {
     const std::string other = dir.File("other.wav");
     ASSERT_TRUE(zorva::WriteWav(other, {3000, 8000, 1, 330}));
-    engine->Load(track, 0);
+    engine->Load(track, 0ms);
     engine->Play();
     ASSERT_TRUE(Playing());
-    engine->Load(other, 0);
+    engine->Load(other, 0ms);
     engine->Play();
     ASSERT_TRUE(Playing());
     EXPECT_EQ(engine->Format().sampleRateHz, 8000) << "the new file's, not the old one's";
@@ -185,7 +185,7 @@ TEST(MpvEngineFailures, AFileThatCannotBeDecodedEndsAsFailed) {
         auto engine = MpvEngine::Create("null", [] {});
         ASSERT_TRUE(engine);
         engine->SetEndOfTrackHandler([&](TrackEnd end) { ends.push_back(end); });
-        engine->Load(dir.File(name), 0);
+        engine->Load(dir.File(name), 0ms);
         engine->Play();
         ASSERT_TRUE(test::WaitUntil([&] {
             engine->Poll();

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "player/TimeText.h"
 
 namespace zorva {
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(PlayerOptions, CommandLinesParse) {
     struct Case {
@@ -53,12 +57,17 @@ TEST(PlayerOptions, MistakesAreNamed) {
 }
 
 TEST(TimeText, DurationsReadAsAPlayerShowsThem) {
-    const std::pair<std::int64_t, const char*> cases[] = {
-        {0, "0:00"},          {999, "0:00"},          {61'000, "1:01"},         {-5, "0:00"},
-        {3'599'999, "59:59"}, {3'600'000, "1:00:00"}, {36'061'000, "10:01:01"},
+    const std::pair<std::chrono::milliseconds, const char*> cases[] = {
+        {0ms, "0:00"},
+        {999ms, "0:00"},
+        {61'000ms, "1:01"},
+        {-5ms, "0:00"},
+        {3'599'999ms, "59:59"},
+        {3'600'000ms, "1:00:00"},
+        {36'061'000ms, "10:01:01"},
     };
-    for (const auto& [ms, text] : cases)
-        EXPECT_EQ(FormatDuration(ms), text) << ms;
+    for (const auto& [duration, text] : cases)
+        EXPECT_EQ(FormatDuration(duration), text) << duration.count();
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ TEST(PlayerState, SavedStateComesBackWhole) {
     SavedState state;
     state.files = {"/music/Grüße.mp3", "/music/b c.flac"};
     state.index = 1;
-    state.positionMs = 123'456;
+    state.position = 123'456ms;
     state.volume = 77;
     state.shuffle = true;
     state.repeat = true;
@@ -29,10 +29,27 @@ TEST(PlayerState, SavedStateComesBackWhole) {
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->files, state.files);
     EXPECT_EQ(loaded->index, 1);
-    EXPECT_EQ(loaded->positionMs, 123'456);
+    EXPECT_EQ(loaded->position, 123'456ms);
     EXPECT_EQ(loaded->volume, 77);
     EXPECT_TRUE(loaded->shuffle);
     EXPECT_TRUE(loaded->repeat);
+}
+
+TEST(PlayerState, TheFileKeepsThePositionInWholeMilliseconds) {
+    TempDir dir;
+    // As earlier runs wrote it.
+    test::WriteFile(dir.File("old.json"),
+                    R"({"format": 1, "files": ["/music/a.mp3"], "index": 0,
+                        "positionMs": 61500, "volume": 200, "shuffle": false, "repeat": false})");
+    const auto loaded = LoadState(dir.File("old.json"));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->position, 61'500ms);
+
+    SavedState state;
+    state.position = 2min;
+    ASSERT_TRUE(SaveState(dir.File("new.json"), state));
+    EXPECT_NE(test::ReadFile(dir.File("new.json")).find(R"("positionMs": 120000)"),
+              std::string::npos);
 }
 
 TEST(PlayerState, MissingOrForeignFilesGiveNothing) {
@@ -58,7 +75,7 @@ TEST(PlayerState, DefaultPathFollowsXdgStateHome) {
 TEST(PlayerState, CaptureTakesThePlayingEntryAndItsPosition) {
     test::ManualClock clock;
     Player player(std::make_unique<ClockEngine>(clock.Function()));
-    player.SetPlaylist(test::FakeEntries({5000, 5000, 5000}));
+    player.SetPlaylist(test::FakeEntries({5000ms, 5000ms, 5000ms}));
     player.SetVolume(12);
     player.SetRepeat(true);
     player.PlayIndex(1);
@@ -69,7 +86,7 @@ TEST(PlayerState, CaptureTakesThePlayingEntryAndItsPosition) {
     EXPECT_EQ(state.files,
               (std::vector<std::string>{"/music/0.wav", "/music/1.wav", "/music/2.wav"}));
     EXPECT_EQ(state.index, 1);
-    EXPECT_EQ(state.positionMs, 2500);
+    EXPECT_EQ(state.position, 2500ms);
     EXPECT_EQ(state.volume, 12);
     EXPECT_TRUE(state.repeat);
     EXPECT_FALSE(state.shuffle);
@@ -77,7 +94,7 @@ TEST(PlayerState, CaptureTakesThePlayingEntryAndItsPosition) {
     player.Stop();
     state = CaptureState(player);
     EXPECT_EQ(state.index, 2) << "stopped: the selection, from its start";
-    EXPECT_EQ(state.positionMs, 0);
+    EXPECT_EQ(state.position, 0ms);
 }
 
 }  // namespace

@@ -22,8 +22,7 @@ protected:
 
     // Lets the playing track run to its end and the player move on.
     void FinishTrack() {
-        clock.Advance(
-            std::chrono::milliseconds(player.Status().lengthMs - player.Status().positionMs));
+        clock.Advance(player.Status().length - player.Status().position);
         player.Poll();
     }
 
@@ -33,12 +32,12 @@ protected:
 };
 
 TEST_F(PlayerTest, PlaysThroughTheListAndStopsAtItsEndWithoutRepeat) {
-    player.SetPlaylist(FakeEntries({1000, 2000, 3000}));
+    player.SetPlaylist(FakeEntries({1000ms, 2000ms, 3000ms}));
     player.Play();
     EXPECT_EQ(player.Status().playingIndex, 0);
     FinishTrack();
     EXPECT_EQ(player.Status().playingIndex, 1);
-    EXPECT_EQ(player.Status().positionMs, 0);
+    EXPECT_EQ(player.Status().position, 0ms);
     FinishTrack();
     EXPECT_EQ(player.Status().index, 2);
     FinishTrack();
@@ -46,11 +45,11 @@ TEST_F(PlayerTest, PlaysThroughTheListAndStopsAtItsEndWithoutRepeat) {
     const PlayerStatus end = player.Status();
     EXPECT_EQ(end.state, PlayState::Stopped);
     EXPECT_EQ(end.index, 2) << "the last entry stays selected";
-    EXPECT_EQ(end.lengthMs, 3000);
+    EXPECT_EQ(end.length, 3000ms);
 }
 
 TEST_F(PlayerTest, RepeatStartsTheListAgain) {
-    player.SetPlaylist(FakeEntries({1000, 1000}));
+    player.SetPlaylist(FakeEntries({1000ms, 1000ms}));
     player.SetRepeat(true);
     player.Play();
     FinishTrack();
@@ -60,31 +59,31 @@ TEST_F(PlayerTest, RepeatStartsTheListAgain) {
 }
 
 TEST_F(PlayerTest, PlayResumesAPauseButStartsAnotherSelectionFromTheBeginning) {
-    player.SetPlaylist(FakeEntries({10'000, 10'000, 10'000}));
+    player.SetPlaylist(FakeEntries({10'000ms, 10'000ms, 10'000ms}));
     player.Play();
     clock.Advance(4000ms);
     player.TogglePause();
     EXPECT_EQ(player.Status().state, PlayState::Paused);
     player.Play();
     EXPECT_EQ(player.Status().state, PlayState::Playing);
-    EXPECT_EQ(player.Status().positionMs, 4000);
+    EXPECT_EQ(player.Status().position, 4000ms);
 
     player.Play();
-    EXPECT_EQ(player.Status().positionMs, 0) << "play while playing starts the track again";
+    EXPECT_EQ(player.Status().position, 0ms) << "play while playing starts the track again";
 
     clock.Advance(3000ms);
     player.Select(2);
     const PlayerStatus selected = player.Status();
     EXPECT_EQ(selected.index, 2);
     EXPECT_EQ(selected.playingIndex, 0) << "selecting does not start the entry";
-    EXPECT_EQ(selected.positionMs, 3000);
+    EXPECT_EQ(selected.position, 3000ms);
     player.Play();
     EXPECT_EQ(player.Status().playingIndex, 2);
-    EXPECT_EQ(player.Status().positionMs, 0);
+    EXPECT_EQ(player.Status().position, 0ms);
 }
 
 TEST_F(PlayerTest, ManualStepsWrapAndOnlySelectWhileStopped) {
-    player.SetPlaylist(FakeEntries({1000, 1000, 1000}));
+    player.SetPlaylist(FakeEntries({1000ms, 1000ms, 1000ms}));
     player.Previous();
     EXPECT_EQ(player.Status().index, 2);
     EXPECT_EQ(player.Status().state, PlayState::Stopped);
@@ -100,7 +99,7 @@ TEST_F(PlayerTest, ManualStepsWrapAndOnlySelectWhileStopped) {
 
 TEST_F(PlayerTest, ShuffleRoundPlaysEveryEntryOnceAndRepeatBeginsANewRound) {
     constexpr int COUNT = 7;
-    player.SetPlaylist(FakeEntries(std::vector<std::int64_t>(COUNT, 1000)));
+    player.SetPlaylist(FakeEntries(std::vector<std::chrono::milliseconds>(COUNT, 1000ms)));
     player.SetShuffle(true);
     player.PlayIndex(3);
 
@@ -136,35 +135,35 @@ TEST_F(PlayerTest, ShuffleRoundPlaysEveryEntryOnceAndRepeatBeginsANewRound) {
 }
 
 TEST_F(PlayerTest, SeekAnswersAsTheJumpToTimeMessage) {
-    player.SetPlaylist(FakeEntries({5000, 5000}));
-    EXPECT_EQ(player.Seek(1000), -1) << "stopped";
+    player.SetPlaylist(FakeEntries({5000ms, 5000ms}));
+    EXPECT_EQ(player.Seek(1000ms), -1) << "stopped";
     player.Play();
-    EXPECT_EQ(player.Seek(1000), 0);
-    EXPECT_EQ(player.Status().positionMs, 1000);
-    EXPECT_EQ(player.Seek(9000), 1) << "past the end";
+    EXPECT_EQ(player.Seek(1000ms), 0);
+    EXPECT_EQ(player.Status().position, 1000ms);
+    EXPECT_EQ(player.Seek(9000ms), 1) << "past the end";
     player.Poll();
     EXPECT_EQ(player.Status().playingIndex, 1) << "the track ended and the next one began";
 }
 
 TEST_F(PlayerTest, RestoreLeavesThePlayerPausedAtTheSavedPosition) {
-    player.SetPlaylist(FakeEntries({5000, 8000, 5000}));
-    player.Restore(1, 3500);
+    player.SetPlaylist(FakeEntries({5000ms, 8000ms, 5000ms}));
+    player.Restore(1, 3500ms);
     PlayerStatus status = player.Status();
     EXPECT_EQ(status.state, PlayState::Paused);
     EXPECT_EQ(status.index, 1);
-    EXPECT_EQ(status.positionMs, 3500);
+    EXPECT_EQ(status.position, 3500ms);
     player.Play();
     clock.Advance(100ms);
-    EXPECT_EQ(player.Status().positionMs, 3600);
+    EXPECT_EQ(player.Status().position, 3600ms);
 
-    player.Restore(2, 0);
+    player.Restore(2, 0ms);
     status = player.Status();
     EXPECT_EQ(status.index, 2);
 
     player.Stop();
-    player.Restore(0, 99'000);
+    player.Restore(0, 99'000ms);
     EXPECT_EQ(player.Status().state, PlayState::Stopped) << "a position past the track is dropped";
-    player.Restore(7, 0);
+    player.Restore(7, 0ms);
     EXPECT_EQ(player.Status().index, 0) << "an index out of range is ignored";
 }
 
@@ -176,10 +175,10 @@ TEST_F(PlayerTest, EmptyListAndOutOfRangeRequestsChangeNothing) {
     PlayerStatus status = player.Status();
     EXPECT_EQ(status.state, PlayState::Stopped);
     EXPECT_EQ(status.count, 0);
-    EXPECT_EQ(status.lengthMs, 0);
+    EXPECT_EQ(status.length, 0ms);
     EXPECT_FALSE(player.EntryPath(0));
 
-    player.SetPlaylist(FakeEntries({1000}));
+    player.SetPlaylist(FakeEntries({1000ms}));
     player.Select(5);
     player.Select(-1);
     player.PlayIndex(1);
@@ -201,7 +200,7 @@ TEST_F(PlayerTest, VolumeIsClampedAndChangesAreAnnounced) {
 }
 
 TEST_F(PlayerTest, StatusDescribesThePlayingEntryRatherThanTheSelection) {
-    auto entries = FakeEntries({4000, 6000});
+    auto entries = FakeEntries({4000ms, 6000ms});
     entries[0].info.title = "Erstes";
     entries[0].info.sampleRateHz = 44100;
     entries[1].info.title = "Zweites";
@@ -212,11 +211,11 @@ TEST_F(PlayerTest, StatusDescribesThePlayingEntryRatherThanTheSelection) {
     PlayerStatus status = player.Status();
     EXPECT_EQ(status.title, "Erstes");
     EXPECT_EQ(status.sampleRateHz, 44100);
-    EXPECT_EQ(status.lengthMs, 4000);
+    EXPECT_EQ(status.length, 4000ms);
     player.Stop();
     status = player.Status();
     EXPECT_EQ(status.title, "Zweites") << "stopped: the selection";
-    EXPECT_EQ(status.lengthMs, 6000);
+    EXPECT_EQ(status.length, 6000ms);
 }
 
 }  // namespace

@@ -6,15 +6,15 @@
 
 namespace zorva::test {
 
-std::vector<PlaylistEntry> FakeEntries(const std::vector<std::int64_t>& lengthsMs) {
+std::vector<PlaylistEntry> FakeEntries(const std::vector<std::chrono::milliseconds>& lengths) {
     std::vector<PlaylistEntry> entries;
-    for (std::size_t i = 0; i < lengthsMs.size(); ++i) {
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
         PlaylistEntry entry;
         entry.path = "/music/" + std::to_string(i) + ".wav";
         entry.title = "Track " + std::to_string(i);
         entry.info.readable = true;
         entry.infoKnown = true;
-        entry.info.lengthMs = lengthsMs[i];
+        entry.info.length = lengths[i];
         entries.push_back(entry);
     }
     return entries;

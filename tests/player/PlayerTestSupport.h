@@ -26,7 +26,7 @@ private:
 };
 
 // Entries without files: "/music/<i>.wav" with the given lengths.
-std::vector<PlaylistEntry> FakeEntries(const std::vector<std::int64_t>& lengthsMs);
+std::vector<PlaylistEntry> FakeEntries(const std::vector<std::chrono::milliseconds>& lengths);
 
 // Polls `condition`, letting the Qt event loop run, until it holds or
 // `timeout` passes.

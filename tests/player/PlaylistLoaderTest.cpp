@@ -71,13 +71,13 @@ TEST_F(PlaylistLoaderTest, TheListShowsAtOnceAndTheNamesFollow) {
     const auto chosen = player.EntryAt(5);
     EXPECT_TRUE(chosen->infoKnown) << "the entry to start with is read before";
     EXPECT_EQ(chosen->title, "Band - Titel 5");
-    EXPECT_EQ(chosen->info.lengthMs, 205);
+    EXPECT_EQ(chosen->info.length, 205ms);
 
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return AllNamed(player); }));
     for (int i = 0; i < COUNT; ++i) {
         const auto entry = player.EntryAt(i);
         EXPECT_EQ(entry->title, "Band - Titel " + std::to_string(i));
-        EXPECT_EQ(entry->info.lengthMs, 200 + i);
+        EXPECT_EQ(entry->info.length, std::chrono::milliseconds{200 + i});
     }
     window.Refresh();
     ASSERT_EQ(list->model()->rowCount(), COUNT);

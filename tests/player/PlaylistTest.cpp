@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
-#include "tools/sample-audio/SampleAudio.h"
 #include "tests/support/TestWorld.h"
+#include "tools/sample-audio/SampleAudio.h"
 
 namespace zorva {
 namespace {
+
+using namespace std::chrono_literals;
 
 using test::TempDir;
 using test::WriteFile;
@@ -152,11 +155,11 @@ TEST(PlaylistEntries, TitleIsArtistDashTitleOnlyWhenBothTagsExist) {
 TEST(PlaylistEntries, TagsAndPropertiesComeFromTheFiles) {
     TempDir dir;
     ASSERT_TRUE(zorva::WriteTaggedWav(dir.File("id3.wav"),
-                                     {"Grüße", "Känguru", {}, zorva::WavTagKind::Id3v2},
-                                     {1500, 22050, 2, 440}));
+                                      {"Grüße", "Känguru", {}, zorva::WavTagKind::Id3v2},
+                                      {1500, 22050, 2, 440}));
     ASSERT_TRUE(zorva::WriteTaggedWav(dir.File("info.wav"),
-                                     {"Info Title", "Info Artist", {}, zorva::WavTagKind::Info},
-                                     {1000, 8000, 1, 440}));
+                                      {"Info Title", "Info Artist", {}, zorva::WavTagKind::Info},
+                                      {1000, 8000, 1, 440}));
     ASSERT_TRUE(zorva::WriteWav(dir.File("plain.wav"), {2000, 8000, 1, 440}));
     WriteFile(dir.File("broken.mp3"), "this is no audio");
 
@@ -164,14 +167,14 @@ TEST(PlaylistEntries, TagsAndPropertiesComeFromTheFiles) {
         MakeEntries(Under(dir, {"id3.wav", "info.wav", "plain.wav", "broken.mp3"}));
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0].title, "Känguru - Grüße");
-    EXPECT_EQ(entries[0].info.lengthMs, 1500);
+    EXPECT_EQ(entries[0].info.length, 1500ms);
     EXPECT_EQ(entries[0].info.sampleRateHz, 22050);
     EXPECT_EQ(entries[0].info.channels, 2);
     EXPECT_EQ(entries[0].info.bitrateKbps, 706);
     EXPECT_EQ(entries[1].title, "Info Artist - Info Title");
     EXPECT_EQ(entries[1].info.channels, 1);
     EXPECT_EQ(entries[2].title, "plain");
-    EXPECT_EQ(entries[2].info.lengthMs, 2000);
+    EXPECT_EQ(entries[2].info.length, 2000ms);
     EXPECT_TRUE(entries[2].info.readable);
     EXPECT_FALSE(entries[3].info.readable);
     EXPECT_EQ(entries[3].title, "broken");
