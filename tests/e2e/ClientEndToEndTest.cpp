@@ -123,6 +123,16 @@ TEST_F(ClientEndToEnd, SecondCopyEndsAtOnceAndTheFirstRunsOn) {
     EXPECT_EQ(first->Stop(SIGTERM, 10s), 0);
 }
 
+// The single-instance socket comes early in the start; a signal from then
+// on waits for the event loop and ends the client cleanly.
+TEST_F(ClientEndToEnd, ATerminationSignalWhileStartingEndsTheClientCleanly) {
+    test::ScriptedPlayerServer server;
+    Configure(server.Port(), false);
+    auto client = StartClient();
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(ServerSocket()); }, 20s)) << client->Stderr();
+    EXPECT_EQ(client->Stop(SIGTERM, 10s), 0) << client->Stderr();
+}
+
 // Against the real player host with the plug-in, playing generated music.
 TEST_F(ClientEndToEnd, ConnectsToTheRealPlayer) {
     if (!fs::exists(test::BinDir() + "/zorva-player") ||

@@ -237,6 +237,15 @@ TEST_F(HostProcessTest, AnotherProcessSeesTheRunningPlayerAndItsFolder) {
     EXPECT_TRUE(test::WaitUntil([] { return !WindowClassLock::IsHeld(PLAYER_WINDOW_CLASS); }, 1s));
 }
 
+// The window-class lock is taken early in the start; a signal from then on
+// waits for the event loop and ends the player cleanly.
+TEST_F(HostProcessTest, ATerminationSignalWhileStartingEndsThePlayerCleanly) {
+    auto player = Start({"--headless", music}, "");
+    ASSERT_TRUE(test::WaitUntil([] { return WindowClassLock::IsHeld(PLAYER_WINDOW_CLASS); }))
+        << player->Stderr();
+    EXPECT_EQ(player->Stop(SIGTERM, 10s), 0) << player->Stderr();
+}
+
 TEST_F(HostProcessTest, BrokenPluginsAreReportedAndSkipped) {
     test::WriteFile(plugins + "/gen_junk.so", "no library");
     for (const char* name : {"gen_noentry.so", "gen_nullrecord.so", "gen_badversion.so"})
