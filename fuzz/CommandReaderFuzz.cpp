@@ -58,7 +58,10 @@ public:
     void SendPlaylist() override {
         PlayerWindowHandle window{&Answer, nullptr};
         std::atomic<bool> busy{false};
-        ::zorva::SendPlaylist(PlayerLink(&window), *this, busy);
+        // A small block, so that even this short list is sent in several
+        // gathered sends (the plug-in's 256 KB block would hold it whole).
+        constexpr std::size_t FUZZ_SEND_BLOCK = 64;
+        ::zorva::SendPlaylist(PlayerLink(&window), *this, busy, FUZZ_SEND_BLOCK);
         if (busy)
             __builtin_trap();
     }
