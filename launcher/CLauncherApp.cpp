@@ -94,15 +94,11 @@ int CLauncherApp::Run(int argc, char** argv) {
     const std::unique_ptr<Prompter> prompter = MakePrompter();
     {
         // Signals are caught from before the service starts; they wait in
-        // the pipe until the event loop runs, and the window exists by then.
-        CLauncherDialog* window = nullptr;
-        TerminationSignals terminationSignals([&window](int) {
-            // Other programs end the launcher quietly.
-            if (window)
-                window->OnLauncherExit(1);
-        });
+        // the pipe until the window can take them.
+        TerminationSignals terminationSignals;
         CLauncherDialog dialog(notifyArea, *prompter, std::make_unique<LauncherService>());
-        window = &dialog;
+        // Other programs end the launcher quietly.
+        terminationSignals.SetHandler([&dialog](int) { dialog.OnLauncherExit(1); });
         QObject::connect(&dialog, &QDialog::finished, &application, &QApplication::quit);
         dialog.show();
         application.exec();

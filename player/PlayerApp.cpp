@@ -86,14 +86,8 @@ std::string DefaultPluginFolder(const std::string& programFolder) {
 
 PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& executablePath) {
     // Caught from the start: a signal while the player is still being built
-    // waits for the event loop instead of killing it mid-start.
-    PlayerWindow* closeTarget = nullptr;
-    bool terminated = false;
-    TerminationSignals termination([&](int) {
-        terminated = true;
-        if (closeTarget)
-            SendMessage(closeTarget->Handle(), WM_CLOSE, 0, 0);
-    });
+    // waits for its window instead of killing it mid-start.
+    TerminationSignals termination;
     const auto prompter = MakePrompter();
     const auto lock = WindowClassLock::Acquire(PLAYER_WINDOW_CLASS);
     if (!lock) {
@@ -188,13 +182,8 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
                                            window.setVisible(visible);
                                            return was;
                                        }});
-    closeTarget = &playerWindow;
-    if (terminated) {
-        // Closing needs the running loop, which has not started yet.
-        QMetaObject::invokeMethod(
-            &playerWindow, [&playerWindow] { SendMessage(playerWindow.Handle(), WM_CLOSE, 0, 0); },
-            Qt::QueuedConnection);
-    }
+    termination.SetHandler(
+        [&playerWindow](int) { SendMessage(playerWindow.Handle(), WM_CLOSE, 0, 0); });
     std::unique_ptr<ModalDialogCanceller> canceller;
     if (IsHeadless())
         canceller = std::make_unique<ModalDialogCanceller>();
@@ -230,7 +219,6 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
                        loadPlugins);
 
     const int code = QApplication::exec();
-    closeTarget = nullptr;  // the player ends anyway; the window goes before the handler
 
     // Nothing runs this thread's event loop from here on: release every
     // worker that waits for it before the plug-ins join their threads.

@@ -44,14 +44,8 @@ int CClientApp::Run(const QStringList& arguments) {
     }
 
     // Caught from the start: a signal while the window is still being built
-    // waits for the event loop instead of killing the program.
-    CMainDialog* window = nullptr;
-    bool terminated = false;
-    TerminationSignals termination([&](int) {
-        terminated = true;
-        if (window)
-            window->done(QDialog::Accepted);
-    });
+    // waits for it instead of killing the program.
+    TerminationSignals termination;
 
     SingleInstance instance(SingleInstance::DefaultServerPath());
     if (instance.ClaimOrRaise() == SingleInstance::Claim::AlreadyRunning) {
@@ -70,9 +64,7 @@ int CClientApp::Run(const QStringList& arguments) {
     CMainDialog dialog({*prompter, power, keys, settings, wakeOnLan, *device.display});
     QObject::connect(&instance, &SingleInstance::RaiseRequested, &dialog,
                      &CMainDialog::RaiseWindow);
-    window = &dialog;
-    if (terminated)
-        return 0;
+    termination.SetHandler([&dialog](int) { dialog.done(QDialog::Accepted); });
     dialog.OnInitDialog();
     if (!dialog.IsClosed()) {
         dialog.exec();

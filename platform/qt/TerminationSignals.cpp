@@ -28,14 +28,18 @@ void OnTerminationSignal(int signal) {
 
 }  // namespace
 
-TerminationSignals::TerminationSignals(std::function<void(int)> onSignal)
-    : onSignal_(std::move(onSignal)) {
+TerminationSignals::TerminationSignals(std::function<void(int)> onSignal) : TerminationSignals() {
+    SetHandler(std::move(onSignal));
+}
+
+TerminationSignals::TerminationSignals() {
     int ends[2];
     if (writeEnd >= 0 || pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     readEnd_ = ends[0];
     writeEnd = ends[1];
     notifier_ = std::make_unique<QSocketNotifier>(readEnd_, QSocketNotifier::Read);
+    notifier_->setEnabled(false);  // until there is a handler
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
                      [this] { Drain(); });
 
@@ -45,6 +49,12 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal)
     sigemptyset(&action.sa_mask);
     active_ = sigaction(SIGTERM, &action, &previousTerm) == 0 &&
               sigaction(SIGINT, &action, &previousInt) == 0;
+}
+
+void TerminationSignals::SetHandler(std::function<void(int)> onSignal) {
+    onSignal_ = std::move(onSignal);
+    if (notifier_)
+        notifier_->setEnabled(true);
 }
 
 TerminationSignals::~TerminationSignals() {

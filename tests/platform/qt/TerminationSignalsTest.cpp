@@ -76,6 +76,21 @@ TEST_F(TerminationSignalsTest, SignalsCaughtBeforeTheEventLoopRunsWaitInOrder) {
     EXPECT_EQ(received, (std::vector<int>{SIGINT, SIGTERM, SIGTERM}));
 }
 
+// A program catches before it has built what a signal ends; the signals
+// wait, even while the event loop runs, and arrive once there is a handler.
+TEST_F(TerminationSignalsTest, SignalsCaughtBeforeTheHandlerIsSetWaitForIt) {
+    TerminationSignals termination;
+    ASSERT_TRUE(termination.IsActive());
+    ASSERT_EQ(raise(SIGTERM), 0);
+    ASSERT_EQ(raise(SIGINT), 0);
+    QCoreApplication::processEvents();
+
+    std::vector<int> received;
+    termination.SetHandler([&received](int caught) { received.push_back(caught); });
+    ASSERT_TRUE(ReceiveUntil(received, 2));
+    EXPECT_EQ(received, (std::vector<int>{SIGTERM, SIGINT}));
+}
+
 TEST_F(TerminationSignalsTest, TheHandlersFromBeforeComeBackAtTheEnd) {
     {
         TerminationSignals termination([](int) {});
