@@ -20,6 +20,7 @@
 #include <thread>
 #include <utility>
 
+#include "tests/support/Fd.h"
 #include "tests/support/ThreadProbe.h"
 #include "tests/support/WaitUntil.h"
 
@@ -77,32 +78,6 @@ inline sockaddr_in LoopbackAddress(std::uint16_t port) {
     address.sin_port = htons(port);
     return address;
 }
-
-// An owned raw descriptor.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            Reset(std::exchange(other.fd_, -1));
-        }
-        return *this;
-    }
-    ~Fd() { Reset(); }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = fd;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 inline std::uint16_t LocalPort(int fd) {
     sockaddr_in address{};
