@@ -66,10 +66,6 @@ ProgramCommandLineAnswer AnswerProgramCommandLine(const QStringList& arguments,
             message = QCoreApplication::translate("QCommandLineParser", "Unknown option '%1'.")
                           .arg(typed);
         }
-        // The one text of the parser that Qt's German catalogue lacks.
-        const QString unexpected = QStringLiteral("Unexpected value after '");
-        if (message.startsWith(unexpected))
-            message = QStringLiteral("Unerwarteter Wert nach '") + message.mid(unexpected.size());
         answer.exitCode = 2;
         answer.err = UsageError(line.program, message);
         return answer;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/support/TestWorld.h"
@@ -23,7 +24,7 @@ struct Outcome {
     std::string err;
 };
 
-Outcome Run(const std::string& program, const std::vector<std::string>& arguments) {
+Outcome RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
     // No display of any kind, and a platform that would fail if asked for.
     ChildProcess child(test::BinDir() + "/" + program, arguments,
                        {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", "none"}});
@@ -46,20 +47,20 @@ protected:
 TEST_P(EveryProgram, HelpAndVersionInBothSpellingsOfOptions) {
     const std::string program = GetParam();
     for (const char* help : {"--help", "-h"}) {
-        const Outcome outcome = Run(program, {help});
+        const Outcome outcome = RunProgram(program, {help});
         EXPECT_EQ(outcome.status, 0) << help << outcome.err;
         EXPECT_EQ(outcome.out.rfind("Aufruf: " + program + " ", 0), 0u) << outcome.out;
         EXPECT_NE(outcome.out.find("--version"), std::string::npos) << outcome.out;
         EXPECT_EQ(outcome.err, "");
     }
-    const Outcome version = Run(program, {"--version"});
+    const Outcome version = RunProgram(program, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, program + " " ZORVA_VERSION "\n");
     // Help wins over the version; a mistake beside it still counts.
-    const Outcome both = Run(program, {"--version", "--help"});
+    const Outcome both = RunProgram(program, {"--version", "--help"});
     EXPECT_EQ(both.status, 0);
     EXPECT_EQ(both.out.rfind("Aufruf: ", 0), 0u) << both.out;
-    EXPECT_EQ(Run(program, {"--help", "--no-such-option"}).status, 2);
+    EXPECT_EQ(RunProgram(program, {"--help", "--no-such-option"}).status, 2);
 }
 
 TEST_P(EveryProgram, MistakesAreUsageErrorsInGerman) {
@@ -69,10 +70,10 @@ TEST_P(EveryProgram, MistakesAreUsageErrorsInGerman) {
         {{"--no-such-option"}, "Unbekannte Option '--no-such-option'."},
         {{"--no-such-option=1"}, "Unbekannte Option '--no-such-option'."},
         {{"-x"}, "Unbekannte Option '-x'."},
-        {{"--version=2"}, "Unerwarteter Wert nach '--version'."},
+        {{"--version=2"}, "Wert unerwartet nach '--version'."},
     };
     for (const auto& [arguments, message] : cases) {
-        const Outcome outcome = Run(program, arguments);
+        const Outcome outcome = RunProgram(program, arguments);
         EXPECT_EQ(outcome.status, 2) << arguments[0];
         EXPECT_EQ(outcome.out, "") << arguments[0];
         EXPECT_EQ(outcome.err, program + ": " + message + "\n" + hint) << arguments[0];
@@ -80,8 +81,8 @@ TEST_P(EveryProgram, MistakesAreUsageErrorsInGerman) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, EveryProgram, ::testing::ValuesIn(PROGRAMS),
-                         [](const auto& info) {
-                             std::string name = info.param;
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             std::string name = param.param;
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
@@ -90,9 +91,10 @@ INSTANTIATE_TEST_SUITE_P(Programs, EveryProgram, ::testing::ValuesIn(PROGRAMS),
 TEST(OptionValues, BothSpellingsEverywhere) {
     test::IsolatedEnvironment env;
     const std::string store = env.Dir().File("other.db");
-    ASSERT_EQ(Run("zorva-reg", {"set", "--registry=" + store, "HKCU\\A", "V", "sz", "x"}).status,
-              0);
-    EXPECT_EQ(Run("zorva-reg", {"get", "HKCU\\A", "V", "--registry", store}).out, "x\n");
+    ASSERT_EQ(
+        RunProgram("zorva-reg", {"set", "--registry=" + store, "HKCU\\A", "V", "sz", "x"}).status,
+        0);
+    EXPECT_EQ(RunProgram("zorva-reg", {"get", "HKCU\\A", "V", "--registry", store}).out, "x\n");
 
     // Nothing listens on port 1 of loopback: both spellings reach the
     // connection attempt, which fails (1), instead of a usage error (2).
@@ -100,14 +102,14 @@ TEST(OptionValues, BothSpellingsEverywhere) {
          {std::vector<std::string>{"--host=127.0.0.1", "--port=1", "--timeout=1", "play"},
           std::vector<std::string>{"play", "--host", "127.0.0.1", "--port", "1", "--timeout",
                                    "1"}}) {
-        const Outcome outcome = Run("zorvactl", arguments);
+        const Outcome outcome = RunProgram("zorvactl", arguments);
         EXPECT_EQ(outcome.status, 1) << arguments[0] << outcome.err;
     }
 
-    const Outcome engine = Run("zorva-player", {"--engine=vlc"});
+    const Outcome engine = RunProgram("zorva-player", {"--engine=vlc"});
     EXPECT_EQ(engine.status, 2);
     EXPECT_NE(engine.err.find("--engine kennt nur mpv und clock"), std::string::npos) << engine.err;
-    EXPECT_EQ(Run("ZorvaLauncher", {"--autostart=maybe"}).status, 2);
+    EXPECT_EQ(RunProgram("ZorvaLauncher", {"--autostart=maybe"}).status, 2);
 }
 
 }  // namespace

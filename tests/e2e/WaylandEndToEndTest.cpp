@@ -72,6 +72,11 @@ protected:
         return environment;
     }
 
+    // The client reads the handheld's store.
+    std::map<std::string, std::string> ClientEnvironment(const std::string& answers = {}) const {
+        return Environment(answers, {{"ZORVA_REGISTRY", env_.HandheldRegistry()}});
+    }
+
     std::unique_ptr<ChildProcess> Start(const std::string& program,
                                         const std::vector<std::string>& arguments,
                                         const std::map<std::string, std::string>& environment) {
@@ -152,13 +157,13 @@ TEST_F(WaylandEndToEnd, TheClientShowsItsWindowAndItsSettings) {
     test::ScriptedPlayerServer server;
     ConfigureClient(server.Port(), false);
     {
-        auto client = Start("Zorva", {}, Environment("cancel"));
+        auto client = Start("Zorva", {}, ClientEnvironment("cancel"));
         EXPECT_TRUE(Shows(*client, "Einstellungen"));
         EXPECT_TRUE(client->Running()) << client->Stderr();
         EXPECT_TRUE(client->Stop(SIGTERM, 10s).has_value());
     }
     ConfigureClient(server.Port(), true);
-    auto client = Start("Zorva", {}, Environment());
+    auto client = Start("Zorva", {}, ClientEnvironment());
     EXPECT_TRUE(Shows(*client, "Zorva"));
     EXPECT_TRUE(server.WaitForConnection()) << client->Stderr();
     EXPECT_EQ(client->Stop(SIGTERM, 10s), 0) << client->Stderr();
@@ -220,7 +225,7 @@ protected:
         // Weston's output window takes the X keyboard, which is its seat's.
         std::string window;
         ASSERT_TRUE(WaitUntil([&] {
-            window = Xdotool({"search", "--name", "Weston Compositor"});
+            window = Xdotool({"search", "--class", "Weston Compositor"});
             return !window.empty();
         }));
         int status = -1;
@@ -233,6 +238,12 @@ protected:
         int status = -1;
         Xdotool({"key", key}, &status);
         EXPECT_EQ(status, 0) << key;
+    }
+
+    void Type(const std::string& text) {
+        int status = -1;
+        Xdotool({"type", "--delay", "50", text}, &status);
+        EXPECT_EQ(status, 0) << text;
     }
 
     std::string Xdotool(const std::vector<std::string>& arguments, int* status = nullptr) {
@@ -263,10 +274,15 @@ TEST_F(WaylandSeat, ThePlayerTakesItsKeys) {
     EXPECT_EQ(player->Stop(SIGTERM, 15s), 0) << player->Stderr();
 }
 
-TEST_F(WaylandSeat, TheClientTakesItsBoundKey) {
+// Typed into the settings' line edit, with no QT_IM_MODULE: a session with
+// a seat needs none. The PC typed there is where the client then connects.
+TEST_F(WaylandSeat, TheClientTakesTypedTextAndItsBoundKey) {
     test::ScriptedPlayerServer server;
-    ConfigureClient(server.Port(), true);
-    auto client = Start("Zorva", {}, Environment());
+    ConfigureClient(server.Port(), false);
+    auto client = Start("Zorva", {}, ClientEnvironment());
+    ASSERT_TRUE(Shows(*client, "Einstellungen"));
+    Type("127.0.0.1");
+    Press("Return");
     ASSERT_TRUE(Shows(*client, "Zorva"));
     ASSERT_TRUE(server.WaitForConnection()) << client->Stderr();
     Press("F5");

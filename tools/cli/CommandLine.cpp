@@ -55,7 +55,7 @@ CliLine ParseCliLine(const std::vector<std::string>& arguments,
         const std::string name = isLong ? argument.substr(2, equals - 2) : std::string();
         if (name == "help" || name == "version") {
             if (equals != std::string::npos) {
-                line.error = "Unerwarteter Wert nach '--" + name + "'.";
+                line.error = "Wert unerwartet nach '--" + name + "'.";
                 return line;
             }
             (name == "help" ? line.help : line.version) = true;
@@ -69,7 +69,7 @@ CliLine ParseCliLine(const std::vector<std::string>& arguments,
         }
         if (!option->takesValue) {
             if (equals != std::string::npos) {
-                line.error = "Unerwarteter Wert nach '--" + name + "'.";
+                line.error = "Wert unerwartet nach '--" + name + "'.";
                 return line;
             }
             line.options[name] = "";

@@ -47,7 +47,7 @@ TEST(CliLine, MistakesAreNamedInGerman) {
         {{"--verbose=3"}, "Unbekannte Option '--verbose'."},
         {{"-x"}, "Unbekannte Option '-x'."},
         {{"status", "--host"}, "Nach '--host' fehlt der Wert."},
-        {{"--json=yes"}, "Unerwarteter Wert nach '--json'."},
+        {{"--json=yes"}, "Wert unerwartet nach '--json'."},
         // The first mistake ends the reading, before a later --help.
         {{"--frob", "--help"}, "Unbekannte Option '--frob'."},
     };
@@ -69,7 +69,7 @@ TEST(CliLine, HelpAndVersionAreSwitchesAndAMistakeBesideThemStillCounts) {
     EXPECT_TRUE(version.version);
     EXPECT_FALSE(version.help);
     EXPECT_EQ(ParseCliLine({"--help", "--frob"}, OPTIONS).error, "Unbekannte Option '--frob'.");
-    EXPECT_EQ(ParseCliLine({"--help=all"}, OPTIONS).error, "Unerwarteter Wert nach '--help'.");
+    EXPECT_EQ(ParseCliLine({"--help=all"}, OPTIONS).error, "Wert unerwartet nach '--help'.");
     // --host takes what follows as its value, whatever it looks like.
     const CliLine value = ParseCliLine({"--host", "--help"}, OPTIONS);
     EXPECT_FALSE(value.help);
