@@ -212,6 +212,41 @@ TEST_F(WaylandEndToEnd, TheLauncherWithoutATrayStaysAWindowAndEndsFromTheMenuEnt
     EXPECT_EQ(quit(), 1);
 }
 
+// A GNOME Wayland session as the desktop starts a program: no platform
+// chosen, and XWayland's X display at hand too. The windows go to the
+// Wayland compositor, natively.
+TEST_F(WaylandEndToEnd, InAGnomeSessionTheProgramsPickWaylandThemselves) {
+    StartCompositor();
+    ASSERT_TRUE(test::XvfbDisplay::Available()) << "needs Xvfb (scripts/install-deps)";
+    test::XvfbDisplay xwayland;
+    ASSERT_TRUE(xwayland.Started());
+    test::ScriptedPlayerServer server;
+    ConfigureClient(server.Port(), true);
+    ASSERT_TRUE(test::WritePluginSettings(test::FreeTcpPort()));
+    const std::map<std::string, std::string> gnome{{"QT_QPA_PLATFORM", ""},
+                                                   {"DISPLAY", xwayland.Name()},
+                                                   {"XDG_SESSION_TYPE", "wayland"},
+                                                   {"XDG_CURRENT_DESKTOP", "GNOME"}};
+    const struct {
+        const char* program;
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> environment;
+        const char* title;
+    } programs[] = {
+        {"Zorva", {}, ClientEnvironment(), "Zorva"},
+        {"zorva-player", {Music()}, Environment(), "Zorva-Player"},
+        {"ZorvaLauncher", {}, Environment(), "ZorvaLauncher"},
+    };
+    for (const auto& p : programs) {
+        auto environment = p.environment;
+        for (const auto& [name, value] : gnome)
+            environment[name] = value;
+        auto process = Start(p.program, p.arguments, environment);
+        EXPECT_TRUE(Shows(*process, p.title)) << p.program;
+        EXPECT_EQ(process->Stop(SIGTERM, 15s), 0) << p.program << process->Stderr();
+    }
+}
+
 // --- weston with a seat: the keyboard of the test's Xvfb ---------------------
 
 class WaylandSeat : public WaylandEndToEnd {
