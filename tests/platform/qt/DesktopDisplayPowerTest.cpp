@@ -9,6 +9,7 @@
 #include <QDBusConnection>
 #include <QThread>
 #include <atomic>
+#include <memory>
 
 #include "platform/RecordingDisplayPower.h"
 #include "tests/support/PrivateBus.h"
@@ -16,20 +17,31 @@
 namespace zorva {
 namespace {
 
+// What the fake desktop saw and answers with. Shared between the test's
+// thread and the fakes' own, and kept alive by both, so neither frees what
+// the other may still read.
+struct Desktop {
+    std::atomic<int> mutterMode{0};
+    std::atomic<int> mutterWrites{0};
+    std::atomic<bool> plasmaSupported{true};
+    std::atomic<int> plasmaTurnOffs{0};
+};
+
 // Mutter's org.gnome.Mutter.DisplayConfig, as far as display power goes.
 class FakeMutter : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.gnome.Mutter.DisplayConfig")
     Q_PROPERTY(int PowerSaveMode READ PowerSaveMode WRITE SetPowerSaveMode)
 public:
-    int PowerSaveMode() const { return mode; }
+    explicit FakeMutter(std::shared_ptr<Desktop> desktop) : desktop_(std::move(desktop)) {}
+    int PowerSaveMode() const { return desktop_->mutterMode; }
     void SetPowerSaveMode(int value) {
-        mode = value;
-        ++writes;
+        desktop_->mutterMode = value;
+        ++desktop_->mutterWrites;
     }
 
-    std::atomic<int> mode{0};
-    std::atomic<int> writes{0};
+private:
+    const std::shared_ptr<Desktop> desktop_;
 };
 
 // KDE Plasma's power management action for the screens.
@@ -37,16 +49,19 @@ class FakePlasma : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.Solid.PowerManagement.Actions.DPMSControl")
 public:
-    std::atomic<bool> supported{true};
-    std::atomic<int> turnOffs{0};
+    explicit FakePlasma(std::shared_ptr<Desktop> desktop) : desktop_(std::move(desktop)) {}
 
 public slots:
-    bool isSupported() { return supported; }
-    void turnOff() { ++turnOffs; }
+    bool isSupported() { return desktop_->plasmaSupported; }
+    void turnOff() { ++desktop_->plasmaTurnOffs; }
+
+private:
+    const std::shared_ptr<Desktop> desktop_;
 };
 
 // The fakes answer on a thread of their own, as a desktop would from its
 // process: the code under test blocks the test's thread for each reply.
+// They live and die on that thread.
 class DesktopBusTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,27 +73,31 @@ protected:
         desktop_ = QDBusConnection::connectToBus(address, QStringLiteral("desktop"));
         ASSERT_TRUE(client_.isConnected());
         ASSERT_TRUE(desktop_.isConnected());
+        mutter_ = new FakeMutter(seen_);
+        plasma_ = new FakePlasma(seen_);
+        for (QObject* fake : {static_cast<QObject*>(mutter_), static_cast<QObject*>(plasma_)}) {
+            fake->moveToThread(&thread_);
+            QObject::connect(&thread_, &QThread::finished, fake, &QObject::deleteLater);
+        }
         thread_.start();
-        mutter_.moveToThread(&thread_);
-        plasma_.moveToThread(&thread_);
     }
 
     void TearDown() override {
-        thread_.quit();
-        thread_.wait();
         QDBusConnection::disconnectFromBus(QStringLiteral("client"));
         QDBusConnection::disconnectFromBus(QStringLiteral("desktop"));
+        thread_.quit();
+        thread_.wait();
     }
 
     void RunGnome() {
         ASSERT_TRUE(desktop_.registerObject(QStringLiteral("/org/gnome/Mutter/DisplayConfig"),
-                                            &mutter_, QDBusConnection::ExportAllProperties));
+                                            mutter_, QDBusConnection::ExportAllProperties));
         ASSERT_TRUE(desktop_.registerService(QStringLiteral("org.gnome.Mutter.DisplayConfig")));
     }
 
     void RunPlasma() {
         ASSERT_TRUE(desktop_.registerObject(
-            QStringLiteral("/org/kde/Solid/PowerManagement/Actions/DPMSControl"), &plasma_,
+            QStringLiteral("/org/kde/Solid/PowerManagement/Actions/DPMSControl"), plasma_,
             QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(desktop_.registerService(QStringLiteral("org.kde.Solid.PowerManagement")));
     }
@@ -87,8 +106,9 @@ protected:
     QDBusConnection client_{QString()};
     QDBusConnection desktop_{QString()};
     QThread thread_;
-    FakeMutter mutter_;
-    FakePlasma plasma_;
+    std::shared_ptr<Desktop> seen_ = std::make_shared<Desktop>();
+    FakeMutter* mutter_ = nullptr;  // owned by thread_, deleted when it finishes
+    FakePlasma* plasma_ = nullptr;
 };
 
 TEST_F(DesktopBusTest, GnomeSwitchesTheScreensOffThroughMutter) {
@@ -99,14 +119,14 @@ TEST_F(DesktopBusTest, GnomeSwitchesTheScreensOffThroughMutter) {
     RunGnome();
     EXPECT_TRUE(display.CanPowerOff());
     EXPECT_TRUE(display.PowerOff());
-    EXPECT_EQ(mutter_.mode, 3) << "power save mode off";
-    EXPECT_EQ(mutter_.writes, 1);
+    EXPECT_EQ(seen_->mutterMode, 3) << "power save mode off";
+    EXPECT_EQ(seen_->mutterWrites, 1);
 
     // Mutter without a power mode for its screens ("unknown") cannot.
-    mutter_.mode = -1;
+    seen_->mutterMode = -1;
     EXPECT_FALSE(display.CanPowerOff());
     EXPECT_FALSE(display.PowerOff());
-    EXPECT_EQ(mutter_.writes, 1);
+    EXPECT_EQ(seen_->mutterWrites, 1);
 }
 
 TEST_F(DesktopBusTest, PlasmaSwitchesTheScreensOffThroughItsPowerManagement) {
@@ -117,12 +137,12 @@ TEST_F(DesktopBusTest, PlasmaSwitchesTheScreensOffThroughItsPowerManagement) {
     RunPlasma();
     EXPECT_TRUE(display.CanPowerOff());
     EXPECT_TRUE(display.PowerOff());
-    EXPECT_EQ(plasma_.turnOffs, 1);
+    EXPECT_EQ(seen_->plasmaTurnOffs, 1);
 
-    plasma_.supported = false;
+    seen_->plasmaSupported = false;
     EXPECT_FALSE(display.CanPowerOff());
     EXPECT_FALSE(display.PowerOff());
-    EXPECT_EQ(plasma_.turnOffs, 1);
+    EXPECT_EQ(seen_->plasmaTurnOffs, 1);
 }
 
 TEST_F(DesktopBusTest, TheDesktopsOwnInterfaceComesFirstThenX11) {
@@ -134,12 +154,12 @@ TEST_F(DesktopBusTest, TheDesktopsOwnInterfaceComesFirstThenX11) {
 
     RunPlasma();
     EXPECT_TRUE(display->PowerOff());
-    EXPECT_EQ(plasma_.turnOffs, 1);
+    EXPECT_EQ(seen_->plasmaTurnOffs, 1);
 
     RunGnome();
     EXPECT_TRUE(display->PowerOff());
-    EXPECT_EQ(mutter_.writes, 1);
-    EXPECT_EQ(plasma_.turnOffs, 1);
+    EXPECT_EQ(seen_->mutterWrites, 1);
+    EXPECT_EQ(seen_->plasmaTurnOffs, 1);
     EXPECT_EQ(x11->PowerOffs(), 1);
 }
 
