@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -10,69 +9,94 @@
 
 #include "launcher/CLauncherDialog.h"
 #include "launcher/LauncherAutostart.h"
+#include "launcher/LauncherControl.h"
 #include "launcher/PlayerStart.h"
 #include "launcher/QtNotifyArea.h"
 #include "platform/qt/Headless.h"
+#include "platform/qt/ProgramCommandLine.h"
 #include "platform/qt/QtPrompter.h"
 #include "platform/qt/QtTranslations.h"
 #include "platform/qt/TerminationSignals.h"
 
 namespace zorva {
 
-const char* LauncherUsage() {
-    return "Aufruf: ZorvaLauncher [--help] [--version] [--autostart on|off]\n"
-           "\n"
-           "Sitzt im Infobereich. Solange der Player nicht läuft, wartet er am\n"
-           "Zorva-Port (\"ServerPort\" unter HKCU\\Software\\Oskavel\\Zorva, sonst\n"
-           "4052), damit der Handheld den Player starten lassen kann; der Ordner des\n"
-           "Players ist der Standardwert von HKCU\\Software\\Winamp.\n"
-           "SIGTERM und SIGINT beenden ihn ohne Rückfrage.\n"
-           "\n"
-           "  --autostart on    mit jeder Desktop-Sitzung starten\n"
-           "                    (schreibt ~/.config/autostart/zorva-launcher.desktop)\n"
-           "  --autostart off   nicht mehr mit der Sitzung starten\n";
-}
-
-const char* LauncherVersionText() {
-    return "ZorvaLauncher " ZORVA_VERSION "\n";
-}
-
 namespace {
 
-int SetAutostart(const std::string& choice) {
-    if (choice != "on" && choice != "off") {
-        std::fprintf(stderr, "ZorvaLauncher: --autostart takes on or off\n");
-        return 2;
-    }
+const QString AUTOSTART = QStringLiteral("autostart");
+const QString QUIT = QStringLiteral("quit");
+
+struct LauncherOptions {
+    QString autostart;  // "on", "off", or empty: not asked for
+    bool quit = false;
+};
+
+ProgramCommandLine LauncherCommandLine(LauncherOptions& options) {
+    return {
+        QStringLiteral("ZorvaLauncher"),
+        QStringLiteral(
+            "Sitzt im Infobereich (ohne einen als Fenster). Solange der Player nicht läuft,\n"
+            "wartet er am Zorva-Port (\"ServerPort\" unter HKCU\\Software\\Oskavel\\Zorva,\n"
+            "sonst 4052), damit der Handheld den Player starten lassen kann; der Ordner des\n"
+            "Players ist der Standardwert von HKCU\\Software\\Winamp."),
+        [](QCommandLineParser& parser) {
+            parser.addOptions({
+                {AUTOSTART,
+                 QStringLiteral("on: mit jeder Desktop-Sitzung starten (schreibt "
+                                "~/.config/autostart/zorva-launcher.desktop); off: nicht mehr."),
+                 QStringLiteral("on|off")},
+                {QUIT, QStringLiteral("Den laufenden ZorvaLauncher beenden; er fragt wie sein "
+                                      "\"Beenden\" nach.")},
+            });
+        },
+        [&options](const QCommandLineParser& parser) {
+            options.quit = parser.isSet(QUIT);
+            if (!parser.isSet(AUTOSTART))
+                return QString();
+            options.autostart = parser.value(AUTOSTART);
+            if (options.autostart != QLatin1String("on") &&
+                options.autostart != QLatin1String("off"))
+                return QStringLiteral("--autostart kennt nur on und off, nicht \u201E%1\u201C")
+                    .arg(options.autostart);
+            return QString();
+        },
+        QStringLiteral("SIGTERM und SIGINT beenden ihn ohne Rückfrage.\n"),
+    };
+}
+
+int SetAutostart(bool on) {
     std::error_code error;
     const std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
-    const bool done =
-        choice == "on" ? EnableLauncherAutostart(program) : DisableLauncherAutostart();
+    const bool done = on ? EnableLauncherAutostart(program) : DisableLauncherAutostart();
     if (!done) {
-        std::fprintf(stderr, "ZorvaLauncher: %s could not be %s\n", LauncherAutostartFile().c_str(),
-                     choice == "on" ? "written" : "removed");
+        std::fprintf(stderr, "ZorvaLauncher: %s konnte nicht %s werden\n",
+                     LauncherAutostartFile().c_str(), on ? "geschrieben" : "entfernt");
         return 1;
     }
-    std::printf(choice == "on" ? "ZorvaLauncher starts with the session: %s\n"
-                               : "ZorvaLauncher no longer starts with the session: %s\n",
+    std::printf(on ? "ZorvaLauncher startet mit jeder Sitzung: %s\n"
+                   : "ZorvaLauncher startet nicht mehr mit der Sitzung: %s\n",
                 LauncherAutostartFile().c_str());
     return 0;
+}
+
+int Quit() {
+    if (RequestLauncherQuit(LauncherControl::DefaultServerPath()))
+        return 0;
+    std::fputs("ZorvaLauncher: es läuft kein ZorvaLauncher\n", stderr);
+    return 1;
 }
 
 }  // namespace
 
 int CLauncherApp::Run(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(LauncherUsage(), stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::fputs(LauncherVersionText(), stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--autostart") == 0)
-            return SetAutostart(i + 1 < argc ? argv[i + 1] : "");
+    LauncherOptions options;
+    if (const auto exitCode = ReadProgramCommandLine(argc, argv, LauncherCommandLine(options)))
+        return *exitCode;
+    if (!options.autostart.isEmpty())
+        return SetAutostart(options.autostart == QLatin1String("on"));
+    if (options.quit) {
+        // The request needs an event dispatcher of Qt's, nothing more.
+        QCoreApplication application(argc, argv);
+        return Quit();
     }
     // Without a display the window and the icon live offscreen, unless a
     // platform was chosen.
@@ -99,6 +123,11 @@ int CLauncherApp::Run(int argc, char** argv) {
         CLauncherDialog dialog(notifyArea, *prompter, std::make_unique<LauncherService>());
         // Other programs end the launcher quietly.
         terminationSignals.SetHandler([&dialog](int) { dialog.OnLauncherExit(1); });
+        // The desktop entry's "Beenden" asks like the menu's.
+        LauncherControl control(LauncherControl::DefaultServerPath());
+        QObject::connect(&control, &LauncherControl::QuitRequested, &dialog,
+                         &CLauncherDialog::OnCancel, Qt::QueuedConnection);
+        control.Listen();
         QObject::connect(&dialog, &QDialog::finished, &application, &QApplication::quit);
         dialog.show();
         application.exec();

@@ -7,13 +7,10 @@ namespace zorva {
 class CLauncherApp {
 public:
     // Runs the launcher with the program's arguments; returns the exit code.
-    // --help and --version print and return without a window. 1 when the
-    // service thread had not ended within its time at the exit.
+    // --help, --version, --autostart and --quit do their work and return
+    // without a window. 1 when the service thread had not ended within its
+    // time at the exit.
     int Run(int argc, char** argv);
 };
-
-// The texts of --help and --version.
-const char* LauncherUsage();
-const char* LauncherVersionText();
 
 }  // namespace zorva

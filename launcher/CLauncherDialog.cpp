@@ -86,9 +86,13 @@ void CLauncherDialog::OnInitDialog() {
     setWindowIcon(icon_);
     SetTrayIcon(IDI_TRAY);
     SetTrayMenu(IDR_TRAY_MENU);
-    SetMinimizeToTray(true);
+    // Without a notification area the window is all the user has of the
+    // launcher: hidden, or withdrawn on minimise, it would be lost.
+    trayless_ = !NotifyAreaExists();
+    SetMinimizeToTray(!trayless_);
     SetTrayTip(QString::fromLatin1(LAUNCHER_CAPTION));
-    AddTrayIcon();
+    if (!trayless_)
+        AddTrayIcon();
 
     service_->Start();
 
@@ -102,7 +106,17 @@ void CLauncherDialog::OnInitDialog() {
     hideTimer_.setObjectName(QString::number(TIMER_HIDE));
     hideTimer_.setInterval(TIMER_HIDE_PERIOD);
     connect(&hideTimer_, &QTimer::timeout, this, &CLauncherDialog::OnHideTimer);
+    if (trayless_) {
+        // Once the window is up, as the hide would have come.
+        QMetaObject::invokeMethod(this, &CLauncherDialog::SayTrayless, Qt::QueuedConnection);
+        return;
+    }
     hideTimer_.start();
+}
+
+void CLauncherDialog::SayTrayless() {
+    if (!ending_)
+        prompter_.Ask(NO_TRAY_NOTE, LAUNCHER_CAPTION, PromptButtons::Ok, PromptIcon::Information);
 }
 
 void CLauncherDialog::OnHideTimer() {

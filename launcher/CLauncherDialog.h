@@ -1,7 +1,8 @@
 #pragma once
 // The launcher's one window: owner of the tray icon and of the service, and
-// the about window (dialog 102). It hides itself right after start; the
-// cancel operation (Escape, close box, "&Beenden", WM_LAUNCHER_EXIT) asks,
+// the about window (dialog 102). It hides itself right after start, except
+// on a desktop without a notification area, where it stays and says so
+// once; the cancel operation (Escape, close box, "&Beenden", WM_LAUNCHER_EXIT) asks,
 // stops the service and ends the window. Window thread only.
 
 #include <QTimer>
@@ -32,6 +33,9 @@ public:
     bool ServiceEndedInTime() const { return serviceEndedInTime_; }
     const LauncherService& Service() const { return *service_; }
     bool HideTimerActive() const { return hideTimer_.isActive(); }
+    // The desktop had no notification area at start: the window stays, and
+    // minimising only minimises it.
+    bool Trayless() const { return trayless_; }
 
     void reject() override;  // Escape
 
@@ -50,11 +54,13 @@ private:
     void BuildControls();
     void OnInitDialog();
     void OnHideTimer();
+    void SayTrayless();
 
     Prompter& prompter_;
     bool quietExit_ = false;
     bool ending_ = false;
     bool serviceEndedInTime_ = true;
+    bool trayless_ = false;
     std::unique_ptr<LauncherService> service_;
     QIcon icon_;
     QTimer hideTimer_;

@@ -30,6 +30,8 @@ public:
     void SetTrayTip(const QString& tip);
     // Adds the icon once; true when it is (or already was) shown.
     bool AddTrayIcon();
+    // Whether the desktop has a notification area at all.
+    bool NotifyAreaExists() const { return notifyArea_.Exists(); }
 
     // Replaces the window manager's view of this window (nullptr: none,
     // Qt's window state is all there is).

@@ -52,5 +52,10 @@ inline constexpr const char* LAUNCHER_CAPTION = "ZorvaLauncher";
 inline constexpr const char* EXIT_QUESTION =
     "Wenn Sie den ZorvaLauncher beenden, kann der ZorvaClient keine Verbindung mehr mit diesem "
     "Rechner herstellen. Soll ZorvaLauncher wirklich beendet werden?";
+// Said once at start where the desktop has no notification area.
+inline constexpr const char* NO_TRAY_NOTE =
+    "Diese Arbeitsumgebung hat keinen Infobereich für das Symbol des ZorvaLaunchers. Er läuft "
+    "darum als Fenster: Minimieren legt es in die Fensterliste, Schließen beendet ihn. Im "
+    "Anwendungsmenü beendet ihn auch \"Beenden\" beim Eintrag ZorvaLauncher.";
 
 }  // namespace zorva

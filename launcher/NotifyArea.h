@@ -33,6 +33,9 @@ struct NotifyIconData {
 class NotifyArea {
 public:
     virtual ~NotifyArea() = default;
+    // Whether the desktop has a notification area at all (GNOME without an
+    // extension has none); Add may still fail for a moment where it does.
+    virtual bool Exists() const = 0;
     // False when there is no notification area or the icon is there already.
     virtual bool Add(const NotifyIconData& record) = 0;
     // False when no such icon was there.

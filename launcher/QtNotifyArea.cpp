@@ -1,5 +1,7 @@
 #include "launcher/QtNotifyArea.h"
 
+#include "platform/qt/Headless.h"
+
 namespace zorva {
 
 std::intptr_t QtNotifyArea::MouseMessageFor(QSystemTrayIcon::ActivationReason reason) {
@@ -16,6 +18,10 @@ std::intptr_t QtNotifyArea::MouseMessageFor(QSystemTrayIcon::ActivationReason re
             break;
     }
     return 0;
+}
+
+bool QtNotifyArea::Exists() const {
+    return IsHeadless() || QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 bool QtNotifyArea::Add(const NotifyIconData& record) {

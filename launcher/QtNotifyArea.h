@@ -11,6 +11,9 @@ namespace zorva {
 
 class QtNotifyArea : public NotifyArea {
 public:
+    // Also true where no one sees the desktop (an offscreen platform): the
+    // launcher then keeps to its hidden window, as it always has.
+    bool Exists() const override;
     bool Add(const NotifyIconData& record) override;
     bool Delete(const NotifyIconData& record) override;
 

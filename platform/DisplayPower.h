@@ -1,7 +1,8 @@
 #pragma once
 // Switching the screen off, as the display driver's power escape did. The
-// Linux implementation uses X11 DPMS; tests use a recording double and
-// never switch a display off. User-interface thread.
+// Linux implementations use the desktop's own interface (GNOME, KDE Plasma)
+// or X11 DPMS; tests use a recording double or fake desktop services on a
+// bus of their own and never switch a display off. User-interface thread.
 
 namespace zorva {
 

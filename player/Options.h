@@ -1,8 +1,11 @@
 #pragma once
-// The player's command line. Free functions; any thread.
+// The player's command line. Free functions; main thread (the reading
+// itself needs no application object).
 
 #include <string>
 #include <vector>
+
+#include "platform/qt/ProgramCommandLine.h"
 
 namespace zorva {
 
@@ -18,8 +21,10 @@ struct PlayerOptions {
     std::string error;  // set when the line cannot be used
 };
 
+// The player's options, read into `options`, for ReadProgramCommandLine.
+ProgramCommandLine PlayerCommandLine(PlayerOptions& options);
+
 // `arguments` without the program name.
 PlayerOptions ParsePlayerOptions(const std::vector<std::string>& arguments);
-std::string PlayerUsage();
 
 }  // namespace zorva

@@ -33,21 +33,10 @@ std::string ExecutablePath(const char* argv0) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> originalArguments(argv, argv + argc);
-    const zorva::PlayerOptions options = zorva::ParsePlayerOptions(
-        std::vector<std::string>(originalArguments.begin() + 1, originalArguments.end()));
-    if (!options.error.empty()) {
-        std::fprintf(stderr, "zorva-player: %s\n(zorva-player --help zeigt die Optionen)\n",
-                     options.error.c_str());
-        return 2;
-    }
-    if (options.help) {
-        std::fputs(zorva::PlayerUsage().c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("zorva-player %s\n", ZORVA_VERSION);
-        return 0;
-    }
+    zorva::PlayerOptions options;
+    if (const auto exitCode =
+            zorva::ReadProgramCommandLine(argc, argv, zorva::PlayerCommandLine(options)))
+        return *exitCode;
     if (options.headless) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     } else if (zorva::ShouldRunHeadless(options)) {

@@ -2,8 +2,6 @@
 
 #include <QApplication>
 
-#include <cstdio>
-
 #include "client/core/ConnectionSettings.h"
 #include "client/core/WakeOnLan.h"
 #include "client/ui/CMainDialog.h"
@@ -17,32 +15,8 @@
 #include "platform/qt/TerminationSignals.h"
 
 namespace zorva {
-namespace {
 
-constexpr char USAGE[] =
-    "Aufruf: Zorva [--help] [--version]\n"
-    "Fernbedienung für Winamp: zeigt, was der Player spielt, und steuert ihn.\n"
-    "Die Einstellungen (RemoteHost, RemotePort, AutoConnect, ...) stehen unter\n"
-    "HKEY_CURRENT_USER\\Software\\Oskavel\\Zorva im Speicher des Handhelds\n"
-    "($ZORVA_REGISTRY, sonst $XDG_CONFIG_HOME/zorva/handheld.db).\n"
-    "SIGTERM und SIGINT schließen Zorva wie die OK-Schaltfläche der Titelleiste.\n";
-
-}  // namespace
-
-int CClientApp::Run(const QStringList& arguments) {
-    for (const QString& argument : arguments.mid(1)) {
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
-            std::fputs(USAGE, stdout);
-            return 0;
-        }
-        if (argument == QLatin1String("--version")) {
-            std::printf("Zorva %s\n", ZORVA_VERSION);
-            return 0;
-        }
-        std::fprintf(stderr, "Zorva: unbekannte Option %s\n%s", qPrintable(argument), USAGE);
-        return 2;
-    }
-
+int CClientApp::Run() {
     // Caught from the start: a signal while the window is still being built
     // waits for it instead of killing the program.
     TerminationSignals termination;

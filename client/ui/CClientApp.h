@@ -2,14 +2,13 @@
 // The client program: one running copy per user, the main window run
 // modally, the end of the program when it closes. User-interface thread.
 
-#include <QStringList>
-
 namespace zorva {
 
 class CClientApp {
 public:
-    // Needs the QApplication to exist. Returns the exit code.
-    int Run(const QStringList& arguments);
+    // Needs the QApplication to exist; the command line has been read
+    // (main.cpp). Returns the exit code.
+    int Run();
 };
 
 }  // namespace zorva

@@ -5,6 +5,7 @@
 
 #include "platform/RecordingDisplayPower.h"
 #include "platform/RecordingSleepInhibitor.h"
+#include "platform/qt/DesktopDisplayPower.h"
 #include "platform/qt/FocusHotKeys.h"
 #include "platform/qt/LogindSleepInhibitor.h"
 #include "platform/x11/X11DisplayPower.h"
@@ -20,7 +21,8 @@ HandheldDevice::HandheldDevice() : hotKeys(std::make_unique<FocusHotKeys>()) {
         display = std::make_unique<RecordingDisplayPower>(true, logFile);
     } else {
         inhibitor = std::make_unique<LogindSleepInhibitor>();
-        display = std::make_unique<X11DisplayPower>();
+        display = MakeDesktopDisplayPower(QDBusConnection::sessionBus(),
+                                          std::make_unique<X11DisplayPower>());
     }
 }
 

@@ -25,6 +25,7 @@ namespace {
 
 class RecordingNotifyArea : public NotifyArea {
 public:
+    bool Exists() const override { return exists; }
     bool Add(const NotifyIconData& record) override {
         if (!available)
             return false;
@@ -36,7 +37,8 @@ public:
         return true;
     }
 
-    bool available = true;
+    bool exists = true;     // the desktop has a notification area at all
+    bool available = true;  // it takes icons now
     std::vector<NotifyIconData> added;
     std::vector<std::uint32_t> deleted;
 };
@@ -365,6 +367,59 @@ TEST_F(LauncherDialogTest, NoticeIsWholeAtTheDefaultFontAndAtOneAndAQuarter) {
         ASSERT_NE(banner, nullptr);
         EXPECT_EQ(banner->width(), dialog->width()) << "the banner spans the window";
     }
+}
+
+// GNOME without an extension: no notification area. The window is all the
+// user has of the launcher, so it stays, minimises like any window, and
+// says once why.
+TEST_F(LauncherDialogTest, WithoutANotificationAreaTheWindowStaysAndSaysWhyOnce) {
+    area_.exists = false;
+    auto dialog = MakeDialog();
+    dialog->show();
+    Settle();
+    EXPECT_TRUE(dialog->Trayless());
+    EXPECT_FALSE(dialog->HideTimerActive()) << "nothing hides it";
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(area_.added.empty());
+    EXPECT_FALSE(dialog->MinimizeToTray());
+    EXPECT_TRUE(service_->IsRunning());
+    ASSERT_EQ(prompter_.Prompts().size(), 1u);
+    EXPECT_EQ(prompter_.Prompts()[0].text, NO_TRAY_NOTE);
+    EXPECT_EQ(prompter_.Prompts()[0].caption, "ZorvaLauncher");
+    EXPECT_EQ(prompter_.Prompts()[0].buttons, PromptButtons::Ok);
+    EXPECT_EQ(prompter_.Prompts()[0].icon, PromptIcon::Information);
+
+    // Minimise only minimises; the manager's iconify leaves it so.
+    dialog->OnMinimize();
+    Settle();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->isMinimized());
+    auto owned = std::make_unique<FakeManagedWindow>();
+    FakeManagedWindow& manager = *owned;
+    dialog->SetManagedWindow(std::move(owned));
+    manager.Become(ManagedState::Iconic);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(manager.activations.empty());
+    dialog->showNormal();
+    Settle();
+    EXPECT_EQ(prompter_.Prompts().size(), 1u) << "said once";
+
+    // Its ways out still ask.
+    prompter_.AddAnswer(PromptAnswer::Yes);
+    dialog->close();
+    EXPECT_EQ(prompter_.Prompts().size(), 2u);
+    EXPECT_EQ(prompter_.Prompts()[1].text, EXIT_QUESTION);
+    EXPECT_FALSE(service_->IsRunning());
+    EXPECT_TRUE(area_.deleted.empty());
+}
+
+// A quiet exit before the window came up says nothing more.
+TEST_F(LauncherDialogTest, WithoutANotificationAreaAnEarlyQuietExitSaysNothing) {
+    area_.exists = false;
+    auto dialog = MakeDialog();
+    dialog->OnLauncherExit(1);
+    Settle();
+    EXPECT_TRUE(prompter_.Prompts().empty());
 }
 
 TEST_F(LauncherDialogTest, DestroyingTheWindowRemovesTheIconItAdded) {

@@ -91,18 +91,42 @@ TEST_F(InstalledPackage, HoldsTheProgramsPlugInMenuEntriesAndIconsAndItsDependen
           "usr/share/applications/zorva-player.desktop",
           "usr/share/icons/hicolor/48x48/apps/zorva.png",
           "usr/share/icons/hicolor/48x48/apps/zorva-launcher.png",
-          "usr/share/icons/hicolor/48x48/apps/zorva-player.png", "usr/share/doc/zorva/copyright"})
+          "usr/share/icons/hicolor/48x48/apps/zorva-player.png", "usr/share/doc/zorva/copyright",
+          "usr/share/metainfo/example.oskavel.Zorva.metainfo.xml",
+          "usr/share/metainfo/example.oskavel.ZorvaPlayer.metainfo.xml"})
         EXPECT_TRUE(fs::exists(Root() + "/" + path)) << path;
+    // A manual page for every program.
+    for (const auto& program : fs::directory_iterator(Root() + "/usr/bin"))
+        EXPECT_TRUE(fs::exists(Root() + "/usr/share/man/man1/" +
+                               program.path().filename().string() + ".1.gz"))
+            << program.path();
 
     ChildProcess depends(DPKG_DEB, {"-f", deb_, "Depends"});
     ASSERT_EQ(depends.Wait(60s), 0);
     EXPECT_NE(depends.Stdout().find("libqt6widgets6"), std::string::npos) << depends.Stdout();
     EXPECT_NE(depends.Stdout().find("qt6-translations-l10n"), std::string::npos);
+    EXPECT_NE(depends.Stdout().find("qt6-wayland"), std::string::npos);
 
     // What `apt install ./zorva_*.deb` would do, without doing it.
     ChildProcess apt(APT_GET, {"--simulate", "--no-install-recommends", "install", deb_});
     ASSERT_EQ(apt.Wait(120s), 0) << apt.Stdout() << apt.Stderr();
     EXPECT_NE(apt.Stdout().find("Inst zorva "), std::string::npos) << apt.Stdout();
+}
+
+// Debian's checks, warnings included: manual pages, desktop entries,
+// metainfo, libraries and maintainer scripts.
+TEST_F(InstalledPackage, LintianFindsNothing) {
+    const char* const lintian = "/usr/bin/lintian";
+    if (!fs::exists(lintian))
+        GTEST_SKIP() << "needs lintian (scripts/install-deps)";
+    ChildProcess check(lintian, {"--fail-on", "error,warning", deb_});
+    EXPECT_EQ(check.Wait(600s), 0) << check.Stdout() << check.Stderr();
+    EXPECT_EQ(check.Stdout(), "");
+    // No ldconfig for a folder ldconfig never reads.
+    ChildProcess control(DPKG_DEB, {"--info", deb_});
+    ASSERT_EQ(control.Wait(60s), 0);
+    EXPECT_EQ(control.Stdout().find("triggers"), std::string::npos) << control.Stdout();
+    EXPECT_EQ(control.Stdout().find("postinst"), std::string::npos) << control.Stdout();
 }
 
 TEST_F(InstalledPackage, InstalledProgramsAnswerVersionAndHelp) {
@@ -112,7 +136,7 @@ TEST_F(InstalledPackage, InstalledProgramsAnswerVersionAndHelp) {
 
     ChildProcess help(Bin("zorvactl"), {"--help"});
     EXPECT_EQ(help.Wait(30s), 0) << help.Stderr();
-    EXPECT_NE(help.Stdout().find("Usage: zorvactl"), std::string::npos) << help.Stdout();
+    EXPECT_NE(help.Stdout().find("Aufruf: zorvactl"), std::string::npos) << help.Stdout();
 }
 
 // The installed player loads the installed plug-in, which serves zorvactl;

@@ -104,7 +104,7 @@ TEST_F(ZorvaRegTest, MissingThingsExitWithOneAndSayWhy) {
          std::vector<std::vector<std::string>>{{"get", ZORVA, "X"}, {"list"}, {"export"}}) {
         const Outcome outcome = RunProgram(args);
         EXPECT_EQ(outcome.status, 1) << args[0];
-        EXPECT_NE(outcome.err.find("no settings store"), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find("kein Einstellungsspeicher"), std::string::npos) << outcome.err;
     }
     EXPECT_FALSE(std::filesystem::exists(env_.Registry()));
 
@@ -114,13 +114,13 @@ TEST_F(ZorvaRegTest, MissingThingsExitWithOneAndSayWhy) {
         const char* message;
     } cases[] = {
         {{"get", ZORVA, "RemoteHost"},
-         "no value \"RemoteHost\" under HKEY_CURRENT_USER\\Software\\Oskavel\\Zorva"},
+         "kein Wert \"RemoteHost\" unter HKEY_CURRENT_USER\\Software\\Oskavel\\Zorva"},
         {{"get", ZORVA, ""},
-         "no value (Default) under HKEY_CURRENT_USER\\Software\\Oskavel\\Zorva"},
+         "kein Wert (Default) unter HKEY_CURRENT_USER\\Software\\Oskavel\\Zorva"},
         {{"get", "HKCU\\Nowhere", "RemotePort"},
-         "no value \"RemotePort\" under HKEY_CURRENT_USER\\Nowhere"},
-        {{"delete", ZORVA, "RemoteHost"}, "no value \"RemoteHost\""},
-        {{"list", "HKLM\\Software"}, "no key HKEY_LOCAL_MACHINE\\Software"},
+         "kein Wert \"RemotePort\" unter HKEY_CURRENT_USER\\Nowhere"},
+        {{"delete", ZORVA, "RemoteHost"}, "kein Wert \"RemoteHost\""},
+        {{"list", "HKLM\\Software"}, "kein Schlüssel HKEY_LOCAL_MACHINE\\Software"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = RunProgram(c.args);
@@ -165,7 +165,8 @@ TEST_F(ZorvaRegTest, FilesThatAreNotStoresAreRefusedAndLeftAlone) {
             const Outcome outcome = RunProgram(all);
             EXPECT_EQ(outcome.status, 1) << file << ' ' << args[0];
             EXPECT_EQ(outcome.out, "") << file << ' ' << args[0];
-            EXPECT_NE(outcome.err.find(file + " is not a Zorva settings store"), std::string::npos)
+            EXPECT_NE(outcome.err.find(file + " ist kein Einstellungsspeicher von Zorva"),
+                      std::string::npos)
                 << outcome.err;
         }
         EXPECT_EQ(before(file), content) << file;
@@ -239,8 +240,8 @@ TEST_F(ZorvaRegTest, ExportWritesEveryKeyAndValue) {
 
     const Outcome outcome = RunProgram({"export"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.out, "; zorva-reg export of " + env_.Registry() +
-                               "\n; texts stored as windows-1252\n"
+    EXPECT_EQ(outcome.out, "; zorva-reg: Export von " + env_.Registry() +
+                               "\n; Texte gespeichert als windows-1252\n"
                                "\n[HKEY_CURRENT_USER\\Software]\n"
                                "\n[HKEY_CURRENT_USER\\Software\\Oskavel]\n"
                                "\n[HKEY_CURRENT_USER\\Software\\Oskavel\\Zorva]\n"
@@ -279,17 +280,48 @@ TEST_F(ZorvaRegTest, FileChoiceAndTextEncoding) {
     EXPECT_FALSE(std::filesystem::exists(env_.Registry()));
 
     // Data that looks like an option passes after "--".
-    EXPECT_EQ(RunProgram({"set", ZORVA, "Dash", "sz", "--x"}).status, 2);
     EXPECT_EQ(RunProgram({"set", ZORVA, "Dash", "sz", "--", "--x"}).status, 0);
     EXPECT_EQ(RunProgram({"get", ZORVA, "dash"}).out, "--x\n");
+}
+
+// What follows the type is data, however it looks: "--help" there once
+// printed the help, exited 0 and wrote nothing.
+TEST_F(ZorvaRegTest, DataAfterTheTypeIsData) {
+    const struct {
+        std::vector<std::string> set;
+        std::string stored;
+    } cases[] = {
+        {{"Help", "sz", "--help"}, "--help\n"},
+        {{"Version", "sz", "--version"}, "--version\n"},
+        {{"Dash", "sz", "--x"}, "--x\n"},
+        {{"Short", "expand_sz", "-h"}, "-h\n"},
+        {{"Hosts", "multi_sz", "--registry", "elsewhere.db", "--"},
+         "--registry\nelsewhere.db\n--\n"},
+        {{"Equals", "sz", "--registry=elsewhere.db"}, "--registry=elsewhere.db\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments{"set", ZORVA};
+        arguments.insert(arguments.end(), c.set.begin(), c.set.end());
+        const Outcome written = RunProgram(arguments);
+        EXPECT_EQ(written.status, 0) << c.set[0] << ": " << written.err;
+        EXPECT_EQ(written.out, "") << c.set[0];
+        EXPECT_EQ(RunProgram({"get", ZORVA, c.set[0]}).out, c.stored) << c.set[0];
+    }
+    EXPECT_FALSE(std::filesystem::exists(env_.Dir().File("elsewhere.db")));
+    // Too much data is still a usage error, not an option.
+    EXPECT_EQ(RunProgram({"set", ZORVA, "Two", "sz", "a", "--help"}).status, 2);
+    // Before the type, options still count.
+    const Outcome help = RunProgram({"set", ZORVA, "--help", "sz", "x"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Aufruf: zorva-reg"), std::string::npos);
 }
 
 TEST_F(ZorvaRegTest, HelpAndVersion) {
     const Outcome help = RunProgram({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* word :
-         {"list [KEY]", "get KEY NAME", "set KEY NAME TYPE DATA", "delete KEY NAME", "export",
-          "--registry FILE", "--handheld", "multi_sz"})
+         {"list [SCHLÜSSEL]", "get SCHLÜSSEL NAME", "set SCHLÜSSEL NAME TYP DATEN",
+          "delete SCHLÜSSEL NAME", "export", "--registry DATEI", "--handheld", "multi_sz"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     const Outcome version = RunProgram({"--version"});
     EXPECT_EQ(version.status, 0);

@@ -3,11 +3,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 
+#include "tools/cli/CommandLine.h"
 #include "tools/sample-audio/SampleAudio.h"
 
 namespace {
@@ -32,30 +33,40 @@ constexpr DemoTrack TRACKS[] = {
     {"Zugabe/06 Encore (Live).wav", "Encore (Live)", "The Harbour Lights", 6s, 2, 493.88},
 };
 
-void Usage(std::FILE* out) {
-    std::fputs(
-        "Aufruf: zorva-make-demo ORDNER\n"
-        "Schreibt eine kleine Demo-Wiedergabeliste (WAV-Sinustöne mit deutschen und\n"
-        "englischen Titeln, einer ohne Tags, einer in einem Unterordner) nach ORDNER.\n",
-        out);
-}
+constexpr char USAGE[] =
+    "Aufruf: zorva-make-demo [OPTIONEN] ORDNER\n"
+    "\n"
+    "Schreibt eine kleine Demo-Wiedergabeliste (WAV-Sinustöne mit deutschen und\n"
+    "englischen Titeln, einer ohne Tags, einer in einem Unterordner) nach ORDNER\n"
+    "und gibt jede geschriebene Datei in einer Zeile aus.\n"
+    "\n"
+    "Optionen:\n"
+    "  -h, --help  diese Hilfe\n"
+    "  --version   die Version\n"
+    "  --          danach keine Optionen mehr (für einen ORDNER, der mit - beginnt)\n"
+    "\n"
+    "Rückgabewert: 0 erledigt, 1 eine Datei ließ sich nicht schreiben, 2 falscher\n"
+    "Aufruf.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        Usage(stdout);
+    const zorva::CliLine line = zorva::ParseCliLine({argv + 1, argv + argc}, {});
+    if (!line.error.empty())
+        return zorva::CliUsageError(std::cerr, "zorva-make-demo", line.error);
+    if (line.help) {
+        std::cout << USAGE;
         return 0;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("zorva-make-demo %s\n", ZORVA_VERSION);
+    if (line.version) {
+        std::cout << zorva::CliVersionLine("zorva-make-demo");
         return 0;
     }
-    if (argc != 2 || argv[1][0] == '-') {
-        Usage(stderr);
-        return 2;
-    }
-    const std::filesystem::path folder(argv[1]);
+    if (line.words.size() != 1)
+        return zorva::CliUsageError(
+            std::cerr, "zorva-make-demo",
+            line.words.empty() ? "kein ORDNER angegeben" : "nur ein ORDNER, bitte");
+    const std::filesystem::path folder(line.words[0]);
     int failures = 0;
     for (const DemoTrack& track : TRACKS) {
         const std::filesystem::path path = folder / track.file;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/RegistryStore.h"
+#include "tools/cli/CommandLine.h"
 #include "tools/zorva-reg/RegInput.h"
 #include "tools/zorva-reg/RegKeyName.h"
 #include "tools/zorva-reg/RegOutput.h"
@@ -14,55 +15,62 @@
 namespace zorva {
 namespace {
 
-constexpr const char* HELP = R"(Usage: zorva-reg [OPTIONS] COMMAND [ARGUMENTS]
+constexpr const char* HELP = R"(Aufruf: zorva-reg [OPTIONEN] BEFEHL [ARGUMENTE]
 
-Reads and writes Zorva's settings store, the stand-in for a machine's registry.
+Liest und schreibt den Einstellungsspeicher von Zorva, der für die Registry
+eines Rechners steht.
 
-Commands:
-  list [KEY]                 the values of KEY, one per line as
-                             NAME<TAB>TYPE<TAB>DATA, then its sub-keys, one per
-                             line ending in a backslash; without KEY the top
-                             keys of every root, as ROOT\Key\
-  get KEY NAME               the data alone: numbers in decimal, texts as they
-                             are, REG_MULTI_SZ one string per line, other data
-                             as hex bytes
-  set KEY NAME TYPE DATA...  store a value, creating KEY and the keys above it
-  delete KEY NAME            remove a value
-  export                     every key and value as text in the style of a
-                             .reg file
+Befehle:
+  list [SCHLÜSSEL]           die Werte von SCHLÜSSEL, je Zeile
+                             NAME<TAB>TYP<TAB>DATEN, dann seine Unterschlüssel,
+                             je Zeile mit einem Backslash am Ende; ohne
+                             SCHLÜSSEL die obersten Schlüssel jeder Wurzel als
+                             WURZEL\Schlüssel\
+  get SCHLÜSSEL NAME         nur die Daten: Zahlen dezimal, Texte wie sie sind,
+                             REG_MULTI_SZ ein Text je Zeile, andere Daten als
+                             Hex-Bytes
+  set SCHLÜSSEL NAME TYP DATEN...
+                             einen Wert speichern; SCHLÜSSEL und die Schlüssel
+                             darüber werden angelegt
+  delete SCHLÜSSEL NAME      einen Wert entfernen
+  export                     alle Schlüssel und Werte als Text im Stil einer
+                             .reg-Datei
 
-KEY is ROOT\PATH, ROOT one of HKCU, HKLM, HKCR, HKU or HKEY_CURRENT_USER,
-HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT, HKEY_USERS; quote it for the shell:
+SCHLÜSSEL ist WURZEL\PFAD, WURZEL eine von HKCU, HKLM, HKCR, HKU oder
+HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT, HKEY_USERS; für die
+Shell in Anführungszeichen:
   zorva-reg get 'HKCU\Software\Oskavel\Zorva' RemotePort
-Keys and names match without regard to case. NAME "" is the key's default
-value, listed as (Default).
+Schlüssel und Namen gelten ohne Rücksicht auf Groß- und Kleinschreibung. NAME
+"" ist der Standardwert des Schlüssels, gelistet als (Default).
 
-TYPE and DATA of set (TYPE also as REG_DWORD, REG_SZ, ..., in any case):
-  dword      one number from 0 to 4294967295, decimal or 0x hex
-  sz         one text
-  expand_sz  one text
-  multi_sz   each string a DATA argument of its own (none: an empty list):
-             zorva-reg set KEY Hosts multi_sz pc1 pc2 'pc 3'
-  binary     hex bytes, such as "01 02 ff" or 0102ff
+TYP und DATEN von set (TYP auch als REG_DWORD, REG_SZ, ..., in jeder
+Schreibweise):
+  dword      eine Zahl von 0 bis 4294967295, dezimal oder hexadezimal mit 0x
+  sz         ein Text
+  expand_sz  ein Text
+  multi_sz   jeder Text ein eigenes DATEN-Argument (keines: eine leere Liste):
+             zorva-reg set SCHLÜSSEL Hosts multi_sz pc1 pc2 'pc 3'
+  binary     Hex-Bytes wie "01 02 ff" oder 0102ff
+Was nach TYP steht, sind Daten, auch wenn es wie eine Option aussieht.
 
-Options:
-  --registry FILE  the store file (default: $ZORVA_REGISTRY, else
-                   $XDG_CONFIG_HOME/zorva/registry.db)
-  --handheld       the handheld client's store (handheld.db instead of
-                   registry.db); a file it creates keeps texts in UTF-16
-  --               no options after this (for data that starts with --)
-  -h, --help       show this help
-  --version        show the version
+Optionen (auch als --OPTION=WERT):
+  --registry DATEI  die Speicherdatei (Standard: $ZORVA_REGISTRY, sonst
+                    $XDG_CONFIG_HOME/zorva/registry.db)
+  --handheld        der Speicher des Handheld-Clients (handheld.db statt
+                    registry.db); eine Datei, die es anlegt, hält Texte in UTF-16
+  --                danach keine Optionen mehr
+  -h, --help        diese Hilfe
+  --version         die Version
 
-Texts are read and printed as UTF-8; the store keeps them as the programs
-that use it do (windows-1252 on the PC, UTF-16 on the handheld).
+Texte werden als UTF-8 gelesen und ausgegeben; der Speicher hält sie wie die
+Programme, die ihn nutzen (windows-1252 auf dem PC, UTF-16 auf dem Handheld).
 
-Exit status: 0 done, 1 no such key or value or the store failed, 2 usage error.
+Rückgabewert: 0 erledigt, 1 kein solcher Schlüssel oder Wert oder der Speicher
+versagte, 2 falscher Aufruf.
 )";
 
 int UsageError(std::ostream& err, const std::string& message) {
-    err << "zorva-reg: " << message << "\nTry 'zorva-reg --help'.\n";
-    return EXIT_USAGE;
+    return CliUsageError(err, "zorva-reg", message);
 }
 
 struct Invocation {
@@ -83,7 +91,7 @@ public:
         const std::vector<std::string> args(inv_.words.begin() + 1, inv_.words.end());
         for (const std::string& arg : args)
             if (!IsUtf8(arg))
-                return Usage("arguments must be UTF-8 text");
+                return Usage("Argumente müssen UTF-8-Text sein");
         if (command == "list" && args.size() <= 1)
             return args.empty() ? ListRoots() : List(args[0]);
         if (command == "get" && args.size() == 2)
@@ -96,8 +104,8 @@ public:
             return Export();
         for (const char* known : {"list", "get", "set", "delete", "export"})
             if (command == known)
-                return Usage("wrong number of arguments for " + command);
-        return Usage("unknown command '" + command + "'");
+                return Usage("falsche Zahl von Argumenten für " + command);
+        return Usage("unbekannter Befehl " + CliQuoted(command));
     }
 
 private:
@@ -116,7 +124,7 @@ private:
     // For the reading commands: the store as it is, or a message why not.
     std::optional<int> OpenExisting(std::optional<RegistryStore>& store) {
         if (!FileExists())
-            return Fail("no settings store at " + file_);
+            return Fail("kein Einstellungsspeicher unter " + file_);
         store.emplace(file_, StoreOpen::ExistingOnly);
         if (!store->IsOpen())
             return Fail(WhyNotOpen(store->State()));
@@ -126,18 +134,19 @@ private:
     std::string WhyNotOpen(StoreState state) const {
         switch (state) {
             case StoreState::NotAStore:
-                return file_ + " is not a Zorva settings store";
+                return file_ + " ist kein Einstellungsspeicher von Zorva";
             case StoreState::Busy:
-                return "the settings store " + file_ + " stays locked by another program";
+                return "der Einstellungsspeicher " + file_ +
+                       " bleibt von einem anderen Programm gesperrt";
             default:
-                return "cannot open the settings store " + file_;
+                return "der Einstellungsspeicher " + file_ + " lässt sich nicht öffnen";
         }
     }
 
     std::optional<KeyName> Key(const std::string& text, int& status) {
         auto key = ParseKeyName(text);
         if (!key)
-            status = Usage("'" + text + "' does not start with HKCU, HKLM, HKCR or HKU");
+            status = Usage(CliQuoted(text) + " beginnt nicht mit HKCU, HKLM, HKCR oder HKU");
         return key;
     }
 
@@ -168,7 +177,7 @@ private:
     int List(const std::string& keyText) {
         return WithKey(keyText, [this](RegistryStore& store, const KeyName& key) {
             if (!store.KeyExists(key.root, key.path))
-                return Fail("no key " + FormatKeyName(key.root, key.path));
+                return Fail("kein Schlüssel " + FormatKeyName(key.root, key.path));
             for (const RegistryValue& value : store.ListValues(key.root, key.path))
                 out_ << ListLine(value, store.Encoding()) << '\n';
             for (const std::string& sub : store.ListSubKeys(key.root, key.path))
@@ -206,8 +215,8 @@ private:
             return status;
         const auto type = ParseTypeName(typeText);
         if (!type)
-            return Usage("unknown type '" + typeText +
-                         "'; use dword, sz, expand_sz, multi_sz or binary");
+            return Usage("unbekannter Typ " + CliQuoted(typeText) +
+                         "; möglich sind dword, sz, expand_sz, multi_sz und binary");
         // Bad data is a usage error before any file is made.
         const std::string invalid = EncodeArguments(*type, TextEncoding::Windows1252, data).error;
         if (!invalid.empty())
@@ -215,15 +224,16 @@ private:
         RegistryStore store(file_, StoreOpen::CreateIfMissing,
                             inv_.handheld ? TextEncoding::Utf16Le : TextEncoding::Windows1252);
         if (store.State() == StoreState::NotAStore || store.State() == StoreState::Busy)
-            return Fail(WhyNotOpen(store.State()) + "; nothing was written");
+            return Fail(WhyNotOpen(store.State()) + "; nichts wurde geschrieben");
         if (!store.IsOpen())
-            return Fail("cannot create or open the settings store " + file_);
+            return Fail("der Einstellungsspeicher " + file_ +
+                        " lässt sich weder anlegen noch öffnen");
         const EncodedData encoded = EncodeArguments(*type, store.Encoding(), data);
         if (!store.SetValue(key->root, key->path, {name, *type, encoded.bytes}))
-            return Fail("cannot write to the settings store " + file_);
+            return Fail("in den Einstellungsspeicher " + file_ + " lässt sich nicht schreiben");
         if (encoded.lossy)
-            err_ << "zorva-reg: warning: characters that windows-1252 cannot hold were stored "
-                    "as '?'\n";
+            err_ << "zorva-reg: Warnung: Zeichen, die windows-1252 nicht kennt, wurden als '?' "
+                    "gespeichert\n";
         return EXIT_DONE;
     }
 
@@ -232,7 +242,8 @@ private:
             keyText, name,
             [this, &name](RegistryStore& store, const KeyName& key, const RegistryValue&) {
                 if (!store.DeleteValue(key.root, key.path, name))
-                    return Fail("cannot write to the settings store " + file_);
+                    return Fail("in den Einstellungsspeicher " + file_ +
+                                " lässt sich nicht schreiben");
                 return EXIT_DONE;
             });
     }
@@ -241,7 +252,7 @@ private:
         std::optional<RegistryStore> store;
         if (auto failed = OpenExisting(store))
             return *failed;
-        out_ << "; zorva-reg export of " << file_ << "\n; texts stored as "
+        out_ << "; zorva-reg: Export von " << file_ << "\n; Texte gespeichert als "
              << TextEncodingName(store->Encoding()) << '\n';
         for (RootKey root : ALL_ROOTS) {
             for (const std::string& path : store->ListAllKeys(root)) {
@@ -255,7 +266,7 @@ private:
 
     static std::string NoValue(const KeyName& key, const std::string& name) {
         const std::string shown = name.empty() ? "(Default)" : "\"" + name + "\"";
-        return "no value " + shown + " under " + FormatKeyName(key.root, key.path);
+        return "kein Wert " + shown + " unter " + FormatKeyName(key.root, key.path);
     }
 
     Invocation inv_;
@@ -267,34 +278,29 @@ private:
 }  // namespace
 
 int RunZorvaReg(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-    Invocation inv;
-    bool optionsDone = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& arg = arguments[i];
-        if (optionsDone || arg.size() < 2 || arg[0] != '-' || (arg[1] != '-' && arg != "-h")) {
-            inv.words.push_back(arg);  // "-1" and "-" are data, not options
-        } else if (arg == "--") {
-            optionsDone = true;
-        } else if (arg == "-h" || arg == "--help") {
-            out << HELP;
-            return EXIT_DONE;
-        } else if (arg == "--version") {
-            out << "zorva-reg " << ZORVA_VERSION << '\n';
-            return EXIT_DONE;
-        } else if (arg == "--handheld") {
-            inv.handheld = true;
-        } else if (arg == "--registry" || arg.rfind("--registry=", 0) == 0) {
-            if (arg == "--registry" && i + 1 == arguments.size())
-                return UsageError(err, "--registry needs a FILE");
-            inv.file = arg == "--registry" ? arguments[++i] : arg.substr(11);
-            if (inv.file->empty())
-                return UsageError(err, "--registry needs a FILE");
-        } else {
-            return UsageError(err, "unknown option '" + arg + "'");
-        }
+    // Once set has its key, name and type, the rest is data, even "--help".
+    const CliLine line = ParseCliLine(arguments, {{"registry", true}, {"handheld", false}},
+                                      [](const std::vector<std::string>& words) {
+                                          return words.size() >= 4 && words[0] == "set";
+                                      });
+    if (!line.error.empty())
+        return UsageError(err, line.error);
+    if (line.help) {
+        out << HELP;
+        return EXIT_DONE;
     }
+    if (line.version) {
+        out << CliVersionLine("zorva-reg");
+        return EXIT_DONE;
+    }
+    Invocation inv;
+    inv.handheld = line.Has("handheld");
+    inv.file = line.Value("registry");
+    if (inv.file && inv.file->empty())
+        return UsageError(err, "--registry braucht eine DATEI");
+    inv.words = line.words;
     if (inv.words.empty())
-        return UsageError(err, "no command given");
+        return UsageError(err, "kein Befehl");
     return Runner(std::move(inv), out, err).Run();
 }
 

@@ -83,14 +83,14 @@ EncodedData EncodeArguments(std::uint32_t type, TextEncoding encoding,
             joined += part + ' ';
         const auto bytes = ParseHexBytes(joined);
         if (!bytes)
-            return Failure("binary data must be pairs of hex digits, like \"01 02 ff\"");
+            return Failure("binary braucht Paare von Hex-Ziffern, etwa \"01 02 ff\"");
         return {*bytes, {}, false};
     }
     if (type == REG_MULTI_SZ) {
         std::vector<std::u16string> strings;
         for (const std::string& part : data) {
             if (part.empty())
-                return Failure("multi_sz strings cannot be empty");
+                return Failure("multi_sz-Texte dürfen nicht leer sein");
             strings.push_back(Utf8ToUtf16(part));
         }
         EncodedData result{EncodeMultiSzData(encoding, strings), {}, false};
@@ -98,11 +98,11 @@ EncodedData EncodeArguments(std::uint32_t type, TextEncoding encoding,
         return result;
     }
     if (data.size() != 1)
-        return Failure("this type takes exactly one DATA argument");
+        return Failure("dieser Typ nimmt genau ein DATEN-Argument");
     if (type == REG_DWORD) {
         const auto number = ParseDword(data[0]);
         if (!number)
-            return Failure("\"" + data[0] + "\" is not a number from 0 to 4294967295");
+            return Failure("\"" + data[0] + "\" ist keine Zahl von 0 bis 4294967295");
         const auto bytes = LittleEndian32Bytes(*number);
         return {{bytes.begin(), bytes.end()}, {}, false};
     }

@@ -10,6 +10,7 @@
 #include "common/RegistryStore.h"
 #include "protocol/AnsiText.h"
 #include "protocol/MessageCodes.h"
+#include "tools/cli/CommandLine.h"
 #include "tools/zorvactl/CtlFormat.h"
 #include "tools/zorvactl/CtlOptions.h"
 #include "tools/zorvactl/CtlSession.h"
@@ -41,6 +42,10 @@ int Fail(std::ostream& err, int status, const std::string& message) {
     return status;
 }
 
+int UsageError(std::ostream& err, const std::string& message) {
+    return CliUsageError(err, "zorvactl", message);
+}
+
 // Ends the session first, so the core's own messages come before ours.
 int Report(CtlSession& session, const Invocation& call, WaitResult result,
            const std::string& waitingFor) {
@@ -50,16 +55,16 @@ int Report(CtlSession& session, const Invocation& call, WaitResult result,
         case WaitResult::Interrupted:
             return CTL_EXIT_OK;
         case WaitResult::Refused:
-            return Fail(call.err, CTL_EXIT_REFUSED, "the plug-in refused this host");
+            return Fail(call.err, CTL_EXIT_REFUSED, "das Plug-in hat diesen Rechner abgewiesen");
         case WaitResult::NoConnection:
-            return Fail(call.err, CTL_EXIT_NO_CONNECTION, "no connection to the plug-in");
+            return Fail(call.err, CTL_EXIT_NO_CONNECTION, "keine Verbindung zum Plug-in");
         case WaitResult::CutShort:
-            return Fail(call.err, CTL_EXIT_NO_CONNECTION, "the " + waitingFor + " broke off");
+            return Fail(call.err, CTL_EXIT_NO_CONNECTION, "die " + waitingFor + " brach ab");
         case WaitResult::TimedOut:
             return Fail(call.err, CTL_EXIT_TIMEOUT,
-                        "no " + waitingFor + " within " +
+                        "keine " + waitingFor + " binnen " +
                             std::to_string(call.options.timeout.count()) +
-                            " s (is the player running with the plug-in?)");
+                            " s (läuft der Player mit dem Plug-in?)");
     }
     return CTL_EXIT_NO_CONNECTION;
 }
@@ -67,14 +72,14 @@ int Report(CtlSession& session, const Invocation& call, WaitResult result,
 std::optional<std::uint32_t> NumberArgument(const Invocation& call, std::int64_t maximum,
                                             const char* what) {
     if (call.options.arguments.size() != 1) {
-        Fail(call.err, CTL_EXIT_USAGE, call.options.command + " takes one argument: " + what);
+        UsageError(call.err, call.options.command + " nimmt ein Argument: " + what);
         return std::nullopt;
     }
     const auto value = ParseNumber(call.options.arguments[0], 0, maximum);
     if (!value) {
-        Fail(call.err, CTL_EXIT_USAGE,
-             call.options.command + ": " + what + " must be a whole number from 0 to " +
-                 std::to_string(maximum) + ", not " + call.options.arguments[0]);
+        UsageError(call.err, call.options.command + ": " + what +
+                                 " ist eine ganze Zahl von 0 bis " + std::to_string(maximum) +
+                                 ", nicht " + CliQuoted(call.options.arguments[0]));
     }
     return value ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*value)) : std::nullopt;
 }
@@ -84,8 +89,9 @@ void PrintStatus(const Invocation& call, const ClientStatus& status) {
     call.out.flush();
 }
 
-const char GREETING[] = "greeting from the plug-in";
-const char RECORD[] = "status record";
+// Each follows "die" and "keine".
+const char GREETING[] = "Begrüßung des Plug-ins";
+const char RECORD[] = "Statusmeldung";
 
 int SendOne(CtlSession& session, const Invocation& call, std::uint16_t code,
             std::uint32_t argument) {
@@ -151,10 +157,12 @@ int Playlist(CtlSession& session, const Invocation& call, const std::u16string* 
     }
     if (result == WaitResult::CutShort) {
         session.Connection().CloseConnection();
+        const std::size_t count = entries.size();
         return Fail(call.err, CTL_EXIT_NO_CONNECTION,
-                    "the playlist broke off after " + std::to_string(entries.size()) + " entries");
+                    "die Wiedergabeliste brach nach " + std::to_string(count) +
+                        (count == 1 ? " Eintrag" : " Einträgen") + " ab");
     }
-    return Report(session, call, result, "playlist");
+    return Report(session, call, result, "Wiedergabeliste");
 }
 
 int StartPlayer(CtlSession& session, const Invocation& call) {
@@ -162,7 +170,7 @@ int StartPlayer(CtlSession& session, const Invocation& call) {
         return CTL_EXIT_OK;
     }
     return Fail(call.err, CTL_EXIT_NO_CONNECTION,
-                "nothing accepted the start request (is the launcher running?)");
+                "niemand hat die Startanfrage angenommen (läuft der ZorvaLauncher?)");
 }
 
 int Wake(CtlSession& session) {
@@ -180,24 +188,23 @@ int Dispatch(const Invocation& call) {
                                  command == "mute" || command == "playlist" || command == "watch" ||
                                  command == "start-player" || command == "wake";
     if (takesNoArgument && !options.arguments.empty()) {
-        return Fail(call.err, CTL_EXIT_USAGE, command + " takes no argument");
+        return UsageError(call.err, command + " nimmt kein Argument");
     }
     if (!takesNoArgument && command != "volume" && command != "seek" && command != "jump" &&
         command != "find") {
-        return Fail(call.err, CTL_EXIT_USAGE,
-                    "unknown command " + command + " (see zorvactl --help)");
+        return UsageError(call.err, "unbekannter Befehl " + CliQuoted(command));
     }
     if (command == "find" && options.arguments.empty()) {
-        return Fail(call.err, CTL_EXIT_USAGE, "find takes the text to look for");
+        return UsageError(call.err, "find braucht den Text, nach dem gesucht wird");
     }
 
     std::optional<std::uint32_t> number;
     if (command == "volume") {
-        number = NumberArgument(call, 255, "the volume");
+        number = NumberArgument(call, 255, "die Lautstärke");
     } else if (command == "seek") {
-        number = NumberArgument(call, 4294967, "the position in seconds");
+        number = NumberArgument(call, 4294967, "die Stelle in Sekunden");
     } else if (command == "jump") {
-        number = NumberArgument(call, 0xFFFFFFFFLL, "the 0-based playlist index");
+        number = NumberArgument(call, 0xFFFFFFFFLL, "die Nummer in der Wiedergabeliste, ab 0");
     }
     if ((command == "volume" || command == "seek" || command == "jump") && !number) {
         return CTL_EXIT_USAGE;
@@ -211,8 +218,9 @@ int Dispatch(const Invocation& call) {
     }
     const std::u16string host = CtlSettings(options.host, options.port).Read().remoteHost;
     if (host.empty()) {
-        return Fail(call.err, CTL_EXIT_USAGE,
-                    "no host: pass --host or set \"RemoteHost\" in the handheld's store");
+        return UsageError(call.err,
+                          "kein Rechner: --host angeben oder \"RemoteHost\" im Speicher des "
+                          "Handhelds setzen");
     }
     if (command == "start-player") {
         return StartPlayer(session, call);
@@ -252,39 +260,43 @@ int Dispatch(const Invocation& call) {
 }  // namespace
 
 std::string ZorvactlUsage() {
-    return R"(Usage: zorvactl [OPTIONS] COMMAND [ARGUMENT]
+    return R"(Aufruf: zorvactl [OPTIONEN] BEFEHL [ARGUMENT]
 
-A scriptable Zorva client: talks to the gen_Zorva plug-in like the handheld.
+Ein Zorva-Client für Skripte: spricht mit dem Plug-in gen_Zorva wie der Handheld.
 
-Commands:
-  status            one status record (with --json as one JSON object)
+Befehle:
+  status            eine Statusmeldung (mit --json als ein JSON-Objekt)
   play, pause, stop, next, prev
-  volume N          set the volume, 0 to 255
-  mute              set the volume to 0
-  seek SECONDS      jump to a position in the current title
-  shuffle, repeat   toggle shuffle or repeat
-  playlist          the playlist, one entry a line: INDEX<TAB>TITLE
-  jump INDEX        play a playlist entry
-  find TEXT         the playlist entries whose title contains TEXT (any case)
-  watch             print every status change until interrupted (--json: JSON lines)
-  start-player      ask the launcher on the PC to start the player
-  wake              send the Wake-on-LAN packet for the stored "RemoteMAC"
+                    abspielen, anhalten, stoppen, nächster, voriger Titel
+  volume N          Lautstärke setzen, 0 bis 255
+  mute              Lautstärke auf 0 setzen
+  seek SEKUNDEN     an diese Stelle des laufenden Titels springen
+  shuffle, repeat   Zufall oder Wiederholen umschalten
+  playlist          die Wiedergabeliste, ein Eintrag je Zeile: NUMMER<TAB>TITEL
+  jump NUMMER       einen Eintrag der Wiedergabeliste abspielen
+  find TEXT         die Einträge, deren Titel TEXT enthält (Groß- und
+                    Kleinschreibung gleich)
+  watch             jede Änderung ausgeben, bis Strg+C (--json: JSON-Zeilen)
+  start-player      den ZorvaLauncher auf dem PC den Player starten lassen
+  wake              das Wake-on-LAN-Paket für die gespeicherte "RemoteMAC" senden
 
-Playlist indices are 0-based, as the plug-in counts them.
+Die Nummern der Wiedergabeliste zählen ab 0, wie das Plug-in sie zählt.
 
-Options:
-  --host HOST       the PC (default: "RemoteHost" of the handheld's store)
-  --port PORT       the plug-in's port (default: "RemotePort", else 4052)
-  --registry FILE   the settings store to read (default: $ZORVA_REGISTRY,
-                    else the handheld's store)
-  --timeout SECONDS how long to wait for the plug-in (default 10)
-  --to ADDR:PORT    where `wake` sends (default 255.255.255.255:9)
-  --json            JSON output for status and watch
-  -h, --help        this text
-  --version         the version
+Optionen (auch als --OPTION=WERT):
+  --host RECHNER    der PC (Standard: "RemoteHost" im Speicher des Handhelds)
+  --port PORT       der Port des Plug-ins (Standard: "RemotePort", sonst 4052)
+  --registry DATEI  der Einstellungsspeicher (Standard: $ZORVA_REGISTRY, sonst
+                    der Speicher des Handhelds)
+  --timeout SEKUNDEN
+                    so lange auf das Plug-in warten (Standard 10)
+  --to ADRESSE:PORT wohin wake sendet (Standard 255.255.255.255:9)
+  --json            Ausgabe von status und watch als JSON
+  -h, --help        diese Hilfe
+  --version         die Version
+  --                danach keine Optionen mehr
 
-Exit status: 0 done, 1 no connection, 2 usage error, 3 refused by the
-plug-in, 4 time-out, 5 Wake-on-LAN not configured.
+Rückgabewert: 0 erledigt, 1 keine Verbindung, 2 falscher Aufruf, 3 vom
+Plug-in abgewiesen, 4 Zeitüberschreitung, 5 Wake-on-LAN nicht eingerichtet.
 )";
 }
 
@@ -293,18 +305,18 @@ int RunZorvactl(const std::vector<std::string>& arguments, std::ostream& out, st
     CtlOptions options;
     std::string error;
     if (!ParseCtlOptions(arguments, options, error)) {
-        return Fail(err, CTL_EXIT_USAGE, error + " (see zorvactl --help)");
+        return UsageError(err, error);
     }
     if (options.help) {
         out << ZorvactlUsage();
         return CTL_EXIT_OK;
     }
     if (options.version) {
-        out << "zorvactl " << ZORVA_VERSION << '\n';
+        out << CliVersionLine("zorvactl");
         return CTL_EXIT_OK;
     }
     if (options.command.empty()) {
-        return Fail(err, CTL_EXIT_USAGE, "no command (see zorvactl --help)");
+        return UsageError(err, "kein Befehl");
     }
     if (options.registry) {
         ::setenv("ZORVA_REGISTRY", options.registry->c_str(), 1);

@@ -2,8 +2,9 @@
 
 #include <arpa/inet.h>
 
-#include <cctype>
 #include <charconv>
+
+#include "tools/cli/CommandLine.h"
 
 namespace zorva {
 
@@ -36,64 +37,48 @@ std::optional<UdpDestination> ParseDestination(const std::string& text) {
 
 bool ParseCtlOptions(const std::vector<std::string>& arguments, CtlOptions& options,
                      std::string& error) {
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& word = arguments[i];
-        if (word == "-h" || word == "--help") {
-            options.help = true;
-            continue;
+    static const std::vector<CliOption> known = {
+        {"host", true},    {"port", true}, {"registry", true},
+        {"timeout", true}, {"to", true},   {"json", false},
+    };
+    const CliLine line = ParseCliLine(arguments, known);
+    error = line.error;
+    if (!error.empty())
+        return false;
+    options.help = line.help;
+    options.version = line.version;
+    options.json = line.Has("json");
+    if (const auto host = line.Value("host"))
+        options.host = *host;
+    if (const auto registry = line.Value("registry"))
+        options.registry = *registry;
+    if (const auto value = line.Value("port")) {
+        const auto port = ParseNumber(*value, 1, 65535);
+        if (!port) {
+            error = "--port nimmt eine Zahl von 1 bis 65535, nicht " + CliQuoted(*value);
+            return false;
         }
-        if (word == "--version") {
-            options.version = true;
-            continue;
+        options.port = static_cast<std::uint16_t>(*port);
+    }
+    if (const auto value = line.Value("timeout")) {
+        const auto seconds = ParseNumber(*value, 1, 3600);
+        if (!seconds) {
+            error = "--timeout nimmt ganze Sekunden von 1 bis 3600, nicht " + CliQuoted(*value);
+            return false;
         }
-        if (word == "--json") {
-            options.json = true;
-            continue;
+        options.timeout = std::chrono::seconds(*seconds);
+    }
+    if (const auto value = line.Value("to")) {
+        options.wakeTo = ParseDestination(*value);
+        if (!options.wakeTo) {
+            error = "--to nimmt ADRESSE:PORT mit einer IPv4-Adresse in Punktschreibweise, nicht " +
+                    CliQuoted(*value);
+            return false;
         }
-        if (word.size() > 1 && word[0] == '-' &&
-            (word[1] == '-' || !std::isdigit(static_cast<unsigned char>(word[1])))) {
-            if (word != "--host" && word != "--port" && word != "--registry" && word != "--to" &&
-                word != "--timeout") {
-                error = "unknown option " + word;
-                return false;
-            }
-            if (i + 1 == arguments.size()) {
-                error = word + " needs a value";
-                return false;
-            }
-            const std::string& value = arguments[++i];
-            if (word == "--host") {
-                options.host = value;
-            } else if (word == "--registry") {
-                options.registry = value;
-            } else if (word == "--port") {
-                const auto port = ParseNumber(value, 1, 65535);
-                if (!port) {
-                    error = "--port takes a number from 1 to 65535, not " + value;
-                    return false;
-                }
-                options.port = static_cast<std::uint16_t>(*port);
-            } else if (word == "--timeout") {
-                const auto seconds = ParseNumber(value, 1, 3600);
-                if (!seconds) {
-                    error = "--timeout takes whole seconds from 1 to 3600, not " + value;
-                    return false;
-                }
-                options.timeout = std::chrono::seconds(*seconds);
-            } else {
-                options.wakeTo = ParseDestination(value);
-                if (!options.wakeTo) {
-                    error = "--to takes ADDRESS:PORT with a dotted IPv4 address, not " + value;
-                    return false;
-                }
-            }
-            continue;
-        }
-        if (options.command.empty()) {
-            options.command = word;
-        } else {
-            options.arguments.push_back(word);
-        }
+    }
+    if (!line.words.empty()) {
+        options.command = line.words.front();
+        options.arguments.assign(line.words.begin() + 1, line.words.end());
     }
     return true;
 }

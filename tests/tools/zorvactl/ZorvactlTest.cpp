@@ -132,13 +132,13 @@ TEST_F(ZorvactlTest, PlaylistCutOffPrintsNothingAndFails) {
     } cases[] = {
         {"between entries",
          Concat({Header(PKT_PLAYLIST_BEGIN, 0), Entry("Rock Me"), Entry("Jazz")}),
-         "zorvactl: the playlist broke off after 2 entries"},
+         "zorvactl: die Wiedergabeliste brach nach 2 Einträgen ab"},
         {"inside an entry",
          Concat({Header(PKT_PLAYLIST_BEGIN, 0), Entry("Rock Me"), Header(PKT_PLAYLIST_ENTRY, 10),
                  Bytes{'J', 'a'}}),
-         "zorvactl: the playlist broke off after 1 entries"},
+         "zorvactl: die Wiedergabeliste brach nach 1 Eintrag ab"},
         {"inside a header", Concat({Header(PKT_PLAYLIST_BEGIN, 0), Entry("Rock Me"), Bytes{0xF2}}),
-         "zorvactl: the playlist broke off after 1 entries"},
+         "zorvactl: die Wiedergabeliste brach nach 1 Eintrag ab"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,7 +173,7 @@ TEST_F(ZorvactlTest, RefusalNoConnectionAndSilenceHaveTheirOwnExitStatus) {
     ASSERT_TRUE(server.Accept());
     outcome = Finish();
     EXPECT_EQ(outcome.status, CTL_EXIT_TIMEOUT);
-    EXPECT_NE(outcome.err.find("no greeting"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("keine Begrüßung des Plug-ins"), std::string::npos) << outcome.err;
 
     // Greeted, then the plug-in goes away before any record.
     Start({"status"});
@@ -294,7 +294,7 @@ TEST(ZorvactlProgram, HelpVersionAndInterruptedWatch) {
     {
         ChildProcess help(program, {"--help"});
         EXPECT_EQ(help.Wait(std::chrono::seconds(10)), 0);
-        EXPECT_NE(help.Stdout().find("Usage: zorvactl"), std::string::npos);
+        EXPECT_NE(help.Stdout().find("Aufruf: zorvactl"), std::string::npos);
         ChildProcess version(program, {"--version"});
         EXPECT_EQ(version.Wait(std::chrono::seconds(10)), 0);
         EXPECT_EQ(version.Stdout(), std::string("zorvactl ") + ZORVA_VERSION + "\n");
