@@ -22,9 +22,14 @@ bool ClientChannel::Replace(SocketHandle connection) {
 }
 
 void ClientChannel::Greet(std::span<const std::uint8_t> hello) {
-    std::lock_guard lock(sendMutex_);
-    SendWhole(hello);
-    greeted = true;
+    {
+        std::lock_guard lock(sendMutex_);
+        SendWhole(hello);
+        greeted = true;
+    }
+    // A status thread asleep until the next change would otherwise keep a
+    // record that is due by the clock from this client for up to 9.5 s.
+    statusWake_.Notify();
 }
 
 void ClientChannel::Refuse(std::span<const std::uint8_t> refused) {
@@ -39,7 +44,7 @@ void ClientChannel::Shut() {
         shut_ = true;
         client.Close();
     }
-    statusWake_.Set();
+    statusWake_.Notify();
 }
 
 void ClientChannel::StreamPlaylist(const PlayerLink& player) {
@@ -65,21 +70,19 @@ void ClientChannel::MarkStatusDue() {
         ++statusRequests_;
         lastStatusTick = 0;
     }
-    statusWake_.Set();
+    statusWake_.Notify();
 }
 
-void ClientChannel::SendStatus(std::span<const std::uint8_t> record, std::uint32_t requestsBefore,
+bool ClientChannel::SendStatus(std::span<const std::uint8_t> record, std::uint32_t requestsBefore,
                                const std::function<std::uint32_t()>& sentTick) {
     std::lock_guard lock(sendMutex_);
     // Checked again under the lock: the connection may have been replaced
     // or a playlist stream begun since the caller looked.
-    if (!record.empty() && greeted && !playlistBusy && SendWhole(record) &&
-        statusRequests_ == requestsBefore)
+    if (record.empty() || !greeted || playlistBusy || !SendWhole(record))
+        return false;
+    if (statusRequests_ == requestsBefore)
         lastStatusTick = sentTick();
-}
-
-bool ClientChannel::WaitStatusWake(std::chrono::milliseconds timeout) {
-    return statusWake_.Wait(timeout);
+    return true;
 }
 
 }  // namespace zorva
