@@ -23,6 +23,9 @@ public:
 
     // zorva-player --headless MUSIC, the plug-in admitting 127.0.0.1.
     void Start(const std::string& music, std::map<std::string, std::string> environment = {});
+    // The same with its window on the X display `display`.
+    void StartWindowed(const std::string& music, const std::string& display,
+                       std::map<std::string, std::string> environment = {});
     // SIGTERM; the exit status (nullopt when it did not end in time).
     std::optional<int> Stop();
 
