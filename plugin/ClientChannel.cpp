@@ -1,5 +1,9 @@
 #include "plugin/ClientChannel.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <cassert>
 #include <climits>
 
@@ -17,6 +21,11 @@ bool ClientChannel::Replace(SocketHandle connection) {
     }
     client.Close();
     greeted = false;
+    // A record is a few hundred bytes: without this, one that follows an
+    // unacknowledged one waits for the client's delayed acknowledgement,
+    // 40 ms on Linux. The playlist goes in large sends either way.
+    const int noDelay = 1;
+    ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     client.Attach(connection);
     return true;
 }
