@@ -56,10 +56,11 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
     // Caught from the start: a signal while the player is still being built
     // waits for its window instead of killing it mid-start.
     TerminationSignals termination;
+    const auto prompter = MakePrompter();
     const auto lock = WindowClassLock::Acquire(PLAYER_WINDOW_CLASS);
     if (!lock) {
-        MakePrompter()->Ask("Der Zorva-Player läuft bereits.", "Zorva-Player", PromptButtons::Ok,
-                            PromptIcon::Information);
+        prompter->Ask("Der Zorva-Player läuft bereits.", "Zorva-Player", PromptButtons::Ok,
+                      PromptIcon::Information);
         return {1, false};
     }
     PlayerApp app(options, std::filesystem::path(executablePath).parent_path().string(),

@@ -271,17 +271,29 @@ std::map<std::string, std::vector<double>> Driver::Run(int runs) {
                                        1;
                     }))
                     return Fail("the seek before the end did not show");
-                return Measure(
-                    "track ends by itself",
-                    [&] {
-                        const auto at = Clock::now();
-                        const auto position = std::chrono::milliseconds{
-                            SendMessage(window, WM_USER, 0, IPC_GETOUTPUTTIME)};
-                        return at + (length - position);
-                    },
-                    [index](const StatusRecord& r) {
-                        return r.playlistIndex != index && r.playState == PLAYSTATE_PLAYING;
-                    });
+                const auto position =
+                    std::chrono::milliseconds{SendMessage(window, WM_USER, 0, IPC_GETOUTPUTTIME)};
+                const Clock::time_point end = Clock::now() + (length - position);
+                // Watches the player switch to the next entry from here (its
+                // queries need no user-interface thread), to tell the engine's
+                // part from ours.
+                Clock::time_point switched;
+                do {
+                    std::this_thread::sleep_for(200us);
+                    switched = Clock::now();
+                } while (SendMessage(window, WM_USER, 0, IPC_GETLISTPOS) == index &&
+                         switched < end + RECORD_WAIT);
+                if (!Measure(
+                        "track ends by itself", [&] { return end; },
+                        [index](const StatusRecord& r) {
+                            return r.playlistIndex != index && r.playState == PLAYSTATE_PLAYING;
+                        }))
+                    return false;
+                samples_["of which: the end to the player's switch"].push_back(
+                    Milliseconds(switched - end));
+                samples_["of which: the switch to the record"].push_back(
+                    samples_["track ends by itself"].back() - Milliseconds(switched - end));
+                return true;
             }();
         if (!ok)
             return {};
@@ -377,9 +389,11 @@ int main(int argc, char** argv) {
     std::printf("Engine: %s%s; %d runs; load average before: %s\n\n", engine.c_str(),
                 engine == "mpv" ? " (libmpv, null output)" : "", runs, LoadAverage().c_str());
     std::printf("| change | samples | median | maximum |\n|---|---|---|---|\n");
-    for (const char* source : {"handheld CMD_PAUSE", "player window: pause button", "MPRIS Pause",
-                               "MPRIS Play", "MPRIS Volume", "MPRIS Shuffle", "MPRIS Next",
-                               "seek (MPRIS Seek)", "track ends by itself"}) {
+    for (const char* source :
+         {"handheld CMD_PAUSE", "player window: pause button", "MPRIS Pause", "MPRIS Play",
+          "MPRIS Volume", "MPRIS Shuffle", "MPRIS Next", "seek (MPRIS Seek)",
+          "track ends by itself", "of which: the end to the player's switch",
+          "of which: the switch to the record"}) {
         const auto& values = samples[source];
         if (values.empty())
             continue;

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -151,6 +152,22 @@ TEST_F(ChangeSourcesEndToEnd, EveryChangeReachesTheHandheldAtOnceWhoeverMadeIt) 
         ASSERT_TRUE(source.change()) << source.name;
         EXPECT_TRUE(player_.AwaitStatus(client_, source.shows, source.within)) << source.name;
     }
+}
+
+TEST_F(ChangeSourcesEndToEnd, ZorvactlWatchPrintsAChangeMadeElsewhereAsItArrives) {
+    client_.Close();  // the plug-in serves one client at a time
+    ChildProcess watch(
+        test::BinDir() + "/zorvactl",
+        {"watch", "--json", "--host", "127.0.0.1", "--port", std::to_string(player_.Port()),
+         "--registry", player_.Env().HandheldRegistry()});
+    ASSERT_TRUE(WaitUntil([&] {
+        return watch.Stdout().find("\"playState\":1") != std::string::npos;
+    })) << watch.Stdout()
+        << watch.Stderr();
+    ASSERT_TRUE(Playerctl({"pause"}));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return watch.Stdout().find("\"playState\":3") != std::string::npos; }, AT_ONCE))
+        << watch.Stdout();
 }
 
 }  // namespace

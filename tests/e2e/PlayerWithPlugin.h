@@ -37,6 +37,7 @@ public:
         std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
     const IsolatedEnvironment& Env() const { return env_; }
+    std::uint16_t Port() const { return port_; }
     ChildProcess& Process() { return *player_; }
 
 private:
