@@ -63,6 +63,35 @@ struct PlayerWindowHandle {
 #define IPC_GET_EXTENDED_FILE_INFO 290
 #define IPC_IS_PLAYING_VIDEO 501
 
+/* Host-defined: change notification. A host that does not know these
+ * messages answers 0, like any other message it does not know; the plug-in
+ * then polls as it always did.
+ *
+ * IPC_ZORVA_WATCH_CHANGES, wParam: a PlayerChangeWatch (copied). The host
+ * calls watch->changed(watch->context) after every change of play state,
+ * position (a jump, not the clock running on), volume, shuffle, repeat,
+ * entry, list or tags, on its user-interface thread and once the change can
+ * be read. Answers an id > 0, one per call, so several listeners of one
+ * plug-in can each watch; 0 when the host does not tell (or no longer: its
+ * window is being torn down).
+ * The callback must return at once and must not send to the window: it only
+ * wakes whoever waits. Several changes may be told as one, and a call may
+ * come without a visible change.
+ *
+ * IPC_ZORVA_UNWATCH_CHANGES, wParam: an id from the watch. Once it returns
+ * the callback is neither running nor called again, so the plug-in may free
+ * its context; answers 1 when the id was watching. Answered on the calling
+ * thread, also while the window is torn down. A plug-in unwatches every id
+ * before its quit returns; once teardown has begun the host calls no
+ * callback any more either way. */
+#define IPC_ZORVA_WATCH_CHANGES 0x7A01
+#define IPC_ZORVA_UNWATCH_CHANGES 0x7A02
+
+typedef struct PlayerChangeWatch {
+    void (*changed)(void* context);
+    void* context;
+} PlayerChangeWatch;
+
 /* IPC_SETVOLUME with this value asks for the volume instead of setting it. */
 #define VOLUME_QUERY (-666)
 

@@ -31,7 +31,8 @@
 namespace zorva {
 namespace {
 
-constexpr std::chrono::milliseconds REFRESH{250};
+// Only while a track plays: the running time and the position slider.
+constexpr std::chrono::milliseconds CLOCK_TICK{250};
 
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -104,10 +105,8 @@ MainWindow::MainWindow(Player& player, QWidget* parent) : QMainWindow(parent), p
     playlist_->header()->setSectionResizeMode(0, QHeaderView::Fixed);
     playlist_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     playlist_->header()->setSectionResizeMode(2, QHeaderView::Fixed);
-    connect(playlist_, &QTreeView::activated, this, [this](const QModelIndex& index) {
-        player_.PlayIndex(index.row());
-        Refresh();
-    });
+    connect(playlist_, &QTreeView::activated, this,
+            [this](const QModelIndex& index) { player_.PlayIndex(index.row()); });
     layout->addWidget(playlist_, 1);
     setCentralWidget(central);
 
@@ -117,9 +116,10 @@ MainWindow::MainWindow(Player& player, QWidget* parent) : QMainWindow(parent), p
 
     BuildMenus();
 
-    auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, &MainWindow::Refresh);
-    timer->start(REFRESH);
+    clock_ = new QTimer(this);
+    clock_->setInterval(CLOCK_TICK);
+    connect(clock_, &QTimer::timeout, this, [this] { ShowTime(player_.Status()); });
+    connect(&player_, &Player::changed, this, &MainWindow::Refresh);
     Refresh();
 }
 
@@ -143,7 +143,6 @@ QWidget* MainWindow::BuildNowPlaying() {
     connect(position_, &QSlider::sliderReleased, this, [this] {
         // The slider counts milliseconds.
         player_.Seek(std::chrono::milliseconds{position_->value()});
-        Refresh();
     });
     time_ = new QLabel(panel);
     time_->setObjectName(QStringLiteral("time"));
@@ -174,26 +173,11 @@ QWidget* MainWindow::BuildControls() {
     auto* pause = TransportButton(row, TransportSymbol::Pause, QStringLiteral("Pause (C)"));
     auto* stop = TransportButton(row, TransportSymbol::Stop, QStringLiteral("Stopp (V)"));
     auto* next = TransportButton(row, TransportSymbol::Next, QStringLiteral("Nächster Titel (B)"));
-    connect(previous, &QToolButton::clicked, this, [this] {
-        player_.Previous();
-        Refresh();
-    });
-    connect(playPause_, &QToolButton::clicked, this, [this] {
-        player_.Play();
-        Refresh();
-    });
-    connect(pause, &QToolButton::clicked, this, [this] {
-        player_.TogglePause();
-        Refresh();
-    });
-    connect(stop, &QToolButton::clicked, this, [this] {
-        player_.Stop();
-        Refresh();
-    });
-    connect(next, &QToolButton::clicked, this, [this] {
-        player_.Next();
-        Refresh();
-    });
+    connect(previous, &QToolButton::clicked, this, [this] { player_.Previous(); });
+    connect(playPause_, &QToolButton::clicked, this, [this] { player_.Play(); });
+    connect(pause, &QToolButton::clicked, this, [this] { player_.TogglePause(); });
+    connect(stop, &QToolButton::clicked, this, [this] { player_.Stop(); });
+    connect(next, &QToolButton::clicked, this, [this] { player_.Next(); });
     for (auto* button : {previous, playPause_, pause, stop, next})
         layout->addWidget(button);
     layout->addSpacing(12);
@@ -227,19 +211,14 @@ void MainWindow::BuildMenus() {
     file->addAction(QStringLiteral("Dateien &hinzufügen…"), QKeySequence::Open, this,
                     &MainWindow::AddFiles);
     file->addAction(QStringLiteral("&Ordner hinzufügen…"), this, &MainWindow::AddFolder);
-    file->addAction(QStringLiteral("Wiedergabeliste &leeren"), this, [this] {
-        player_.SetPlaylist({});
-        Refresh();
-    });
+    file->addAction(QStringLiteral("Wiedergabeliste &leeren"), this,
+                    [this] { player_.SetPlaylist({}); });
     file->addSeparator();
     file->addAction(QStringLiteral("&Beenden"), QKeySequence::Quit, this, [this] { close(); });
 
     QMenu* playback = menuBar()->addMenu(QStringLiteral("&Wiedergabe"));
     auto add = [&](const QString& text, const QKeySequence& key, auto slot) {
-        playback->addAction(text, key, this, [this, slot] {
-            slot(player_);
-            Refresh();
-        });
+        playback->addAction(text, key, this, [this, slot] { slot(player_); });
     };
     add(QStringLiteral("&Vorheriger Titel"), QKeySequence(Qt::Key_Z),
         [](Player& p) { p.Previous(); });
@@ -321,7 +300,6 @@ void MainWindow::AddSources(const std::vector<std::string>& sources) {
             lines << Text(problem);
         statusBar()->showMessage(lines.join(QStringLiteral("; ")), 8000);
     }
-    Refresh();
 }
 
 void MainWindow::AddFiles() {
@@ -375,6 +353,22 @@ void MainWindow::ShowSummary() {
                    : QStringLiteral("%1 Titel  ·  %2").arg(count).arg(Duration(shownTotal_)));
 }
 
+void MainWindow::ShowTime(const PlayerStatus& status) {
+    const char* state = status.state == PlayState::Playing  ? "▶"
+                        : status.state == PlayState::Paused ? "❚❚"
+                                                            : "■";
+    time_->setText(
+        QStringLiteral("%1  %2 / %3")
+            .arg(QString::fromUtf8(state), Duration(status.position), Duration(status.length)));
+    if (!position_->isSliderDown()) {
+        const QSignalBlocker block(position_);
+        position_->setRange(
+            0, static_cast<int>(std::min<std::int64_t>(status.length.count(), INT32_MAX)));
+        position_->setValue(static_cast<int>(status.position.count()));
+        position_->setEnabled(status.state != PlayState::Stopped);
+    }
+}
+
 void MainWindow::Refresh() {
     const PlayerStatus status = player_.Status();
     if (status.playlistVersion != shownVersion_) {
@@ -408,19 +402,11 @@ void MainWindow::Refresh() {
         artist_->setText(status.artist.empty() ? QStringLiteral(" ") : Text(status.artist));
     }
     format_->setText(FormatLine(status));
-    const char* state = status.state == PlayState::Playing  ? "▶"
-                        : status.state == PlayState::Paused ? "❚❚"
-                                                            : "■";
-    time_->setText(
-        QStringLiteral("%1  %2 / %3")
-            .arg(QString::fromUtf8(state), Duration(status.position), Duration(status.length)));
-    if (!position_->isSliderDown()) {
-        const QSignalBlocker block(position_);
-        position_->setRange(
-            0, static_cast<int>(std::min<std::int64_t>(status.length.count(), INT32_MAX)));
-        position_->setValue(static_cast<int>(status.position.count()));
-        position_->setEnabled(status.state != PlayState::Stopped);
-    }
+    ShowTime(status);
+    if (status.state == PlayState::Playing)
+        clock_->start();
+    else
+        clock_->stop();
     if (!volume_->isSliderDown()) {
         const QSignalBlocker block(volume_);
         volume_->setValue(status.volume);

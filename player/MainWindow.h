@@ -1,6 +1,8 @@
 #pragma once
 // The player's own window: what is playing, transport, volume, shuffle and
-// repeat, the playlist, and the Plug-ins menu. User-interface thread only.
+// repeat, the playlist, and the Plug-ins menu. It follows the player's
+// changes, whoever made them; only the running time has a clock of its own,
+// and only while a track plays. User-interface thread only.
 
 #include <QMainWindow>
 #include <chrono>
@@ -11,6 +13,7 @@
 class QLabel;
 class QMenu;
 class QSlider;
+class QTimer;
 class QToolButton;
 class QTreeView;
 
@@ -18,6 +21,7 @@ namespace zorva {
 
 class Player;
 class PlaylistViewModel;
+struct PlayerStatus;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -33,7 +37,8 @@ public:
     void SetCloseHandler(std::function<void()> handler);
     // Takes the files the user adds; without one they are read at once.
     void SetAddHandler(std::function<void(const std::vector<std::string>&)> handler);
-    // Brings the view up to date with the player now (a timer does it too).
+    // Brings the whole view up to date with the player; every change of the
+    // player calls it.
     void Refresh();
 
 protected:
@@ -48,6 +53,7 @@ private:
     void RebuildPlaylist();
     void FitNumberColumns(int count);
     void ShowSummary();
+    void ShowTime(const PlayerStatus& status);
     void AddSources(const std::vector<std::string>& sources);
     void AddFiles();
     void AddFolder();
@@ -74,6 +80,7 @@ private:
     PlaylistViewModel* playlistModel_ = nullptr;
     QLabel* summary_ = nullptr;
     QMenu* pluginsMenu_ = nullptr;
+    QTimer* clock_ = nullptr;
 };
 
 }  // namespace zorva

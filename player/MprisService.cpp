@@ -13,8 +13,6 @@ namespace zorva {
 namespace {
 
 constexpr const char* PLAYER_INTERFACE = "org.mpris.MediaPlayer2.Player";
-// A position this far from where the clock would have taken it was a seek.
-constexpr std::chrono::milliseconds SEEK_SLACK{1500};
 
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -81,6 +79,10 @@ MprisService::MprisService(Player& player, QObject* parent) : QObject(parent), p
     new MprisRootAdaptor(this);
     auto* playerAdaptor = new MprisPlayerAdaptor(this);
     connect(this, &MprisService::Seeked, playerAdaptor, &MprisPlayerAdaptor::Seeked);
+    const PlayerStatus status = player_.Status();
+    lastIndex_ = status.playingIndex;
+    lastState_ = status.state;
+    connect(&player_, &Player::changed, this, &MprisService::PlayerChanged);
 }
 
 MprisService::~MprisService() {
@@ -123,9 +125,8 @@ void MprisService::Quit() {
 }
 
 void MprisService::SeekTo(std::chrono::milliseconds position) {
+    // The bus learns where it landed from the player's change.
     player_.Seek(std::max(position, std::chrono::milliseconds{0}));
-    // The change handler has seen the jump already; say where it landed.
-    emit Seeked(Microseconds(player_.Status().position));
 }
 
 QVariantMap MprisService::PlayerProperties() const {
@@ -146,22 +147,15 @@ QVariantMap MprisService::PlayerProperties() const {
     };
 }
 
-std::chrono::milliseconds MprisService::ExpectedPosition() const {
-    if (lastState_ != PlayState::Playing)
-        return lastPosition_;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - lastAt_);
-    return lastPosition_ + elapsed;
-}
-
-void MprisService::PlayerChanged() {
+void MprisService::PlayerChanged(PlayerAspects what) {
     const PlayerStatus status = player_.Status();
-    const bool jumped = status.state != PlayState::Stopped && status.playingIndex == lastIndex_ &&
-                        std::chrono::abs(status.position - ExpectedPosition()) > SEEK_SLACK;
+    // A new track starts at 0 as expected; only a jump within the one that
+    // plays on is a seek to the bus.
+    const bool jumped = what.testFlag(PlayerAspect::Position) &&
+                        status.state != PlayState::Stopped && lastState_ != PlayState::Stopped &&
+                        status.playingIndex == lastIndex_;
     lastIndex_ = status.playingIndex;
     lastState_ = status.state;
-    lastPosition_ = status.position;
-    lastAt_ = std::chrono::steady_clock::now();
     if (!registered_)
         return;
     if (jumped)

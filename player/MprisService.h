@@ -1,7 +1,9 @@
 #pragma once
 // The player on the session bus as org.mpris.MediaPlayer2.zorva (the
 // MediaPlayer2 and Player interfaces), so desktop media keys, playerctl and
-// other remotes drive the same player the handheld drives.
+// other remotes drive the same player the handheld drives. It listens to
+// the player, so every change, whoever made it, reaches the bus as
+// PropertiesChanged, and a jump within the playing track as Seeked.
 // User-interface thread only.
 
 #include <QDBusObjectPath>
@@ -37,8 +39,6 @@ public:
     void SetWindowActions(std::function<void()> raise, std::function<void()> quit);
     // Puts the player on the session bus; a line saying why not, or nullopt.
     std::optional<std::string> Register();
-    // After every change of the player: tells the bus what changed.
-    void PlayerChanged();
 
     Player& Model() { return player_; }
     void Raise();
@@ -51,8 +51,8 @@ signals:
     void Seeked(qlonglong position);
 
 private:
+    void PlayerChanged(PlayerAspects what);
     QVariantMap PlayerProperties() const;
-    std::chrono::milliseconds ExpectedPosition() const;
 
     Player& player_;
     std::function<void()> raise_;
@@ -61,8 +61,6 @@ private:
     QVariantMap sent_;  // the Player interface's properties as last announced
     int lastIndex_ = -1;
     PlayState lastState_ = PlayState::Stopped;
-    std::chrono::milliseconds lastPosition_{0};
-    std::chrono::steady_clock::time_point lastAt_;
 };
 
 }  // namespace zorva

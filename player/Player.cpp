@@ -6,8 +6,8 @@
 
 namespace zorva {
 
-Player::Player(std::unique_ptr<PlaybackEngine> engine, std::uint32_t shuffleSeed)
-    : engine_(std::move(engine)), random_(shuffleSeed) {
+Player::Player(std::unique_ptr<PlaybackEngine> engine, std::uint32_t shuffleSeed, QObject* parent)
+    : QObject(parent), engine_(std::move(engine)), random_(shuffleSeed) {
     // Poll runs under mutex_, so the handler only leaves a mark for it.
     engine_->SetEndOfTrackHandler([this](TrackEnd end) { ended_ = end; });
     engine_->SetVolume(volume_);
@@ -15,13 +15,8 @@ Player::Player(std::unique_ptr<PlaybackEngine> engine, std::uint32_t shuffleSeed
 
 Player::~Player() = default;
 
-void Player::SetChangeHandler(std::function<void()> handler) {
-    changed_ = std::move(handler);
-}
-
-void Player::Notify() {
-    if (changed_)
-        changed_();
+void Player::Notify(PlayerAspects what) {
+    emit changed(what);
 }
 
 void Player::SetPlaylist(std::vector<PlaylistEntry> entries) {
@@ -34,7 +29,8 @@ void Player::SetPlaylist(std::vector<PlaylistEntry> entries) {
         ++playlistVersion_;
         NewOrderLocked(0);
     }
-    Notify();
+    Notify(PlayerAspect::List | PlayerAspect::Entry | PlayerAspect::PlayState |
+           PlayerAspect::Position);
 }
 
 void Player::AddEntries(std::vector<PlaylistEntry> entries) {
@@ -45,7 +41,7 @@ void Player::AddEntries(std::vector<PlaylistEntry> entries) {
         ++playlistVersion_;
         NewOrderLocked(index_);
     }
-    Notify();
+    Notify(PlayerAspect::List);
 }
 
 void Player::Restore(int index, std::chrono::milliseconds position) {
@@ -61,7 +57,7 @@ void Player::Restore(int index, std::chrono::milliseconds position) {
             engine_->Seek(position);
         }
     }
-    Notify();
+    Notify(PlayerAspect::Entry | PlayerAspect::PlayState | PlayerAspect::Position);
 }
 
 void Player::Select(int index) {
@@ -72,21 +68,24 @@ void Player::Select(int index) {
         index_ = index;
         NewOrderLocked(index);
     }
-    Notify();
+    Notify(PlayerAspect::Entry);
 }
 
 void Player::Play() {
+    PlayerAspects what = PlayerAspect::PlayState;
     {
         std::lock_guard lock(mutex_);
         failures_ = 0;
         if (entries_.empty())
             return;
-        if (engine_->State() == PlayState::Paused && loadedIndex_ == index_)
+        if (engine_->State() == PlayState::Paused && loadedIndex_ == index_) {
             engine_->Play();
-        else
+        } else {
             StartLocked(index_);
+            what |= PlayerAspect::Entry | PlayerAspect::Position;
+        }
     }
-    Notify();
+    Notify(what);
 }
 
 void Player::PlayIndex(int index) {
@@ -98,7 +97,7 @@ void Player::PlayIndex(int index) {
         NewOrderLocked(index);
         StartLocked(index);
     }
-    Notify();
+    Notify(PlayerAspect::PlayState | PlayerAspect::Entry | PlayerAspect::Position);
 }
 
 void Player::TogglePause() {
@@ -112,7 +111,7 @@ void Player::TogglePause() {
         else
             return;
     }
-    Notify();
+    Notify(PlayerAspect::PlayState);
 }
 
 void Player::Stop() {
@@ -121,10 +120,11 @@ void Player::Stop() {
         engine_->Stop();
         loadedIndex_ = -1;
     }
-    Notify();
+    Notify(PlayerAspect::PlayState | PlayerAspect::Position);
 }
 
 void Player::Next() {
+    PlayerAspects what = PlayerAspect::Entry;
     {
         std::lock_guard lock(mutex_);
         if (entries_.empty())
@@ -132,15 +132,18 @@ void Player::Next() {
         failures_ = 0;
         const bool stopped = engine_->State() == PlayState::Stopped;
         const int next = NextIndexLocked(true);
-        if (stopped)
+        if (stopped) {
             index_ = next;
-        else
+        } else {
             StartLocked(next);
+            what |= PlayerAspect::PlayState | PlayerAspect::Position;
+        }
     }
-    Notify();
+    Notify(what);
 }
 
 void Player::Previous() {
+    PlayerAspects what = PlayerAspect::Entry;
     {
         std::lock_guard lock(mutex_);
         if (entries_.empty())
@@ -148,12 +151,14 @@ void Player::Previous() {
         failures_ = 0;
         const bool stopped = engine_->State() == PlayState::Stopped;
         const int previous = PreviousIndexLocked();
-        if (stopped)
+        if (stopped) {
             index_ = previous;
-        else
+        } else {
             StartLocked(previous);
+            what |= PlayerAspect::PlayState | PlayerAspect::Position;
+        }
     }
-    Notify();
+    Notify(what);
 }
 
 int Player::Seek(std::chrono::milliseconds position) {
@@ -165,17 +170,20 @@ int Player::Seek(std::chrono::milliseconds position) {
         result = position >= engine_->Length() ? 1 : 0;
         engine_->Seek(position);
     }
-    Notify();
+    Notify(PlayerAspect::Position);
     return result;
 }
 
 void Player::SetVolume(int volume) {
     {
         std::lock_guard lock(mutex_);
-        volume_ = std::clamp(volume, 0, 255);
+        const int clamped = std::clamp(volume, 0, 255);
+        if (clamped == volume_)
+            return;
+        volume_ = clamped;
         engine_->SetVolume(volume_);
     }
-    Notify();
+    Notify(PlayerAspect::Volume);
 }
 
 void Player::SetShuffle(bool on) {
@@ -186,7 +194,7 @@ void Player::SetShuffle(bool on) {
         shuffle_ = on;
         NewOrderLocked(index_);
     }
-    Notify();
+    Notify(PlayerAspect::Shuffle);
 }
 
 void Player::SetRepeat(bool on) {
@@ -196,27 +204,43 @@ void Player::SetRepeat(bool on) {
             return;
         repeat_ = on;
     }
-    Notify();
+    Notify(PlayerAspect::Repeat);
 }
 
 void Player::Poll() {
+    PlayerAspects what;
     {
         std::lock_guard lock(mutex_);
+        const PlayState stateBefore = engine_->State();
+        const std::chrono::milliseconds lengthBefore = engine_->Length();
+        const AudioFormat formatBefore = engine_->Format();
         engine_->Poll();
-        if (!ended_)
-            return;
-        const TrackEnd end = *ended_;
-        ended_.reset();
-        failures_ = end == TrackEnd::Failed ? failures_ + 1 : 0;
-        // A list of nothing but broken files stops instead of spinning.
-        const bool allFailed = failures_ >= static_cast<int>(entries_.size());
-        const int next = allFailed ? -1 : NextIndexLocked(false);
-        if (next >= 0)
-            StartLocked(next);
-        else
-            loadedIndex_ = -1;  // the end of the list: stay on the last entry, stopped
+        if (ended_) {
+            const TrackEnd end = *ended_;
+            ended_.reset();
+            failures_ = end == TrackEnd::Failed ? failures_ + 1 : 0;
+            // A list of nothing but broken files stops instead of spinning.
+            const bool allFailed = failures_ >= static_cast<int>(entries_.size());
+            const int next = allFailed ? -1 : NextIndexLocked(false);
+            if (next >= 0)
+                StartLocked(next);
+            else
+                loadedIndex_ = -1;  // the end of the list: stay on the last entry, stopped
+            what |= PlayerAspect::Entry | PlayerAspect::PlayState | PlayerAspect::Position |
+                    PlayerAspect::Stream;
+        }
+        // libmpv reports the stream's format and true length a moment
+        // after the start.
+        const AudioFormat format = engine_->Format();
+        if (engine_->State() != stateBefore)
+            what |= PlayerAspect::PlayState;
+        if (engine_->Length() != lengthBefore || format.bitrateKbps != formatBefore.bitrateKbps ||
+            format.sampleRateHz != formatBefore.sampleRateHz ||
+            format.channels != formatBefore.channels)
+            what |= PlayerAspect::Stream;
     }
-    Notify();
+    if (what)
+        Notify(what);
 }
 
 PlayerStatus Player::Status() const {
@@ -291,7 +315,7 @@ void Player::SetEntryInfo(const std::vector<EntryInfoUpdate>& updates) {
             entry.infoKnown = true;
         }
     }
-    Notify();
+    Notify(PlayerAspect::Tags);
 }
 
 std::vector<PlaylistEntry> Player::Entries() const {

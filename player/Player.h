@@ -1,15 +1,19 @@
 #pragma once
 // The player's model: the playlist, the selected entry, the engine, volume,
-// shuffle and repeat, and how one track leads to the next.
+// shuffle and repeat, and how one track leads to the next. After every
+// change it emits changed(what), so the window, MPRIS, the state file and
+// the plug-ins all learn of it, whoever made it.
 //
 // Thread rule: the mutators run on the user-interface thread only; the
 // readers may be called from any thread. Every call takes mutex_, which
 // guards all fields below it, so a plug-in's worker can read a consistent
-// state while the user-interface thread changes it.
+// state while the user-interface thread changes it. changed is emitted on
+// the user-interface thread with no lock held.
 
+#include <QFlags>
+#include <QObject>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,6 +51,20 @@ struct PlayerStatus {
     std::uint64_t infoVersion = 0;      // changes whenever tags arrive for entries
 };
 
+// What a change touched; a listener may look at what it shows only.
+enum class PlayerAspect : unsigned {
+    PlayState = 1u << 0,
+    Position = 1u << 1,  // a jump (seek, restore, a new track); not the clock running on
+    Volume = 1u << 2,
+    Shuffle = 1u << 3,
+    Repeat = 1u << 4,
+    Entry = 1u << 5,   // the selected or the playing entry
+    List = 1u << 6,    // entries added or replaced
+    Tags = 1u << 7,    // names, tags and lengths read for entries
+    Stream = 1u << 8,  // what the engine measured of the playing file: format, length
+};
+Q_DECLARE_FLAGS(PlayerAspects, PlayerAspect)
+
 // Tags read for one entry, identified by its place and path.
 struct EntryInfoUpdate {
     int index = 0;
@@ -54,17 +72,15 @@ struct EntryInfoUpdate {
     MediaInfo info;
 };
 
-class Player {
+class Player : public QObject {
+    Q_OBJECT
+
 public:
     explicit Player(std::unique_ptr<PlaybackEngine> engine,
-                    std::uint32_t shuffleSeed = std::random_device{}());
-    ~Player();
+                    std::uint32_t shuffleSeed = std::random_device{}(), QObject* parent = nullptr);
+    ~Player() override;
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
-
-    // Called after every change, on the thread that made it, with no lock
-    // held. Set it before the first change.
-    void SetChangeHandler(std::function<void()> handler);
 
     // User-interface thread only.
     void SetPlaylist(std::vector<PlaylistEntry> entries);  // stops; selects entry 0
@@ -83,10 +99,11 @@ public:
     void Previous();
     // 0 done, 1 past the end (the track ends), -1 nothing playing.
     int Seek(std::chrono::milliseconds position);
-    void SetVolume(int volume);  // clamped to 0-255
+    void SetVolume(int volume);  // clamped to 0-255; the same value is no change
     void SetShuffle(bool on);
     void SetRepeat(bool on);
-    // Heartbeat: lets the engine notice a track's end and moves on.
+    // Heartbeat: lets the engine notice a track's end and moves on, and
+    // tells of what the engine measured meanwhile (format, length, state).
     void Poll();
     // Fills in tags read in the background; an update whose entry has since
     // gone or moved is dropped.
@@ -103,14 +120,15 @@ public:
     // Of every entry whose length is known.
     std::chrono::milliseconds TotalLength() const;
 
+signals:
+    void changed(zorva::PlayerAspects what);
+
 private:
     void StartLocked(int index);
     int NextIndexLocked(bool wrap);
     int PreviousIndexLocked();
     void NewOrderLocked(int first);
-    void Notify();
-
-    std::function<void()> changed_;  // set before use, then read-only
+    void Notify(PlayerAspects what);
 
     mutable std::mutex mutex_;
     std::unique_ptr<PlaybackEngine> engine_;  // guarded by mutex_
@@ -131,3 +149,5 @@ private:
 };
 
 }  // namespace zorva
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(zorva::PlayerAspects)

@@ -1,14 +1,10 @@
 #include "player/PlayerApp.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "common/PlayerFolder.h"
 #include "platform/WindowClassLock.h"
@@ -18,20 +14,13 @@
 #include "platform/qt/TerminationSignals.h"
 #include "player/EngineChoice.h"
 #include "player/HeadlessDialogs.h"
-#include "player/MainWindow.h"
-#include "player/MprisService.h"
-#include "player/Player.h"
-#include "player/PlayerState.h"
-#include "player/PlayerWindow.h"
-#include "player/PlaylistLoader.h"
-#include "player/PluginHost.h"
 
 namespace zorva {
 namespace {
 
-constexpr std::chrono::milliseconds POLL{100};
-constexpr std::chrono::milliseconds SAVE_DELAY{300};
-constexpr std::chrono::milliseconds PLAYING_SAVE{5000};
+// While a track of unknown length plays; otherwise the engine is polled
+// once, where the track ends, so the next one follows at once.
+constexpr std::chrono::milliseconds HEARTBEAT{100};
 // Plug-ins start once the names are read, so a small list is served with
 // them from the first packet, but a large one does not hold the server up.
 constexpr std::chrono::milliseconds PLUGIN_WAIT{1000};
@@ -41,31 +30,10 @@ void Report(const std::string& line) {
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-void Fill(Player& player, PlaylistLoader& loader, const PlayerOptions& options,
-          const std::optional<SavedState>& saved) {
-    if (saved) {
-        player.SetVolume(saved->volume);
-        player.SetShuffle(saved->shuffle);
-        player.SetRepeat(saved->repeat);
-    }
-    if (!options.sources.empty()) {
-        const ExpandedSources expanded = ExpandSources(options.sources);
-        for (const auto& problem : expanded.problems)
-            Report(problem);
-        loader.Replace(expanded.files, 0);
-        player.Play();
-        return;
-    }
-    if (!saved)
-        return;
-    // Files that went missing since shift the list; the saved entry is
-    // found by its path.
-    const PlaylistLoader::Restored restored =
-        loader.Restore(saved->files, std::max(saved->index, 0));
-    for (const auto& missing : restored.missing)
-        Report("Datei nicht gefunden: " + missing);
-    if (restored.index >= 0)
-        player.Restore(restored.index, saved->position);
+std::unique_ptr<Player> MakePlayer(const PlayerOptions& options, std::function<void()> wake) {
+    EngineChoice choice = ChooseEngine(options, std::move(wake));
+    Report(choice.report);
+    return std::make_unique<Player>(std::move(choice.engine));
 }
 
 }  // namespace
@@ -95,142 +63,166 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
                       PromptIcon::Information);
         return {1, false};
     }
+    PlayerApp app(options, std::filesystem::path(executablePath).parent_path().string(),
+                  termination);
+    return app.Exec();
+}
 
-    const std::string folder = std::filesystem::path(executablePath).parent_path().string();
-    // Another program may hold the store for a while: this thread must get
-    // on to its termination signals and its event loop meanwhile.
-    std::thread rememberFolder([folder] {
-        if (!WritePlayerFolder(folder))
-            Report("Programmordner konnte nicht in den Einstellungen vermerkt werden");
-    });
-    const std::string statePath =
-        options.statePath.empty() ? DefaultStatePath() : options.statePath;
-    const std::string pluginDir =
-        options.pluginDir.empty() ? DefaultPluginFolder(folder) : options.pluginDir;
+PlayerApp::PlayerApp(const PlayerOptions& options, const std::string& programFolder,
+                     TerminationSignals& termination)
+    : termination_(termination),
+      statePath_(options.statePath.empty() ? DefaultStatePath() : options.statePath),
+      pluginDir_(options.pluginDir.empty() ? DefaultPluginFolder(programFolder)
+                                           : options.pluginDir),
+      // Another program may hold the store for a while: this thread must
+      // get on to its termination signals and its event loop meanwhile.
+      rememberFolder_([programFolder] {
+          if (!WritePlayerFolder(programFolder))
+              Report("Programmordner konnte nicht in den Einstellungen vermerkt werden");
+      }),
+      player_(MakePlayer(options, [this] { EngineWants(); })),
+      saver_(*player_, statePath_, Report),
+      loader_(*player_, TagCachePathFor(statePath_)),
+      mpris_(*player_),
+      window_(*player_),
+      playerWindow_(*player_, {[] { QCoreApplication::exit(0); },
+                               [this] {
+                                   restart_ = true;
+                                   QCoreApplication::exit(0);
+                               },
+                               [this](bool visible) { return ShowWindow(visible); }}),
+      plugins_(playerWindow_.Handle(), Report) {
+    heartbeat_.setSingleShot(true);
+    heartbeat_.setTimerType(Qt::PreciseTimer);
+    connect(&heartbeat_, &QTimer::timeout, this, &PlayerApp::Heartbeat);
+    connect(player_.get(), &Player::changed, this, &PlayerApp::PlayerChanged);
 
-    // libmpv's threads ask for a Poll; one queued at a time is enough.
-    QObject engineEvents;
-    std::atomic<bool> pollQueued{false};
-    Player* playerForWake = nullptr;
-    EngineChoice choice = ChooseEngine(options, [&] {
-        if (pollQueued.exchange(true))
-            return;
-        PostToThreadOf(&engineEvents, [&] {
-            pollQueued = false;
-            if (playerForWake)
-                playerForWake->Poll();
-        });
-    });
-    Report(choice.report);
-    Player player(std::move(choice.engine));
-    playerForWake = &player;
-    bool saveFailed = false;
-    // What the file holds: a large list is not written again unchanged,
-    // as after a restore.
-    std::optional<SavedState> lastSaved;
-    auto save = [&] {
-        SavedState state = CaptureState(player);
-        if (state == lastSaved)
-            return;
-        const bool saved = SaveState(statePath, state);
-        if (!saved && !saveFailed)
-            Report("Zustand konnte nicht gespeichert werden: " + statePath);
-        saveFailed = !saved;
-        if (saved)
-            lastSaved = std::move(state);
-    };
-    QTimer saveTimer;
-    saveTimer.setSingleShot(true);
-    saveTimer.setInterval(SAVE_DELAY);
-    QObject::connect(&saveTimer, &QTimer::timeout, save);
-    PlaylistLoader loader(player, TagCachePathFor(statePath));
-    MprisService mpris(player);
-    int lastPlaying = -1;
-    player.SetChangeHandler([&] {
-        saveTimer.start();
-        mpris.PlayerChanged();
-        // A track that starts is looked at again: its file may have changed.
-        const int playing = player.Status().playingIndex;
-        if (playing >= 0 && playing != lastPlaying)
-            loader.Recheck(playing);
-        lastPlaying = playing;
-    });
-    lastSaved = LoadState(statePath);
-    Fill(player, loader, options, lastSaved);
-
-    bool restart = false;
-    auto quit = [] { QCoreApplication::exit(0); };
-    MainWindow window(player);
-    window.SetCloseHandler(quit);
-    window.SetAddHandler([&loader](const std::vector<std::string>& files) { loader.Add(files); });
-    mpris.SetWindowActions(
-        [&window] {
-            window.show();
-            window.raise();
-            window.activateWindow();
+    window_.SetCloseHandler([] { QCoreApplication::exit(0); });
+    window_.SetAddHandler([this](const std::vector<std::string>& files) { loader_.Add(files); });
+    mpris_.SetWindowActions(
+        [this] {
+            window_.show();
+            window_.raise();
+            window_.activateWindow();
         },
-        quit);
-    if (const auto problem = mpris.Register())
+        [] { QCoreApplication::exit(0); });
+
+    Fill(options);
+    if (const auto problem = mpris_.Register())
         Report(*problem);
-    PlayerWindow playerWindow(player, {quit,
-                                       [&restart, quit] {
-                                           restart = true;
-                                           quit();
-                                       },
-                                       [&window](bool visible) {
-                                           const bool was = window.isVisible();
-                                           window.setVisible(visible);
-                                           return was;
-                                       }});
-    termination.SetHandler(
-        [&playerWindow](int) { SendMessage(playerWindow.Handle(), WM_CLOSE, 0, 0); });
-    std::unique_ptr<ModalDialogCanceller> canceller;
+    termination_.SetHandler([this](int) { SendMessage(playerWindow_.Handle(), WM_CLOSE, 0, 0); });
     if (IsHeadless())
-        canceller = std::make_unique<ModalDialogCanceller>();
+        canceller_ = std::make_unique<ModalDialogCanceller>();
+}
 
-    QTimer poll;
-    std::chrono::milliseconds sincePlayingSave{0};
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        player.Poll();
-        sincePlayingSave += POLL;
-        if (sincePlayingSave >= PLAYING_SAVE) {
-            sincePlayingSave = {};
-            if (player.Status().state == PlayState::Playing)
-                save();
-        }
-    });
-    poll.start(POLL);
+PlayerApp::~PlayerApp() {
+    termination_.SetHandler({});
+    if (rememberFolder_.joinable())
+        rememberFolder_.join();
+}
 
-    window.show();
-    PluginHost plugins(playerWindow.Handle(), Report);
+PlayerRunResult PlayerApp::Exec() {
+    window_.show();
     // From inside the event loop: init may open a modal dialog, and its
     // threads may send to the window at once.
-    bool pluginsLoaded = false;
-    auto loadPlugins = [&] {
-        if (pluginsLoaded)
-            return;
-        pluginsLoaded = true;
-        plugins.LoadFolder(pluginDir);
-        window.SetPlugins(plugins.Descriptions(),
-                          [&plugins](std::size_t index) { plugins.Configure(index); });
-    };
-    QObject::connect(&loader, &PlaylistLoader::done, &window, loadPlugins);
-    QTimer::singleShot(loader.Done() ? std::chrono::milliseconds{0} : PLUGIN_WAIT, &window,
-                       loadPlugins);
+    connect(&loader_, &PlaylistLoader::done, this, &PlayerApp::LoadPlugins);
+    QTimer::singleShot(loader_.Done() ? std::chrono::milliseconds{0} : PLUGIN_WAIT, this,
+                       &PlayerApp::LoadPlugins);
 
     const int code = QApplication::exec();
 
     // Nothing runs this thread's event loop from here on: release every
     // worker that waits for it before the plug-ins join their threads.
-    poll.stop();
-    playerWindow.BeginTeardown();
+    heartbeat_.stop();
+    playerWindow_.BeginTeardown();
     QtPrompter::CloseCrossThreadBoxes(true);
-    plugins.UnloadAll();
-    saveTimer.stop();
-    save();
-    loader.SaveCache();
-    rememberFolder.join();
-    return {code, restart};
+    plugins_.UnloadAll();
+    saver_.SaveNow();
+    loader_.SaveCache();
+    rememberFolder_.join();
+    return {code, restart_};
+}
+
+// libmpv's threads ask for a Poll; one queued at a time is enough.
+void PlayerApp::EngineWants() {
+    if (pollQueued_.exchange(true))
+        return;
+    PostToThreadOf(this, [this] {
+        pollQueued_ = false;
+        if (player_)
+            player_->Poll();
+    });
+}
+
+void PlayerApp::PlayerChanged(PlayerAspects what) {
+    if (what.testAnyFlags(PlayerAspect::PlayState | PlayerAspect::Entry | PlayerAspect::Position |
+                          PlayerAspect::Stream))
+        ArmHeartbeat();
+    if (!what.testAnyFlags(PlayerAspect::PlayState | PlayerAspect::Entry))
+        return;
+    // A track that starts is looked at again: its file may have changed.
+    const int playing = player_->Status().playingIndex;
+    if (playing >= 0 && playing != lastPlaying_)
+        loader_.Recheck(playing);
+    lastPlaying_ = playing;
+}
+
+void PlayerApp::ArmHeartbeat() {
+    const PlayerStatus status = player_->Status();
+    if (status.state != PlayState::Playing) {
+        heartbeat_.stop();
+        return;
+    }
+    const std::chrono::milliseconds left = status.length - status.position;
+    heartbeat_.start(left > std::chrono::milliseconds::zero() ? left + std::chrono::milliseconds{1}
+                                                              : HEARTBEAT);
+}
+
+void PlayerApp::Heartbeat() {
+    player_->Poll();
+    ArmHeartbeat();
+}
+
+void PlayerApp::Fill(const PlayerOptions& options) {
+    const std::optional<SavedState> saved = saver_.Load();
+    if (saved) {
+        player_->SetVolume(saved->volume);
+        player_->SetShuffle(saved->shuffle);
+        player_->SetRepeat(saved->repeat);
+    }
+    if (!options.sources.empty()) {
+        const ExpandedSources expanded = ExpandSources(options.sources);
+        for (const auto& problem : expanded.problems)
+            Report(problem);
+        loader_.Replace(expanded.files, 0);
+        player_->Play();
+        return;
+    }
+    if (!saved)
+        return;
+    // Files that went missing since shift the list; the saved entry is
+    // found by its path.
+    const PlaylistLoader::Restored restored =
+        loader_.Restore(saved->files, std::max(saved->index, 0));
+    for (const auto& missing : restored.missing)
+        Report("Datei nicht gefunden: " + missing);
+    if (restored.index >= 0)
+        player_->Restore(restored.index, saved->position);
+}
+
+void PlayerApp::LoadPlugins() {
+    if (pluginsLoaded_)
+        return;
+    pluginsLoaded_ = true;
+    plugins_.LoadFolder(pluginDir_);
+    window_.SetPlugins(plugins_.Descriptions(),
+                       [this](std::size_t index) { plugins_.Configure(index); });
+}
+
+bool PlayerApp::ShowWindow(bool visible) {
+    const bool was = window_.isVisible();
+    window_.setVisible(visible);
+    return was;
 }
 
 }  // namespace zorva

@@ -90,6 +90,7 @@ PlayerWindow::PlayerWindow(Player& player, Actions actions, QObject* parent)
     : QObject(parent), player_(player), actions_(std::move(actions)) {
     handle_.sendMessage = &PlayerWindow::SendThunk;
     handle_.context = this;
+    connect(&player_, &Player::changed, this, [this] { watchers_.Tell(); });
     RegisterWindow(PLAYER_WINDOW_CLASS, &handle_);
 }
 
@@ -105,6 +106,7 @@ std::intptr_t PlayerWindow::SendThunk(PlayerWindowHandle* self, std::uint32_t me
 void PlayerWindow::BeginTeardown() {
     tearingDown_ = true;
     UnregisterWindow(&handle_);
+    watchers_.Close();
     {
         // Taking the lock orders this after any waiter's last look at the flag.
         std::lock_guard lock(callsMutex_);
@@ -114,8 +116,15 @@ void PlayerWindow::BeginTeardown() {
 
 std::intptr_t PlayerWindow::Send(std::uint32_t message, std::uintptr_t wParam,
                                  std::intptr_t lParam) {
+    // A plug-in's quit detaches its listeners after teardown has begun.
+    if (message == WM_USER && lParam == IPC_ZORVA_UNWATCH_CHANGES)
+        return watchers_.Remove(static_cast<std::intptr_t>(wParam)) ? 1 : 0;
     if (tearingDown_)
         return 0;
+    if (message == WM_USER && lParam == IPC_ZORVA_WATCH_CHANGES) {
+        const auto* watch = reinterpret_cast<const PlayerChangeWatch*>(wParam);
+        return watch ? watchers_.Add(*watch) : 0;
+    }
     switch (RouteOf(message, wParam, lParam)) {
         case Route::Ignore:
             return 0;

@@ -8,7 +8,10 @@
 //  - everything that changes the player runs on the user-interface thread,
 //    and a caller on another thread blocks until it has run;
 //  - once BeginTeardown has been called every call answers 0 at once, so a
-//    plug-in's quit can join workers that are inside Send.
+//    plug-in's quit can join workers that are inside Send;
+//  - IPC_ZORVA_WATCH_CHANGES and IPC_ZORVA_UNWATCH_CHANGES are answered on
+//    the caller's thread; every change of the player is told to the
+//    watches until teardown begins, and an unwatch is answered even then.
 // Texts are answered in windows-1252 ('?' for what it cannot hold). The
 // address that IPC_GETPLAYLISTFILE or IPC_GETPLAYLISTTITLE returns points
 // into a buffer of the calling thread, one per IPC number: it stays valid
@@ -24,6 +27,7 @@
 #include <mutex>
 
 #include "platform/PlayerWindowApi.h"
+#include "player/ChangeWatchers.h"
 #include "player/Player.h"
 
 namespace zorva {
@@ -52,7 +56,8 @@ public:
     std::intptr_t Send(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 
     // Any thread. Wakes every caller blocked in Send (they get 0) and makes
-    // all later calls answer 0; FindWindow no longer finds the window.
+    // all later calls answer 0; FindWindow no longer finds the window, and
+    // no change is told any more.
     void BeginTeardown();
     bool TearingDown() const { return tearingDown_; }
 
@@ -68,6 +73,7 @@ private:
 
     Player& player_;
     const Actions actions_;
+    ChangeWatchers watchers_;
     PlayerWindowHandle handle_{};
     std::atomic<bool> tearingDown_{false};
     std::mutex callsMutex_;                 // guards the done/result of every PendingCall

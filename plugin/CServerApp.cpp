@@ -117,10 +117,13 @@ void CServerApp::StartServer() {
     allowedHost = settings.allowedHost;
     if (!allowedHost.empty()) {
         Lookup().Resume();
-        channel_ = std::make_unique<ClientChannel>();
+        statusChanges_ = std::make_unique<PlayerChanges>(
+            env_.statusPoll > std::chrono::milliseconds::zero() ? env_.statusPoll : PLAYER_POLL);
+        channel_ = std::make_unique<ClientChannel>(*statusChanges_);
         session_ = std::make_unique<ClientSession>(env_, serverPort, allowedHost, Lookup(),
                                                    playerWindow, *channel_);
-        publisher_ = std::make_unique<StatusPublisher>(env_, playerWindow, *channel_);
+        publisher_ =
+            std::make_unique<StatusPublisher>(env_, playerWindow, *channel_, *statusChanges_);
         statusDone.Reset();
         statusThread =
             std::thread([this] { RunGuarded([this] { publisher_->StatusLoop(); }, statusDone); });
@@ -138,7 +141,7 @@ void CServerApp::StartServer() {
 void CServerApp::StopServer() {
     if (!session_)
         return;
-    assert(publisher_ && channel_);  // StartServer makes all three or none
+    assert(publisher_ && channel_ && statusChanges_);  // StartServer makes all or none
     publisher_->Stop();
     session_->Stop();
     channel_->Shut();  // wakes a receive or send on the client connection
@@ -147,6 +150,7 @@ void CServerApp::StopServer() {
     publisher_.reset();
     session_.reset();
     channel_.reset();
+    statusChanges_.reset();  // unwatches, should the status thread not have
 }
 
 void CServerApp::JoinThread(std::thread& thread, Event& done) {

@@ -17,6 +17,7 @@
 #include "plugin/ClientChannel.h"
 #include "plugin/ClientSession.h"
 #include "plugin/LauncherPort.h"
+#include "plugin/PlayerChanges.h"
 #include "plugin/PlayerLink.h"
 #include "plugin/ServerEnvironment.h"
 #include "plugin/StatusPublisher.h"
@@ -62,6 +63,7 @@ private:
     PlayerLink playerWindow;       // window set by the server thread at its start
     // Made by StartServer before the threads start, dropped by StopServer
     // after they ended.
+    std::unique_ptr<PlayerChanges> statusChanges_;  // what the status thread waits on
     std::unique_ptr<ClientChannel> channel_;
     std::unique_ptr<ClientSession> session_;
     std::unique_ptr<StatusPublisher> publisher_;

@@ -1,5 +1,9 @@
 #include "plugin/ClientChannel.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <cassert>
 #include <climits>
 
@@ -17,14 +21,24 @@ bool ClientChannel::Replace(SocketHandle connection) {
     }
     client.Close();
     greeted = false;
+    // A record is a few hundred bytes: without this, one that follows an
+    // unacknowledged one waits for the client's delayed acknowledgement,
+    // 40 ms on Linux. The playlist goes in large sends either way.
+    const int noDelay = 1;
+    ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     client.Attach(connection);
     return true;
 }
 
 void ClientChannel::Greet(std::span<const std::uint8_t> hello) {
-    std::lock_guard lock(sendMutex_);
-    SendWhole(hello);
-    greeted = true;
+    {
+        std::lock_guard lock(sendMutex_);
+        SendWhole(hello);
+        greeted = true;
+    }
+    // A status thread asleep until the next change would otherwise keep a
+    // record that is due by the clock from this client for up to 9.5 s.
+    statusWake_.Notify();
 }
 
 void ClientChannel::Refuse(std::span<const std::uint8_t> refused) {
@@ -39,7 +53,7 @@ void ClientChannel::Shut() {
         shut_ = true;
         client.Close();
     }
-    statusWake_.Set();
+    statusWake_.Notify();
 }
 
 void ClientChannel::StreamPlaylist(const PlayerLink& player) {
@@ -65,21 +79,19 @@ void ClientChannel::MarkStatusDue() {
         ++statusRequests_;
         lastStatusTick = 0;
     }
-    statusWake_.Set();
+    statusWake_.Notify();
 }
 
-void ClientChannel::SendStatus(std::span<const std::uint8_t> record, std::uint32_t requestsBefore,
+bool ClientChannel::SendStatus(std::span<const std::uint8_t> record, std::uint32_t requestsBefore,
                                const std::function<std::uint32_t()>& sentTick) {
     std::lock_guard lock(sendMutex_);
     // Checked again under the lock: the connection may have been replaced
     // or a playlist stream begun since the caller looked.
-    if (!record.empty() && greeted && !playlistBusy && SendWhole(record) &&
-        statusRequests_ == requestsBefore)
+    if (record.empty() || !greeted || playlistBusy || !SendWhole(record))
+        return false;
+    if (statusRequests_ == requestsBefore)
         lastStatusTick = sentTick();
-}
-
-bool ClientChannel::WaitStatusWake(std::chrono::milliseconds timeout) {
-    return statusWake_.Wait(timeout);
+    return true;
 }
 
 }  // namespace zorva

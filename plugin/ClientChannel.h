@@ -14,7 +14,7 @@
 
 #include "common/CNetSocket.h"
 #include "common/ThreadSafety.h"
-#include "platform/Event.h"
+#include "plugin/PlayerChanges.h"
 #include "plugin/PlayerLink.h"
 #include "plugin/SendPlaylist.h"
 
@@ -22,10 +22,16 @@ namespace zorva {
 
 class ClientChannel final : private PacketSink {
 public:
+    // `statusWake` is what the status thread waits on; it must outlive the
+    // channel.
+    explicit ClientChannel(PlayerChanges& statusWake) : statusWake_(statusWake) {}
+
     // Ends the previous connection and takes `connection`, not yet greeted.
     // False, with `connection` closed, once the channel has been shut.
     bool Replace(SocketHandle connection) EXCLUDES(sendMutex_, socketMutex_);
-    // PKT_HELLO; from then on status records go to this connection.
+    // PKT_HELLO; from then on status records go to this connection. The
+    // status thread looks at once whether one is due; the greeting does
+    // not make one due.
     void Greet(std::span<const std::uint8_t> hello) EXCLUDES(sendMutex_);
     // PKT_REFUSED, then the close.
     void Refuse(std::span<const std::uint8_t> refused) EXCLUDES(sendMutex_);
@@ -43,20 +49,18 @@ public:
     // A carried-out command: a record is due at once, and the status
     // thread is woken for it.
     void MarkStatusDue() EXCLUDES(sendMutex_);
-    // A changed title: a record is due at the next poll.
+    // A record is due at the next poll (the player shows a change).
     void MakeStatusDue() { lastStatusTick = 0; }
     std::uint32_t LastStatusTick() const { return lastStatusTick; }
     // Bumped with every command; a record that was read before a command
     // does not count as the record for it.
     std::uint32_t StatusRequests() const { return statusRequests_; }
     // Sends a status record unless the connection is not greeted or a
-    // stream runs. It counts as sent (at `sentTick()`) only when whole and
-    // no command came after `requestsBefore`.
-    void SendStatus(std::span<const std::uint8_t> record, std::uint32_t requestsBefore,
+    // stream runs; true when it went out whole. It counts as the due record
+    // (sent at `sentTick()`) only when no command came after
+    // `requestsBefore`.
+    bool SendStatus(std::span<const std::uint8_t> record, std::uint32_t requestsBefore,
                     const std::function<std::uint32_t()>& sentTick) EXCLUDES(sendMutex_);
-    // Waits up to `timeout` for MarkStatusDue or WakeStatus; true when woken.
-    bool WaitStatusWake(std::chrono::milliseconds timeout);
-    void WakeStatus() { statusWake_.Set(); }
 
     bool Greeted() const { return greeted; }
     bool PlaylistBusy() const { return playlistBusy; }
@@ -72,7 +76,7 @@ private:
     std::atomic<bool> playlistBusy{false};
     std::atomic<bool> greeted{false};
     std::atomic<std::uint32_t> statusRequests_{0};
-    Event statusWake_;
+    PlayerChanges& statusWake_;
 
     // Every send on `client`, its replacement, the writes of `greeted`, and
     // the update of `lastStatusTick` after a send happen under sendMutex_,

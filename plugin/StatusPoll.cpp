@@ -8,6 +8,21 @@ std::int32_t Int(std::intptr_t answer) {
 }
 }  // namespace
 
+bool ShowsChange(const StatusRecord& sent, const StatusRecord& now) {
+    StatusRecord same = now;
+    same.position = sent.position;
+    return same != sent;
+}
+
+bool PositionJumped(const PolledPosition& before, const PolledPosition& now) {
+    if (now.playState != before.playState || now.playlistIndex != before.playlistIndex)
+        return false;
+    std::chrono::milliseconds expected = before.position;
+    if (now.playState == PLAYSTATE_PLAYING)
+        expected += std::chrono::duration_cast<std::chrono::milliseconds>(now.at - before.at);
+    return std::chrono::abs(now.position - expected) > JUMP_SLACK;
+}
+
 StatusRecord StatusPoll::Read(const PlayerLink& player) {
     StatusRecord record;
     record.videoState = Int(player.Ipc(IPC_IS_PLAYING_VIDEO));
@@ -15,10 +30,15 @@ StatusRecord StatusPoll::Read(const PlayerLink& player) {
     record.bitrate = Int(player.Ipc(IPC_GETINFO, 1));
     record.channels = Int(player.Ipc(IPC_GETINFO, 2));
     record.trackLength = Int(player.Ipc(IPC_GETOUTPUTTIME, 1));
-    record.position = Int(player.Ipc(IPC_GETOUTPUTTIME, 0)) / 1000;  // truncates toward zero
+    const std::int32_t positionMs = Int(player.Ipc(IPC_GETOUTPUTTIME, 0));
+    position_.at = std::chrono::steady_clock::now();
+    record.position = positionMs / 1000;  // truncates toward zero
     record.playlistLength = Int(player.Ipc(IPC_GETLISTLENGTH));
     record.playlistIndex = Int(player.Ipc(IPC_GETLISTPOS));
     record.playState = Int(player.Ipc(IPC_ISPLAYING));
+    position_.position = std::chrono::milliseconds{positionMs};
+    position_.playState = record.playState;
+    position_.playlistIndex = record.playlistIndex;
     // The file name comes before shuffle, repeat and volume.
     record.fileName = player.IpcText(IPC_GETPLAYLISTFILE, record.playlistIndex).value_or("");
     record.shuffle = Int(player.Ipc(IPC_GET_SHUFFLE));

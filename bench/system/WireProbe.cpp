@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -373,17 +374,41 @@ long long CpuTicks(long pid) {
     return -1;
 }
 
+// CPU time of every thread the process has now, in nanoseconds, from the
+// scheduler's own count (finer than the clock ticks of /proc/PID/stat); -1
+// when the process is gone. Threads that end in between take their time
+// with them, so this is for processes that keep their threads, as idle ones do.
+long long CpuNanoseconds(long pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    long long total = 0;
+    bool any = false;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream file(task.path() / "schedstat");
+        long long onCpu = 0;
+        if (file >> onCpu) {
+            total += onCpu;
+            any = true;
+        }
+    }
+    return any ? total : -1;
+}
+
 int Cpu(long pid, int seconds) {
-    const long long before = CpuTicks(pid);
+    const long long ticksBefore = CpuTicks(pid);
+    const long long before = CpuNanoseconds(pid);
     const auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const long long after = CpuTicks(pid);
-    if (before < 0 || after < 0)
+    const long long after = CpuNanoseconds(pid);
+    const long long ticksAfter = CpuTicks(pid);
+    if (before < 0 || after < 0 || ticksBefore < 0 || ticksAfter < 0)
         return 1;
-    const double cpuSeconds = double(after - before) / double(::sysconf(_SC_CLK_TCK));
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("%.2f %%  of one core, pid %ld over %d s\n", 100.0 * cpuSeconds / wall, pid,
-                seconds);
+    const double cpuSeconds = double(after - before) / 1e9;
+    const double tickSeconds = double(ticksAfter - ticksBefore) / double(::sysconf(_SC_CLK_TCK));
+    std::printf("%.3f %%  of one core, pid %ld over %d s (%.1f ms CPU; by clock ticks %.2f %%)\n",
+                100.0 * cpuSeconds / wall, pid, seconds, cpuSeconds * 1000.0,
+                100.0 * tickSeconds / wall);
     return 0;
 }
 

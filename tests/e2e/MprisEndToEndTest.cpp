@@ -101,8 +101,8 @@ TEST_F(MprisEndToEnd, PlayerctlReadsTheMetadataAndDrivesWhatTheHandheldSees) {
         std::function<bool(const StatusRecord&)> shows;
         std::string announced;  // what PropertiesChanged carries
     };
-    // A change made over the bus is no plug-in command, so the record that
-    // shows it may be the regular one, up to about 9.5 s later.
+    // A change made over the bus is no plug-in command; the player tells
+    // the plug-in of it, which sends the record that shows it.
     const Step steps[] = {
         {{"pause"}, [](const StatusRecord& r) { return r.playState == 3; }, "Paused"},
         {{"next"},
@@ -135,6 +135,40 @@ TEST_F(MprisEndToEnd, PlayerctlReadsTheMetadataAndDrivesWhatTheHandheldSees) {
     EXPECT_EQ(Playerctl({"metadata", "title"}), "Zweite Spur");
     EXPECT_EQ(Playerctl({"volume"}), "0.501961");
     EXPECT_EQ(Playerctl({"loop"}), "Playlist");
+}
+
+TEST_F(MprisEndToEnd, ChangesMadeByTheHandheldReachTheBusAsTheyHappen) {
+    ChildProcess monitor(TOOLS[2], {"--address", address_,
+                                    "type='signal',interface='org.freedesktop.DBus.Properties',"
+                                    "member='PropertiesChanged'",
+                                    "type='signal',interface='org.mpris.MediaPlayer2.Player',"
+                                    "member='Seeked'"});
+    ASSERT_TRUE(WaitUntil([&] {
+        return monitor.Stdout().find("member=NameLost") != std::string::npos;
+    })) << monitor.Stdout();
+    LoopbackClient client;
+    ASSERT_TRUE(player_.ConnectGreeted(client)) << player_.Process().Stderr();
+
+    struct Step {
+        std::uint16_t code;
+        std::uint32_t argument;
+        std::string announced;  // in PropertiesChanged or Seeked
+    };
+    const Step steps[] = {
+        {CMD_PAUSE, 0, "Paused"},           {CMD_SET_VOLUME, 51, "double 0.2"},
+        {CMD_TOGGLE_REPEAT, 0, "Playlist"}, {CMD_SEEK, 33'000, "member=Seeked"},
+        {CMD_NEXT, 0, "Zweite Spur"},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(client.SendCommand(step.code, step.argument));
+        EXPECT_TRUE(WaitUntil([&] {
+            return monitor.Stdout().find(step.announced) != std::string::npos;
+        })) << step.announced
+            << "\n"
+            << monitor.Stdout();
+    }
+    // Seeked says where the handheld's seek landed, in microseconds.
+    EXPECT_NE(monitor.Stdout().find("int64 33000000"), std::string::npos) << monitor.Stdout();
 }
 
 TEST(MprisWithoutBus, ThePlayerRunsOnAndSaysSoOnce) {

@@ -23,6 +23,15 @@ void PlayerWithPlugin::Start(const std::string& music,
         BinDir() + "/zorva-player", std::vector<std::string>{"--headless", music}, environment);
 }
 
+void PlayerWithPlugin::StartWindowed(const std::string& music, const std::string& display,
+                                     std::map<std::string, std::string> environment) {
+    WritePluginSettings(port_);
+    environment.emplace("QT_QPA_PLATFORM", "xcb");
+    environment.emplace("DISPLAY", display);
+    player_ = std::make_unique<ChildProcess>(BinDir() + "/zorva-player",
+                                             std::vector<std::string>{music}, environment);
+}
+
 std::optional<int> PlayerWithPlugin::Stop() {
     if (!player_ || !player_->Running())
         return 0;

@@ -23,6 +23,9 @@ public:
 
     // zorva-player --headless MUSIC, the plug-in admitting 127.0.0.1.
     void Start(const std::string& music, std::map<std::string, std::string> environment = {});
+    // The same with its window on the X display `display`.
+    void StartWindowed(const std::string& music, const std::string& display,
+                       std::map<std::string, std::string> environment = {});
     // SIGTERM; the exit status (nullopt when it did not end in time).
     std::optional<int> Stop();
 
@@ -34,6 +37,7 @@ public:
         std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
     const IsolatedEnvironment& Env() const { return env_; }
+    std::uint16_t Port() const { return port_; }
     ChildProcess& Process() { return *player_; }
 
 private:

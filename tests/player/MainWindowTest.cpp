@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
+#include <QToolButton>
 #include <QTreeView>
 #include <cstdlib>
 
@@ -93,6 +94,39 @@ TEST_F(MainWindowTest, ShowsWhatPlaysAndThePlaylist) {
         window.grab().save(QString::fromUtf8(screenshotFolder) +
                            QStringLiteral("/zorva-player.png"));
     }
+}
+
+TEST_F(MainWindowTest, FollowsEveryChangeAsItHappensWhoeverMadeIt) {
+    MainWindow window(player);
+    auto label = [&](const char* name) {
+        return window.findChild<QLabel*>(QString::fromLatin1(name))->text();
+    };
+    auto button = [&](const char* tip) -> QToolButton* {
+        for (auto* found : window.findChildren<QToolButton*>()) {
+            if (found->toolTip() == QString::fromUtf8(tip))
+                return found;
+        }
+        return nullptr;
+    };
+    // Changes from elsewhere (a plug-in, MPRIS): the window shows them with
+    // no poll and no call of its own.
+    player.PlayIndex(1);
+    EXPECT_EQ(label("title"), QStringLiteral("Track 1"));
+    EXPECT_TRUE(label("time").startsWith(QStringLiteral("▶")));
+    player.SetVolume(42);
+    EXPECT_EQ(window.findChild<QSlider*>(QStringLiteral("volume"))->value(), 42);
+    player.SetRepeat(true);
+    EXPECT_TRUE(button("Liste wiederholen (R)")->isChecked());
+
+    // Its own buttons go through the player and show what the player did.
+    ASSERT_NE(button("Pause (C)"), nullptr);
+    button("Pause (C)")->click();
+    EXPECT_EQ(player.Status().state, PlayState::Paused);
+    EXPECT_TRUE(label("time").startsWith(QStringLiteral("❚❚")));
+    button("Nächster Titel (B)")->click();
+    EXPECT_EQ(label("title"), QStringLiteral("Track 2"));
+    button("Stopp (V)")->click();
+    EXPECT_TRUE(label("time").startsWith(QStringLiteral("■")));
 }
 
 TEST_F(MainWindowTest, PluginsMenuListsEachPluginAndOpensItsSettings) {

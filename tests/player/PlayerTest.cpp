@@ -17,7 +17,7 @@ using test::ManualClock;
 class PlayerTest : public testing::Test {
 protected:
     PlayerTest() : player(std::make_unique<ClockEngine>(clock.Function()), 1234) {
-        player.SetChangeHandler([this] { ++changes; });
+        QObject::connect(&player, &Player::changed, [this] { ++changes; });
     }
 
     // Lets the playing track run to its end and the player move on.

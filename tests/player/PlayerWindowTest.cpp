@@ -315,5 +315,91 @@ TEST_F(PlayerWindowTest, TeardownReleasesWaitingWorkersAndAnswersZeroFromThenOn)
     EXPECT_EQ(player.Status().state, PlayState::Stopped);
 }
 
+// A listener of a plug-in: counts the host's calls.
+struct CountingWatch {
+    static void Changed(void* self) { ++static_cast<CountingWatch*>(self)->calls; }
+    PlayerChangeWatch Watch() { return {&CountingWatch::Changed, this}; }
+    std::atomic<int> calls{0};
+};
+
+TEST_F(PlayerWindowTest, EveryWatchIsToldOfEveryChangeWhoeverMadeItUntilItUnwatches) {
+    CountingWatch first;
+    CountingWatch second;
+    PlayerChangeWatch firstWatch = first.Watch();
+    PlayerChangeWatch secondWatch = second.Watch();
+    const intptr_t firstId = Ipc(IPC_ZORVA_WATCH_CHANGES, reinterpret_cast<uintptr_t>(&firstWatch));
+    const intptr_t secondId =
+        Ipc(IPC_ZORVA_WATCH_CHANGES, reinterpret_cast<uintptr_t>(&secondWatch));
+    ASSERT_GT(firstId, 0);
+    ASSERT_GT(secondId, 0);
+    EXPECT_NE(firstId, secondId);
+    EXPECT_EQ(Ipc(IPC_ZORVA_WATCH_CHANGES, 0), 0) << "no watch given";
+
+    // From a plug-in's command, from the player itself (the window, MPRIS
+    // and the track's end all call it), and a query that changes nothing.
+    Command(PLAYER_CMD_PLAY);
+    EXPECT_EQ(first.calls, 1);
+    player.SetVolume(17);
+    player.SetShuffle(true);
+    EXPECT_EQ(first.calls, 3);
+    clock.Advance(1600ms);
+    player.Poll();  // the first track ended: the next one plays
+    EXPECT_EQ(first.calls, 4);
+    Ipc(IPC_GETLISTLENGTH);
+    EXPECT_EQ(first.calls, 4);
+    EXPECT_EQ(second.calls, 4);
+
+    EXPECT_EQ(Ipc(IPC_ZORVA_UNWATCH_CHANGES, static_cast<uintptr_t>(firstId)), 1);
+    EXPECT_EQ(Ipc(IPC_ZORVA_UNWATCH_CHANGES, static_cast<uintptr_t>(firstId)), 0);
+    player.Stop();
+    EXPECT_EQ(first.calls, 4);
+    EXPECT_EQ(second.calls, 5);
+
+    // From teardown on nobody is told, and a quit can still unwatch.
+    window.BeginTeardown();
+    player.Play();
+    EXPECT_EQ(second.calls, 5);
+    EXPECT_EQ(Ipc(IPC_ZORVA_WATCH_CHANGES, reinterpret_cast<uintptr_t>(&firstWatch)), 0);
+    EXPECT_EQ(Ipc(IPC_ZORVA_UNWATCH_CHANGES, static_cast<uintptr_t>(secondId)), 0)
+        << "teardown dropped it already";
+}
+
+TEST(ChangeWatchers, AnUnwatchWaitsForACallInProgressAndNoneComesAfterIt) {
+    struct Gate {
+        static void Changed(void* self) {
+            auto* gate = static_cast<Gate*>(self);
+            gate->inside = true;
+            while (!gate->release)
+                std::this_thread::yield();
+            ++gate->calls;
+        }
+        std::atomic<bool> inside{false};
+        std::atomic<bool> release{false};
+        std::atomic<int> calls{0};
+    } gate;
+    ChangeWatchers watchers;
+    const intptr_t id = watchers.Add({&Gate::Changed, &gate});
+    ASSERT_GT(id, 0);
+
+    std::thread host([&] { watchers.Tell(); });
+    ASSERT_TRUE(test::WaitUntil([&] { return gate.inside.load(); }));
+    // The host is inside the callback; the plug-in's quit must not get
+    // past its unwatch (and free the context) before the call has left.
+    std::atomic<bool> removed{false};
+    std::atomic<pid_t> caller{0};
+    std::thread quit([&] {
+        caller = test::CurrentThreadId();
+        removed = watchers.Remove(id);
+    });
+    ASSERT_TRUE(test::WaitUntil([&] { return caller != 0 && test::BlockedOnFutex(caller); }));
+    EXPECT_FALSE(removed);
+    gate.release = true;
+    quit.join();
+    host.join();
+    EXPECT_TRUE(removed);
+    watchers.Tell();
+    EXPECT_EQ(gate.calls, 1);
+}
+
 }  // namespace
 }  // namespace zorva

@@ -22,6 +22,16 @@ std::intptr_t FakePlayerWindow::Answer(std::uint32_t message, std::uintptr_t wPa
     }
     if (hook)
         hook({message, wParam, lParam});
+    if (message == WM_USER &&
+        (lParam == IPC_ZORVA_WATCH_CHANGES || lParam == IPC_ZORVA_UNWATCH_CHANGES)) {
+        std::lock_guard lock(watchMutex_);
+        if (!telling_)
+            return 0;
+        if (lParam == IPC_ZORVA_UNWATCH_CHANGES)
+            return watches_.erase(static_cast<std::intptr_t>(wParam)) == 1 ? 1 : 0;
+        watches_[++lastWatch_] = *reinterpret_cast<const PlayerChangeWatch*>(wParam);
+        return lastWatch_;
+    }
     Handler handler;
     {
         std::lock_guard lock(mutex_);
@@ -54,6 +64,22 @@ std::intptr_t FakePlayerWindow::Answer(std::uint32_t message, std::uintptr_t wPa
         handler = found->second;
     }
     return handler(wParam);  // unlocked: a handler may block or call back
+}
+
+void FakePlayerWindow::TellChanges() {
+    std::lock_guard lock(watchMutex_);
+    telling_ = true;
+}
+
+void FakePlayerWindow::TellChange() {
+    std::lock_guard lock(watchMutex_);
+    for (const auto& [id, watch] : watches_)
+        watch.changed(watch.context);
+}
+
+std::size_t FakePlayerWindow::Watches() const {
+    std::lock_guard lock(watchMutex_);
+    return watches_.size();
 }
 
 void FakePlayerWindow::OnIpc(int ipc, Handler handler) {

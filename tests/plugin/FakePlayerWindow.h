@@ -51,6 +51,12 @@ public:
     void ClearMetadata();
     // Runs before every answer, outside the fake's lock (may block).
     void OnCall(std::function<void(const WindowCall&)> hook);
+    // Makes the fake a host that tells of changes: IPC_ZORVA_WATCH_CHANGES
+    // gets an id and TellChange calls every watch. Without it the fake is a
+    // host of the old interface and answers those messages 0.
+    void TellChanges();
+    void TellChange();
+    std::size_t Watches() const;
 
     std::vector<WindowCall> Calls() const;
     // The metadata requests as the player saw them: file name and key.
@@ -72,6 +78,11 @@ private:
     std::map<std::string, std::string> metadata_;  // guarded by mutex_
     std::vector<std::pair<std::string, std::string>> metadataRequests_;  // guarded by mutex_
     std::function<void(const WindowCall&)> hook_;                        // guarded by mutex_
+    // Held while the watches are called, as the real host does.
+    mutable std::mutex watchMutex_;
+    bool telling_ = false;                                // guarded by watchMutex_
+    std::map<std::intptr_t, PlayerChangeWatch> watches_;  // guarded by watchMutex_
+    std::intptr_t lastWatch_ = 0;                         // guarded by watchMutex_
 };
 
 }  // namespace zorva::test

@@ -1,7 +1,9 @@
 // The server thread against a real loopback client: access check, greeting,
 // framing, dispatch, the playlist stream and the status rules.
 
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -191,6 +193,103 @@ TEST_F(ServerLoopTest, ACommandWakesTheStatusThreadInsteadOfWaitingForTheBeat) {
             shown = ParseStatus(*record).volume == static_cast<std::int32_t>(wanted);
         }
     }
+}
+
+// A change made elsewhere (the player's own window, a desktop remote) comes
+// with no command: the record that shows it must follow from the poll.
+class ChangeSourceTest : public ServerLoopTest {
+protected:
+    ChangeSourceTest() {
+        window.OnIpc(IPC_SETVOLUME, [this](std::uintptr_t value) {
+            return static_cast<std::intptr_t>(value) == VOLUME_QUERY ? volume.load() : 0;
+        });
+        window.OnIpc(IPC_GETLISTPOS, [this](std::uintptr_t) { return index.load(); });
+        window.OnIpc(IPC_GETOUTPUTTIME, [this](std::uintptr_t which) {
+            return which == 0 ? positionMs.load() : std::intptr_t{240};
+        });
+        window.AnswerIpc(IPC_ISPLAYING, PLAYSTATE_PAUSED);
+        window.AnswerIpc(IPC_GETLISTLENGTH, 2);
+        window.SetText(IPC_GETPLAYLISTFILE, 0, "/music/a/Intro.mp3");
+        window.SetText(IPC_GETPLAYLISTFILE, 1, "/music/b/Intro.mp3");
+        window.SetMetadata("TITLE", "Intro");
+    }
+
+    // Reads records until one shows `wanted`.
+    bool RecordShows(LoopbackClient& client,
+                     const std::function<bool(const StatusRecord&)>& wanted) {
+        for (;;) {
+            const auto packet = client.ReadUntil(PKT_STATUS, 5s);
+            if (!packet)
+                return false;
+            if (wanted(ParseStatus(*packet)))
+                return true;
+        }
+    }
+
+    std::atomic<std::intptr_t> volume{100};
+    std::atomic<std::intptr_t> index{0};
+    std::atomic<std::intptr_t> positionMs{30'000};
+};
+
+TEST_F(ChangeSourceTest, AHostThatTellsGetsARecordForEachChangeAndIsNotPolledMeanwhile) {
+    window.TellChanges();
+    statusPoll = 1h;  // the clock stands still too: only a told change brings a record
+    ConfigureTcpIp("127.0.0.1");
+    Start();
+    LoopbackClient client;
+    ASSERT_TRUE(ConnectGreeted(client));
+    ASSERT_TRUE(client.ReadUntil(PKT_STATUS, 5s)) << "due since the start";
+    ASSERT_TRUE(WaitUntil([&] { return window.Watches() == 1; }));
+
+    const auto polls = [&] { return window.CountOf(Ipc(IPC_IS_PLAYING_VIDEO)); };
+    const std::size_t asleep = polls();
+    EXPECT_TRUE(client.NothingWithin(700ms));
+    EXPECT_EQ(polls(), asleep) << "polled without a change";
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool(const StatusRecord&)> shows;
+    };
+    const Step steps[] = {
+        {"volume", [&] { volume = 40; }, [](const StatusRecord& r) { return r.volume == 40; }},
+        {"seek", [&] { positionMs = 200'000; },
+         [](const StatusRecord& r) { return r.position == 200; }},
+        // The next entry has the same title: its file tells them apart.
+        {"entry, same title", [&] { index = 1; },
+         [](const StatusRecord& r) {
+             return r.playlistIndex == 1 && r.fileName == "/music/b/Intro.mp3" &&
+                    r.title == "Intro";
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        window.TellChange();
+        EXPECT_TRUE(RecordShows(client, step.shows)) << step.what;
+    }
+
+    StopApp();
+    EXPECT_EQ(window.Watches(), 0u) << "quit left the host calling into the plug-in";
+}
+
+TEST_F(ChangeSourceTest, AHostOfTheOldInterfaceIsPolledAndStillGetsARecordForEachChange) {
+    ConfigureTcpIp("127.0.0.1");  // the fake answers the watch 0; the clock stands still
+    Start();
+    LoopbackClient client;
+    ASSERT_TRUE(ConnectGreeted(client));
+    ASSERT_TRUE(client.ReadUntil(PKT_STATUS, 5s));
+    for (const std::intptr_t wanted : {41, 42, 43}) {
+        volume = wanted;
+        EXPECT_TRUE(RecordShows(client, [&](const StatusRecord& r) { return r.volume == wanted; }))
+            << wanted;
+    }
+    index = 1;
+    EXPECT_TRUE(RecordShows(client, [](const StatusRecord& r) { return r.playlistIndex == 1; }))
+        << "two entries of the same title: a record at the change of entry";
+    // Nothing changed: the record stays 9 s away, the poll goes on.
+    const std::size_t before = window.CountOf(Ipc(IPC_IS_PLAYING_VIDEO));
+    EXPECT_TRUE(client.NothingWithin(1200ms));
+    EXPECT_GE(window.CountOf(Ipc(IPC_IS_PLAYING_VIDEO)), before + 2) << "no longer polled";
 }
 
 TEST_F(ServerLoopTest, AFailedStatusSendStaysDue) {

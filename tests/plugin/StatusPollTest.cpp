@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "FakePlayerWindow.h"
+#include "plugin/PlayerChanges.h"
 #include "plugin/StatusPoll.h"
 
 namespace zorva {
@@ -31,6 +35,81 @@ TEST(IsStatusDue, MoreThan9000MsSinceTheLastSendAcrossTheWrap) {
     };
     for (const Row& row : rows)
         EXPECT_EQ(IsStatusDue(row.now, row.last), row.due) << row.now << " - " << row.last;
+}
+
+TEST(ShowsChange, AnyFieldButTheRunningPosition) {
+    StatusRecord sent;
+    sent.sampleRate = 44;
+    sent.bitrate = 192;
+    sent.channels = 2;
+    sent.trackLength = 245;
+    sent.position = 10;
+    sent.playlistLength = 12;
+    sent.playlistIndex = 4;
+    sent.playState = PLAYSTATE_PLAYING;
+    sent.volume = 180;
+    sent.title = "Song";
+    sent.artist = "Band";
+    sent.fileName = "/music/04 Song.mp3";
+    using Edit = void (*)(StatusRecord&);
+    const std::pair<const char*, Edit> rows[] = {
+        {"video state", [](StatusRecord& r) { r.videoState = 1; }},
+        {"sample rate", [](StatusRecord& r) { r.sampleRate = 48; }},
+        {"bitrate", [](StatusRecord& r) { r.bitrate = 320; }},
+        {"channels", [](StatusRecord& r) { r.channels = 1; }},
+        {"track length", [](StatusRecord& r) { r.trackLength = 246; }},
+        {"list length", [](StatusRecord& r) { r.playlistLength = 13; }},
+        {"entry", [](StatusRecord& r) { r.playlistIndex = 5; }},
+        {"play state", [](StatusRecord& r) { r.playState = PLAYSTATE_PAUSED; }},
+        {"shuffle", [](StatusRecord& r) { r.shuffle = 1; }},
+        {"repeat", [](StatusRecord& r) { r.repeat = 1; }},
+        {"volume", [](StatusRecord& r) { r.volume = 179; }},
+        {"title", [](StatusRecord& r) { r.title = "Song "; }},
+        {"artist", [](StatusRecord& r) { r.artist = "band"; }},
+        // Two entries with the same title and tags differ by their file.
+        {"file name", [](StatusRecord& r) { r.fileName = "/music/05 Song.mp3"; }},
+    };
+    for (const auto& [field, edit] : rows) {
+        StatusRecord now = sent;
+        edit(now);
+        EXPECT_TRUE(ShowsChange(sent, now)) << field;
+    }
+    StatusRecord later = sent;
+    later.position = 19;
+    EXPECT_FALSE(ShowsChange(sent, later)) << "the running position alone";
+    EXPECT_FALSE(ShowsChange(sent, sent));
+}
+
+TEST(PositionJumped, ASeekButNotTheClockRunningOn) {
+    const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    using std::chrono::milliseconds;
+    struct Row {
+        const char* what;
+        std::int32_t state;
+        std::int32_t index;
+        milliseconds position;
+        milliseconds elapsed;
+        bool jumped;
+    };
+    // From 60.000 s of entry 4, in the same state unless said.
+    const Row rows[] = {
+        {"playing on", PLAYSTATE_PLAYING, 4, milliseconds{69'500}, milliseconds{9'500}, false},
+        {"playing on, read late", PLAYSTATE_PLAYING, 4, milliseconds{70'400}, milliseconds{9'500},
+         false},
+        {"seek ahead", PLAYSTATE_PLAYING, 4, milliseconds{120'000}, milliseconds{20}, true},
+        {"seek back", PLAYSTATE_PLAYING, 4, milliseconds{58'000}, milliseconds{500}, true},
+        {"seek 1.2 s ahead", PLAYSTATE_PLAYING, 4, milliseconds{61'700}, milliseconds{500}, true},
+        {"paused, still", PLAYSTATE_PAUSED, 4, milliseconds{60'000}, milliseconds{9'500}, false},
+        {"paused, seek", PLAYSTATE_PAUSED, 4, milliseconds{90'000}, milliseconds{20}, true},
+        {"another entry", PLAYSTATE_PLAYING, 5, milliseconds{0}, milliseconds{20}, false},
+        {"stopped", PLAYSTATE_STOPPED, 4, milliseconds{0}, milliseconds{20}, false},
+    };
+    for (const Row& row : rows) {
+        const PolledPosition before{row.state == PLAYSTATE_STOPPED ? PLAYSTATE_PLAYING : row.state,
+                                    4, milliseconds{60'000}, t0};
+        const PolledPosition now{row.state, row.index, row.position, t0 + row.elapsed};
+        EXPECT_EQ(PositionJumped(before, now), row.jumped) << row.what;
+    }
 }
 
 class StatusPollTest : public ::testing::Test {
@@ -162,6 +241,56 @@ TEST_F(StatusPollTest, MetadataThatFillsTheWholeBufferIsCutInsideIt) {
 TEST(StatusPollWithoutWindow, EveryQueryAnswersZero) {
     StatusPoll poll;
     EXPECT_EQ(poll.Read(PlayerLink(nullptr)), StatusRecord{});
+}
+
+// PlayerChanges against a host that tells and against one of the old
+// interface.
+TEST(PlayerChanges, AHostThatTellsWakesTheWaiterAndNothingElseDoes) {
+    FakePlayerWindow window;
+    window.TellChanges();
+    {
+        PlayerChanges changes(std::chrono::milliseconds(50));
+        EXPECT_FALSE(changes.Watch(nullptr)) << "no window yet: not asked";
+        ASSERT_TRUE(changes.Watch(window.Handle()));
+        EXPECT_TRUE(changes.Watch(window.Handle())) << "asked once";
+        EXPECT_EQ(window.CountOf(Ipc(IPC_ZORVA_WATCH_CHANGES, 0)), 0u);
+        EXPECT_EQ(window.Watches(), 1u);
+
+        // No poll beat with a host that tells: the wait runs out.
+        EXPECT_FALSE(changes.Wait(std::chrono::milliseconds(300)));
+        // A change told before the wait is kept for it.
+        window.TellChange();
+        EXPECT_TRUE(changes.Wait(std::chrono::seconds(10)));
+        std::thread host([&] { window.TellChange(); });
+        EXPECT_TRUE(changes.Wait(std::chrono::seconds(10)));
+        host.join();
+        changes.Notify();
+        EXPECT_TRUE(changes.Wait(std::chrono::seconds(10)));
+
+        std::thread stopper([&] { changes.Stop(); });
+        EXPECT_FALSE(changes.Wait(std::chrono::hours(1)));
+        stopper.join();
+        window.TellChange();
+        EXPECT_FALSE(changes.Wait(std::chrono::hours(1))) << "stopped for good";
+    }
+    EXPECT_EQ(window.Watches(), 0u) << "the end unwatches";
+}
+
+TEST(PlayerChanges, AHostOfTheOldInterfaceIsPolledAtEveryBeat) {
+    FakePlayerWindow window;  // answers the watch 0
+    PlayerChanges changes(std::chrono::milliseconds(100));
+    EXPECT_FALSE(changes.Watch(window.Handle()));
+    EXPECT_FALSE(changes.Told());
+    // Every wait, however long, ends at the next beat.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(changes.Wait(std::chrono::hours(1)));
+    // A shorter time-out still comes first.
+    EXPECT_FALSE(changes.Wait(std::chrono::milliseconds(1)));
+    changes.Notify();
+    EXPECT_TRUE(changes.Wait(std::chrono::hours(1)));
+    changes.Stop();
+    EXPECT_FALSE(changes.Wait(std::chrono::hours(1)));
+    EXPECT_EQ(window.CountOf(Ipc(IPC_ZORVA_UNWATCH_CHANGES, 0)), 0u);
 }
 
 }  // namespace
