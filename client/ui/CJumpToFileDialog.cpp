@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -60,6 +61,12 @@ CJumpToFileDialog::CJumpToFileDialog(std::shared_ptr<const PlaylistEntries> entr
     layout->addWidget(list_, 1);
     layout->addLayout(buttons);
 
+    // The row with the focus is the selection, as in a list box, so the
+    // keyboard alone can choose: a Tab into the list or a Down on its only
+    // row selects what the focus frame is on.
+    QItemSelectionModel* selection = list_->selectionModel();
+    connect(selection, &QItemSelectionModel::currentChanged, this, [this] { SelectFocusRow(); });
+    connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { SelectFocusRow(); });
     connect(searchBox_, &QLineEdit::textChanged, this, [this] { OnSearchChanged(); });
     connect(list_, &QListView::doubleClicked, this, [this] { accept(); });
     connect(play, &QPushButton::clicked, this, [this] { accept(); });
@@ -78,6 +85,13 @@ void CJumpToFileDialog::ReadControls() {
     searchText = searchBox_->text();
     const QModelIndexList selected = list_->selectionModel()->selectedIndexes();
     selectedIndex = selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void CJumpToFileDialog::SelectFocusRow() {
+    const QModelIndex current = list_->currentIndex();
+    if (current.isValid() && !list_->selectionModel()->isSelected(current)) {
+        list_->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+    }
 }
 
 void CJumpToFileDialog::OnSearchChanged() {
