@@ -97,16 +97,13 @@ void ClientSession::ServeConnection(SocketHandle connection) {
     std::uint32_t address = 0;
     std::uint16_t port = 0;
     client.PeerAddress(address, port);
-    const std::string dotted = FormatDottedAddress(address);
     // An address rule never reads the name, so the lookup and its wait are
-    // spared. A lookup that gives up leaves the dotted text, which the rule
-    // treats as a peer without a name.
-    const std::string name =
-        IsDottedAddress(allowedHost) ? dotted : LowerAnsi(ResolvePeerName(dotted, lookup_));
+    // spared. A lookup that gives up leaves the peer without a name.
+    peer_ = IdentifyPeer(allowedHost, address, port, lookup_);
     if (!serverRunning)
         return;  // the lookup was cut short by the stop; the stop closes the connection
 
-    if (!IsPeerAdmitted(allowedHost, dotted, name)) {
+    if (!peer_.admitted) {
         channel_.Refuse(EncodeHeader({PKT_REFUSED, REFUSED_MARKER}));
         return;
     }
