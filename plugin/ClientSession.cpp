@@ -79,14 +79,14 @@ bool ClientSession::OpenListener() {
 }
 
 bool ClientSession::TakePortFromLauncher() {
-    const auto deadline = std::chrono::steady_clock::now() + env_.handOverLimit;
-    while (serverRunning && listener.LastError() == WSAEADDRINUSE &&
-           std::chrono::steady_clock::now() < deadline) {
-        ReleaseLauncherPort(stop_);
-        if (OpenListener())
-            return true;
-    }
-    return false;
+    if (!serverRunning || listener.LastError() != WSAEADDRINUSE)
+        return false;
+    // One request, and no other until it is answered: the launcher answers
+    // by closing its listener, so the port is free by then. Any other
+    // holder keeps it, and the listen below reports that at once.
+    const ReleaseAnswer answer = AskPortHolderToRelease(
+        serverPort, std::chrono::steady_clock::now() + env_.handOverLimit, stop_);
+    return answer != ReleaseAnswer::Stopped && OpenListener();
 }
 
 void ClientSession::ServeConnection(SocketHandle connection) {
