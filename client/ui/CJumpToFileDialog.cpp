@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "client/core/ClientMessages.h"
@@ -17,6 +18,20 @@
 #include "platform/Prompter.h"
 
 namespace zorva {
+namespace {
+
+// Rows claim no width of their own, so every row is as wide as the list and
+// a long entry always ends in "...", whichever entry came first and whatever
+// the filter left; the list never scrolls sideways.
+class ListBoxRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {0, QStyledItemDelegate::sizeHint(option, index).height()};
+    }
+};
+
+}  // namespace
 
 CJumpToFileDialog::CJumpToFileDialog(std::shared_ptr<const PlaylistEntries> entries,
                                      QWidget* waitWindow, Prompter& prompter, QWidget* parent,
@@ -45,6 +60,8 @@ CJumpToFileDialog::CJumpToFileDialog(std::shared_ptr<const PlaylistEntries> entr
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setTextElideMode(Qt::ElideRight);
+    list_->setItemDelegate(new ListBoxRows(list_));
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     QPushButton* play = MakeButton(QStringLiteral("Abspielen"), IDOK, this);
     play->setDefault(true);

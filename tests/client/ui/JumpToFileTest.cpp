@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "MainDialogFixture.h"
 #include "client/ui/CJumpToFileDialog.h"
@@ -115,6 +116,40 @@ TEST_F(JumpToFileTest, EntriesAreShownWholeInPlaylistOrder) {
     Select(*jump, 2);
     Click(*jump, IDOK);
     EXPECT_EQ(CommandsAfter(1, 1), (std::vector<CommandPacket>{{CMD_PLAY_ENTRY, 2}}));
+}
+
+// Every row is as wide as the list, so a long entry is cut one way only,
+// with "...", whether it comes first or after a short one, and whatever the
+// filter leaves; nothing scrolls sideways.
+TEST_F(JumpToFileTest, LongEntriesAreCutOneWayWhateverComesFirstOrTheFilterLeaves) {
+    Start(true);
+    const std::string longEntry =
+        "C:\\Musik\\Sammlung\\Rock\\Die Kapelle - Ein Titel ohne Ende (Live in Koeln, 1977)";
+    const std::vector<std::vector<std::string>> playlists = {{longEntry, "Rock Me"},
+                                                             {"Rock Me", longEntry}};
+    for (const auto& titles : playlists) {
+        SCOPED_TRACE(titles.front());
+        CJumpToFileDialog* jump = Jump(titles);
+        ASSERT_NE(jump, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(jump));
+        QListView& list = jump->List();
+        const auto rowsFitTheList = [&] {
+            const int width = list.viewport()->width();
+            bool fit = list.horizontalScrollBar()->maximum() == 0;
+            for (int row = 0; row < list.model()->rowCount(); ++row)
+                fit = fit && list.visualRect(list.model()->index(row, 0)).width() <= width;
+            return fit;
+        };
+        EXPECT_TRUE(rowsFitTheList());
+        QTest::keyClicks(jump->findChild<QLineEdit*>(QString::number(IDC_SEARCH_TEXT)), "rock");
+        now += QUIET_TICKS + 1;
+        jump->OnTimer(TIMER_FILTER);
+        ASSERT_EQ(list.model()->rowCount(), 2);
+        QApplication::processEvents();
+        EXPECT_TRUE(rowsFitTheList());
+        Click(*jump, IDCANCEL);
+        ASSERT_TRUE(WaitFor([&] { return Picker()->Dialog() == nullptr; }));
+    }
 }
 
 TEST_F(JumpToFileTest, FilterWaitsForMoreThanTheQuietAndSendsTheFullPlaylistIndex) {
