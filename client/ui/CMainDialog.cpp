@@ -209,8 +209,8 @@ void CMainDialog::ReleaseHeldSliders() {
 }
 
 void CMainDialog::keyPressEvent(QKeyEvent* event) {
-    // A dialog's Escape would end Zorva without a word; the window has its
-    // OK and "Beenden" for that.
+    // A dialog's Escape would end Zorva without a word; the title bar's
+    // close button, the handheld's OK, is there for that.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
         return;
