@@ -660,6 +660,16 @@ bool CNetSocket::PeerAddress(std::uint32_t& addressNetworkOrder, std::uint16_t& 
     return true;
 }
 
+std::uint16_t CNetSocket::LocalPort() const {
+    const Lease lease = state_->Current();
+    sockaddr_in local{};
+    socklen_t size = sizeof local;
+    if (!lease || ::getsockname(lease->fd, reinterpret_cast<sockaddr*>(&local), &size) != 0 ||
+        local.sin_family != AF_INET)
+        return 0;
+    return ntohs(local.sin_port);
+}
+
 bool CNetSocket::PeerClosed() const {
     const Lease lease = state_->Current();
     if (!lease) {

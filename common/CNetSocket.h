@@ -96,6 +96,9 @@ public:
     int LastError() const;
     NetText ErrorText() const;
     bool PeerAddress(std::uint32_t& addressNetworkOrder, std::uint16_t& port);
+    // This end's port; 0 when no socket is held or it has none yet. Leaves
+    // the last error alone.
+    std::uint16_t LocalPort() const;
     // True once the peer has closed or reset the connection, or when no
     // socket is held; unread data does not count. Does not block and leaves
     // the last error alone.

@@ -69,6 +69,17 @@ bool IsPeerAdmitted(const std::string& allowedHostLower, const std::string& dott
     return peerNameLower.find(allowedHostLower) != std::string::npos;
 }
 
+PeerIdentity IdentifyPeer(const std::string& allowedHostLower, std::uint32_t addressNetworkOrder,
+                          std::uint16_t port, NameLookup& lookup) {
+    PeerIdentity peer;
+    peer.dotted = FormatDottedAddress(addressNetworkOrder);
+    peer.port = port;
+    const bool nameRule = !allowedHostLower.empty() && !IsDottedAddress(allowedHostLower);
+    peer.name = nameRule ? ResolvePeerName(peer.dotted, lookup) : peer.dotted;
+    peer.admitted = IsPeerAdmitted(allowedHostLower, peer.dotted, LowerAnsi(peer.name));
+    return peer;
+}
+
 ServerSettings ReadServerSettings(const std::string& computerName) {
     CSettingsKey key;
     key.SetKeyPath(ZORVA_KEY_PATH);

@@ -48,9 +48,10 @@ inline constexpr std::chrono::milliseconds NAME_LOOKUP_LIMIT{2000};
 inline constexpr const char* RESOLVER_PROGRAM = "/usr/bin/getent";
 
 // The machine's own resolver (hosts file, DNS, whatever the system is set up
-// to ask; IPv4 only). The resolver's library calls cannot be interrupted, so
-// each lookup runs `program` (getent's arguments and output) as a child
-// process, which is ended when `limit` passes or Cancel() is called.
+// to ask; IPv4 addresses only). The resolver's library calls cannot be
+// interrupted, so each lookup runs `program` (getent's arguments and output)
+// as a child process, which is ended when `limit` passes or Cancel() is
+// called.
 // Thread-safe; lookups may run on several threads at once.
 class ResolverLookup final : public NameLookup {
 public:
@@ -90,6 +91,24 @@ std::string ResolvePeerName(const std::string& text);  // SystemNameLookup()
 // contains it. Both texts lower case. An empty allowed host admits nobody.
 bool IsPeerAdmitted(const std::string& allowedHostLower, const std::string& dottedAddress,
                     const std::string& peerNameLower);
+
+// Who the peer of one connection is, worked out once when it is accepted and
+// handed to whatever needs it: the access check and the shutdown notice.
+struct PeerIdentity {
+    std::string dotted;  // "a.b.c.d"
+    std::uint16_t port = 0;
+    // The confirmed host name as the resolver gives it, or `dotted` when
+    // there is none. An address rule never reads a name, so none is looked
+    // up for it.
+    std::string name;
+    bool admitted = false;
+};
+
+// IsPeerAdmitted's rule for the peer at address:port, looking its name up
+// only for a name rule. A lookup cancelled from another thread leaves the
+// peer without a name.
+PeerIdentity IdentifyPeer(const std::string& allowedHostLower, std::uint32_t addressNetworkOrder,
+                          std::uint16_t port, NameLookup& lookup);
 
 // The server's port and allowed host as the plug-in derives them at start:
 // TCP/IP mode ("ActiveSyncModeOff" non-zero) takes "ServerPort" and

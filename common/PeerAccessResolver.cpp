@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,6 +16,7 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "common/PeerAccess.h"
@@ -122,9 +124,13 @@ std::optional<std::string> ResolverLookup::ReverseLookup(std::uint32_t addressNe
 }
 
 std::vector<std::uint32_t> ResolverLookup::ForwardLookup(const std::string& name) {
-    // "ADDRESS  STREAM  NAME", then a line per further socket type
+    // "ADDRESS  STREAM  NAME", then a line per further socket type. Not
+    // "ahostsv4": it asks only for the address families the machine has
+    // configured, and 127.0.0.1 does not count, so on a machine with no
+    // other IPv4 address every name would go unconfirmed. Where only IPv6
+    // counts, IPv4 addresses come back mapped (::ffff:a.b.c.d).
     std::vector<std::uint32_t> addresses;
-    const auto output = Run("ahostsv4", name);
+    const auto output = Run("ahosts", name);
     if (!output)
         return addresses;
     for (const std::string_view line : Lines(*output)) {
@@ -132,10 +138,17 @@ std::vector<std::uint32_t> ResolverLookup::ForwardLookup(const std::string& name
         if (words.empty())
             continue;
         const std::string word(words.front());
-        in_addr address{};
-        if (::inet_pton(AF_INET, word.c_str(), &address) == 1 &&
-            std::find(addresses.begin(), addresses.end(), address.s_addr) == addresses.end())
-            addresses.push_back(address.s_addr);
+        std::uint32_t address = 0;
+        in_addr v4{};
+        in6_addr v6{};
+        if (::inet_pton(AF_INET, word.c_str(), &v4) == 1)
+            address = v4.s_addr;
+        else if (::inet_pton(AF_INET6, word.c_str(), &v6) == 1 && IN6_IS_ADDR_V4MAPPED(&v6))
+            std::memcpy(&address, &v6.s6_addr[12], sizeof address);
+        else
+            continue;
+        if (std::find(addresses.begin(), addresses.end(), address) == addresses.end())
+            addresses.push_back(address);
     }
     return addresses;
 }

@@ -70,20 +70,21 @@ ServeResult Serve(ServiceState& state, PeerRights rights) {
 }  // namespace
 
 ServiceHooks DefaultServiceHooks() {
-    return {[] { return IsPlayerRunning(); }, [] { StartPlayer(); },
-            [](std::uint32_t address) { return IsPeerAdmittedBySettings(address); },
+    return {[] { return IsPlayerRunning(); },
+            [] { StartPlayer(); },
+            [](std::uint32_t address, NameLookup& lookup) {
+                return IsPeerAdmittedBySettings(address, lookup);
+            },
+            std::make_shared<ResolverLookup>(),
             [] { return ReadConfiguredServerPort(); },
             [](std::uint32_t address, std::uint16_t port, std::uint16_t serverPort) {
                 return IsPeerOfThisUser({address, port}, serverPort);
             }};
 }
 
-bool IsPeerAdmittedBySettings(std::uint32_t addressNetworkOrder) {
+bool IsPeerAdmittedBySettings(std::uint32_t addressNetworkOrder, NameLookup& lookup) {
     const ServerSettings settings = ReadServerSettings(GetComputerName());
-    if (settings.allowedHost.empty())
-        return false;
-    const std::string dotted = FormatDottedAddress(addressNetworkOrder);
-    return IsPeerAdmitted(settings.allowedHost, dotted, LowerAnsi(ResolvePeerName(dotted)));
+    return IdentifyPeer(settings.allowedHost, addressNetworkOrder, 0, lookup).admitted;
 }
 
 void ServiceLoop(ServiceState& state) {
@@ -118,7 +119,7 @@ void ServiceLoop(ServiceState& state) {
         std::uint16_t port = 0;
         const bool known = state.connection.PeerAddress(address, port);
         const PeerRights rights =
-            known ? RightsOf(address, state.hooks.isPeerAdmitted(address),
+            known ? RightsOf(address, state.hooks.isPeerAdmitted(address, *state.hooks.nameLookup),
                              IsLoopbackAddress(address) &&
                                  state.hooks.isOwnUsersPeer(address, port, serverPort))
                   : PeerRights{};
@@ -134,6 +135,7 @@ LauncherService::LauncherService(ServiceHooks hooks, std::chrono::milliseconds p
                                  std::chrono::milliseconds releaseHold)
     : state_(std::make_shared<ServiceState>(std::move(hooks), playerPoll, releaseHold)) {
     assert(playerPoll.count() >= 0 && releaseHold.count() >= 0);
+    assert(state_->hooks.nameLookup);
 }
 
 LauncherService::~LauncherService() {
@@ -150,6 +152,7 @@ void LauncherService::Start() {
     state_->running = true;
     state_->stopped.Reset();
     state_->wakeup.Clear();
+    state_->hooks.nameLookup->Resume();
     // The thread shares ownership of the state, so that a loop that outlives
     // Stop's wait never touches freed memory.
     thread_ = std::thread([state = state_] { ServiceLoop(*state); });
@@ -160,6 +163,8 @@ bool LauncherService::Stop(std::chrono::milliseconds wait) {
         return true;
     state_->running = false;
     state_->wakeup.RequestStop();
+    // The resolver's own time-outs would outlast the wait.
+    state_->hooks.nameLookup->Cancel();
     state_->listener.Close();
     state_->connection.Close();
     if (state_->stopped.Wait(wait)) {

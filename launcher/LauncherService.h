@@ -20,6 +20,8 @@
 
 namespace zorva {
 
+class NameLookup;
+
 inline constexpr std::chrono::milliseconds PLAYER_POLL{1000};
 // How long the launcher leaves the port alone after it released it or
 // started the player.
@@ -32,8 +34,11 @@ inline constexpr std::chrono::milliseconds LISTEN_RETRY{100};
 struct ServiceHooks {
     std::function<bool()> isPlayerRunning;
     std::function<void()> startPlayer;
-    // Whether the plug-in's own access check admits the peer.
-    std::function<bool(std::uint32_t addressNetworkOrder)> isPeerAdmitted;
+    // Whether the plug-in's own access check admits the peer; a name is
+    // looked up through `lookup`.
+    std::function<bool(std::uint32_t addressNetworkOrder, NameLookup& lookup)> isPeerAdmitted;
+    // The peer check's lookups, which Stop cancels. Never null.
+    std::shared_ptr<NameLookup> nameLookup;
     // The port to listen on, read before every listen.
     std::function<std::uint16_t()> serverPort;
     // Whether a loopback peer connected to `serverPort` is a program of
@@ -46,8 +51,9 @@ struct ServiceHooks {
 ServiceHooks DefaultServiceHooks();
 
 // The plug-in's rule, read afresh from the PC's store: ActiveSync mode
-// admits the computer name, TCP/IP mode the "RemoteHost".
-bool IsPeerAdmittedBySettings(std::uint32_t addressNetworkOrder);
+// admits the computer name, TCP/IP mode the "RemoteHost". Only a name rule
+// looks the peer's name up.
+bool IsPeerAdmittedBySettings(std::uint32_t addressNetworkOrder, NameLookup& lookup);
 
 struct ServiceState {
     ServiceState(ServiceHooks serviceHooks, std::chrono::milliseconds poll,
@@ -79,9 +85,9 @@ public:
     LauncherService& operator=(const LauncherService&) = delete;
 
     void Start();
-    // Clears the running flag, wakes the loop and waits at most `wait` for
-    // it to end. True when it ended (or never ran); a loop that did not end
-    // in time is joined by the destructor.
+    // Clears the running flag, wakes the loop (and cancels its name lookup)
+    // and waits at most `wait` for it to end. True when it ended (or never
+    // ran); a loop that did not end in time is joined by the destructor.
     bool Stop(std::chrono::milliseconds wait = STOP_WAIT);
     bool IsRunning() const;
 

@@ -79,14 +79,14 @@ bool ClientSession::OpenListener() {
 }
 
 bool ClientSession::TakePortFromLauncher() {
-    const auto deadline = std::chrono::steady_clock::now() + env_.handOverLimit;
-    while (serverRunning && listener.LastError() == WSAEADDRINUSE &&
-           std::chrono::steady_clock::now() < deadline) {
-        ReleaseLauncherPort(stop_);
-        if (OpenListener())
-            return true;
-    }
-    return false;
+    if (!serverRunning || listener.LastError() != WSAEADDRINUSE)
+        return false;
+    // One request, and no other until it is answered: the launcher answers
+    // by closing its listener, so the port is free by then. Any other
+    // holder keeps it, and the listen below reports that at once.
+    const ReleaseAnswer answer = AskPortHolderToRelease(
+        serverPort, std::chrono::steady_clock::now() + env_.handOverLimit, stop_);
+    return answer != ReleaseAnswer::Stopped && OpenListener();
 }
 
 void ClientSession::ServeConnection(SocketHandle connection) {
@@ -97,16 +97,13 @@ void ClientSession::ServeConnection(SocketHandle connection) {
     std::uint32_t address = 0;
     std::uint16_t port = 0;
     client.PeerAddress(address, port);
-    const std::string dotted = FormatDottedAddress(address);
     // An address rule never reads the name, so the lookup and its wait are
-    // spared. A lookup that gives up leaves the dotted text, which the rule
-    // treats as a peer without a name.
-    const std::string name =
-        IsDottedAddress(allowedHost) ? dotted : LowerAnsi(ResolvePeerName(dotted, lookup_));
+    // spared. A lookup that gives up leaves the peer without a name.
+    peer_ = IdentifyPeer(allowedHost, address, port, lookup_);
     if (!serverRunning)
         return;  // the lookup was cut short by the stop; the stop closes the connection
 
-    if (!IsPeerAdmitted(allowedHost, dotted, name)) {
+    if (!peer_.admitted) {
         channel_.Refuse(EncodeHeader({PKT_REFUSED, REFUSED_MARKER}));
         return;
     }

@@ -48,6 +48,7 @@ private:
     PlayerLink& playerWindow;  // set here at the start
     ClientChannel& channel_;
     std::uint32_t playerVersion = 0;
+    PeerIdentity peer_;  // the current connection's, from its accept
     std::atomic<bool> serverRunning{true};
     StopToken stop_;  // wakes the pauses
     CNetSocket listener;

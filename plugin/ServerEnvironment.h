@@ -23,10 +23,10 @@ inline constexpr std::chrono::milliseconds THREAD_STOP_WAIT{1000};
 // The socket's time-outs are in whole seconds.
 inline constexpr std::chrono::seconds SEND_TIMEOUT{5};
 inline constexpr std::chrono::milliseconds RELEASE_PAUSE{500};
-// How long the server thread keeps asking a launcher for the port (one
-// release request and listen every RELEASE_PAUSE) before it reports the
-// port as taken. A launcher serving a silent client reads requests only
-// once that client has gone.
+// How long the server thread waits for the answer to its release request
+// while the request sits unread in the accept queue of the port's holder,
+// before it reports the port as taken. A launcher serving a silent client
+// reads requests only once that client has gone.
 inline constexpr std::chrono::milliseconds HAND_OVER_LIMIT = std::chrono::seconds(20);
 // How long the start waits for a settings store that another process holds
 // locked before it reports the store and runs without the server.

@@ -19,11 +19,8 @@ void ClientSession::ShutdownPc(bool restart, bool startPlayerAfterRestart) {
     if (!env_.power || !env_.power->IsAllowed(restart))
         return;
 
-    std::uint32_t address = 0;
-    std::uint16_t port = 0;
-    channel_.Connection().PeerAddress(address, port);
-    const std::string name = ResolvePeerName(FormatDottedAddress(address), lookup_);
-    const std::string notice = FormatShutdownNotice(name, port, restart);
+    // The peer as its accept found it: no second lookup.
+    const std::string notice = FormatShutdownNotice(peer_.name, peer_.port, restart);
 
     if (startPlayerAfterRestart) {
         WriteStartEntry(PLAYER_RUN_VALUE, env_.programPath);

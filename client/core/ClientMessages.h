@@ -20,6 +20,9 @@ inline constexpr char MSG_WRONG_FORMAT[] =
 inline constexpr char MSG_REFUSED[] =
     "Das Zorva Plugin von Winamp hat die Verbindung verweigert. Sie müssen das Plugin so "
     "konfigurieren, dass dieser Hostname eine Verbindung aufbauen darf.";
+// The status line's words, also when a dialog ends because the connection
+// went.
+inline constexpr char MSG_NO_CONNECTION[] = "Keine Verbindung zu Winamp!";
 inline constexpr char MSG_WOL_NOT_CONFIGURED[] =
     "Diese Funktion ist nicht konfiguriert. Bitte geben Sie erst eine gültige MAC Adresse im "
     "Konfigurationsdialog ein.";

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "client/ui/ClientUiConstants.h"
+#include "client/ui/DialogControls.h"
 
 namespace zorva {
 
@@ -14,7 +15,7 @@ CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Über Zorva"));
     // Like every full-screen dialog of the handheld it takes the whole
     // screen below the title bar.
-    setFixedSize(CLIENT_WIDTH, CLIENT_HEIGHT);
+    MakeFullScreen(*this);
 
     auto* banner = new QLabel(this);
     banner->setObjectName(QString::number(IDB_BANNER));

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "client/core/ClientMessages.h"
@@ -16,6 +18,20 @@
 #include "platform/Prompter.h"
 
 namespace zorva {
+namespace {
+
+// Rows claim no width of their own, so every row is as wide as the list and
+// a long entry always ends in "...", whichever entry came first and whatever
+// the filter left; the list never scrolls sideways.
+class ListBoxRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {0, QStyledItemDelegate::sizeHint(option, index).height()};
+    }
+};
+
+}  // namespace
 
 CJumpToFileDialog::CJumpToFileDialog(std::shared_ptr<const PlaylistEntries> entries,
                                      QWidget* waitWindow, Prompter& prompter, QWidget* parent,
@@ -44,6 +60,8 @@ CJumpToFileDialog::CJumpToFileDialog(std::shared_ptr<const PlaylistEntries> entr
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setTextElideMode(Qt::ElideRight);
+    list_->setItemDelegate(new ListBoxRows(list_));
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     QPushButton* play = MakeButton(QStringLiteral("Abspielen"), IDOK, this);
     play->setDefault(true);
@@ -60,6 +78,12 @@ CJumpToFileDialog::CJumpToFileDialog(std::shared_ptr<const PlaylistEntries> entr
     layout->addWidget(list_, 1);
     layout->addLayout(buttons);
 
+    // The row with the focus is the selection, as in a list box, so the
+    // keyboard alone can choose: a Tab into the list or a Down on its only
+    // row selects what the focus frame is on.
+    QItemSelectionModel* selection = list_->selectionModel();
+    connect(selection, &QItemSelectionModel::currentChanged, this, [this] { SelectFocusRow(); });
+    connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { SelectFocusRow(); });
     connect(searchBox_, &QLineEdit::textChanged, this, [this] { OnSearchChanged(); });
     connect(list_, &QListView::doubleClicked, this, [this] { accept(); });
     connect(play, &QPushButton::clicked, this, [this] { accept(); });
@@ -78,6 +102,13 @@ void CJumpToFileDialog::ReadControls() {
     searchText = searchBox_->text();
     const QModelIndexList selected = list_->selectionModel()->selectedIndexes();
     selectedIndex = selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void CJumpToFileDialog::SelectFocusRow() {
+    const QModelIndex current = list_->currentIndex();
+    if (current.isValid() && !list_->selectionModel()->isSelected(current)) {
+        list_->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+    }
 }
 
 void CJumpToFileDialog::OnSearchChanged() {

@@ -54,6 +54,7 @@ public:
 
 private:
     void ReadControls();
+    void SelectFocusRow();
     void OnSearchChanged();
     void RebuildList();
 

@@ -17,6 +17,7 @@ CKeyCaptureDialog::CKeyCaptureDialog(HardwareKeys& keys, QWidget* parent)
     setObjectName(QString::number(IDD_KEY_CAPTURE));
     setWindowTitle(QString());
     setFixedSize(DialogUnitsToPixelsX(100), DialogUnitsToPixelsY(71));
+    PlaceWhenShown(*this);
 
     auto* prompt = new QLabel(QStringLiteral("Bitte Taste drücken..."), this);
     prompt->setAlignment(Qt::AlignCenter);

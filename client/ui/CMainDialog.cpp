@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QSlider>
 
 #include <algorithm>
@@ -188,6 +190,34 @@ bool CMainDialog::OnInitDialog() {
     return true;
 }
 
+bool CMainDialog::event(QEvent* event) {
+    if (event->type() == QEvent::WindowBlocked) {
+        ReleaseHeldSliders();
+    }
+    return QDialog::event(event);
+}
+
+void CMainDialog::ReleaseHeldSliders() {
+    for (QSlider* slider : {seekSlider_, volumeSlider_}) {
+        if (slider->isSliderDown()) {
+            // Quietly: the release of a drag would send again, and the
+            // dialog may be the question whether to connect.
+            const QSignalBlocker quiet(slider);
+            slider->setSliderDown(false);
+        }
+    }
+}
+
+void CMainDialog::keyPressEvent(QKeyEvent* event) {
+    // A dialog's Escape would end Zorva without a word; the title bar's
+    // close button, the handheld's OK, is there for that.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void CMainDialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), ACCENT_COLOR);
@@ -206,6 +236,11 @@ void CMainDialog::OnTimer(int id) {
             // A thumb the user holds is left alone; it sends when let go.
             if (!volumeSlider_->isSliderDown()) {
                 volumeSlider_->setValue(s.volume);
+            }
+            // A volume set while muted (by a key, the slider or another
+            // remote) is the one to come back to.
+            if (muted_ != 0 && s.volume != 0) {
+                volumeBeforeMute_ = s.volume;
             }
         } else if (state == DISPLAY_CONNECTING) {
             view_->ShowConnecting();

@@ -96,8 +96,10 @@ public:
     bool IsClosed() const { return closed_; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 public slots:
     void done(int result) override;
@@ -107,6 +109,9 @@ private:
     // Takes volume, mute state and seek position from the controls; returns
     // the volume.
     std::int32_t ReadControls();
+    // A dialog that opens while a thumb is held takes the mouse, and the
+    // slider never hears of its release.
+    void ReleaseHeldSliders();
     void ShowContextMenu(QPoint globalPosition);
     void SendAndForget(std::uint16_t code);
     void OnMute();
@@ -156,6 +161,8 @@ private:
     QTimer displayTimer_;
     QTimer clockTimer_;
     int muted_ = 0;
+    // What "Stumm" gives back: the status records say 0 while muted.
+    std::int32_t volumeBeforeMute_ = 0;
     int seekPosition_ = 0;
     bool closed_ = false;
 };

@@ -116,10 +116,17 @@ void CMainDialog::SendVolume() {
 void CMainDialog::OnMute() {
     // ReadControls takes the toggle state into muted_ as well.
     const std::int32_t volume = ReadControls();
-    // Muting leaves the slider where it is; un-muting sends whatever the
-    // volume is by now.
+    if (muted_ != 0) {
+        // Muting leaves the slider where it is.
+        volumeBeforeMute_ = volume;
+        connection_->SendCommand(CMD_SET_VOLUME, 0);
+        return;
+    }
+    // The player has said 0 since; the volume from before comes back.
+    volumeSlider_->setValue(volumeBeforeMute_);
+    connection_->SetVolume(volumeBeforeMute_);
     connection_->SendCommand(CMD_SET_VOLUME,
-                             muted_ != 0 ? 0u : static_cast<std::uint32_t>(volume) & 0xFFFF);
+                             static_cast<std::uint32_t>(volumeBeforeMute_) & 0xFFFF);
 }
 
 void CMainDialog::OnSettings() {

@@ -5,13 +5,15 @@
 
 #include <cstdint>
 
+#include "client/core/ClientMessages.h"
+
 namespace zorva {
 
 inline constexpr int ARTIST_MAX_LENGTH = 30;
 inline constexpr int TITLE_MAX_LENGTH = 60;
 
 inline const QString TEXT_CONNECTING = QStringLiteral("Verbindung wird aufgebaut...");
-inline const QString TEXT_NO_CONNECTION = QStringLiteral("Keine Verbindung zu Winamp!");
+inline const QString TEXT_NO_CONNECTION = QString::fromUtf8(MSG_NO_CONNECTION);
 inline const QString TEXT_WAITING = QStringLiteral("Warte auf Daten...");
 inline const QString TEXT_STATUS_ARTIST = QStringLiteral("Status");
 inline const QString TEXT_NO_TITLE_LINE1 = QStringLiteral("Es sind z.Z. keine");

@@ -1,5 +1,7 @@
 #include "client/ui/PlaylistPicker.h"
 
+#include "client/core/ClientMessages.h"
+#include "platform/Prompter.h"
 #include "platform/qt/CrossThreadCall.h"
 
 #include <QWidget>
@@ -70,7 +72,7 @@ std::optional<std::uint32_t> PlaylistPicker::Pick(const std::vector<std::u16stri
         }
         if (!alive()) {
             Finish(*request, std::nullopt);
-            PostToThreadOf(this, [this, request] { Abandon(request); });
+            PostToThreadOf(this, [this, request] { Abandon(request, true); });
             break;
         }
     }
@@ -83,7 +85,7 @@ std::optional<std::uint32_t> PlaylistPicker::Pick(const std::vector<std::u16stri
 
 void PlaylistPicker::Open(const std::shared_ptr<Request>& request) {
     if (request->IsDone()) {
-        Abandon(request);
+        Abandon(request, false);
         return;
     }
     auto* dialog =
@@ -107,12 +109,20 @@ void PlaylistPicker::Open(const std::shared_ptr<Request>& request) {
     dialog->open();
 }
 
-void PlaylistPicker::Abandon(const std::shared_ptr<Request>& request) {
+void PlaylistPicker::Abandon(const std::shared_ptr<Request>& request, bool connectionLost) {
+    bool wasOpen = false;
     if (CJumpToFileDialog* open = dialog_.data(); open != nullptr && dialogRequest_ == request) {
         open->reject();
+        wasOpen = true;
     }
     if (waitWindow_ != nullptr) {
         waitWindow_->hide();
+    }
+    // The list the user was choosing from must not just vanish; the words
+    // are those of the status line behind it.
+    if (wasOpen && connectionLost && !shutDown_) {
+        prompter_.Ask(MSG_NO_CONNECTION, CLIENT_CAPTION, PromptButtons::Ok,
+                      PromptIcon::Information);
     }
 }
 

@@ -62,7 +62,9 @@ signals:
 private:
     struct Request;
     void Open(const std::shared_ptr<Request>& request);
-    void Abandon(const std::shared_ptr<Request>& request);
+    // Ends the request's dialog, if open; `connectionLost` tells the user
+    // why it went.
+    void Abandon(const std::shared_ptr<Request>& request, bool connectionLost);
     static void Finish(Request& request, std::optional<std::uint32_t> choice);
 
     Prompter& prompter_;

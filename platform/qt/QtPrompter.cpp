@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPointer>
+#include <QShowEvent>
 #include <QThread>
 #include <condition_variable>
 #include <cstdio>
@@ -49,12 +51,18 @@ CrossThreadBoxes& Waiting() {
 
 // QMessageBox sizes itself from the screen, which on a desktop is far wider
 // than the handheld's window; this one narrows itself to a limit once Qt has
-// sized it.
+// sized it. Without a parent Qt would centre it on the screen: it centres
+// on the window that was active when it was asked for.
 class NarrowMessageBox : public QMessageBox {
 public:
     NarrowMessageBox(Icon icon, const QString& caption, const QString& text,
                      StandardButtons buttons, int maxWidth)
-        : QMessageBox(icon, caption, text, buttons), maxWidth_(maxWidth) {}
+        : QMessageBox(icon, caption, text, buttons), maxWidth_(maxWidth) {
+        QWidget* active = QApplication::activeModalWidget();
+        if (active == nullptr)
+            active = QApplication::activeWindow();
+        owner_ = active;
+    }
 
 protected:
     bool event(QEvent* event) override {
@@ -66,6 +74,8 @@ protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
         Narrow();
+        if (!event->spontaneous())
+            CentreOnOwner();
     }
 
 private:
@@ -77,7 +87,21 @@ private:
         setFixedSize(maxWidth_, layout()->totalHeightForWidth(maxWidth_));
     }
 
+    void CentreOnOwner() {
+        // The first window of the owner's chain: what a window manager
+        // reports for a dialog's place may be off by its frame.
+        QWidget* window = owner_.data();
+        while (window != nullptr && window->parentWidget() != nullptr)
+            window = window->parentWidget();
+        if (window == nullptr || !window->isVisible() || window->isMinimized())
+            return;
+        QRect inside(QPoint(), size());
+        inside.moveCenter(window->geometry().center());
+        setGeometry(inside);
+    }
+
     const int maxWidth_;
+    QPointer<QWidget> owner_;
 };
 
 // GUI thread only. A box shown for another thread is listed while it is

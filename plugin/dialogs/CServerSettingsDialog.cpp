@@ -5,10 +5,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStyleOption>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "common/CSettingsKey.h"
 #include "common/PeerAccess.h"
@@ -31,6 +36,48 @@ const char* const EMPTY_HOST_QUESTION =
 const char* const PORT_RANGE_TEXT =
     "Der Port muß eine Zahl größer als 1000 und kleiner als 65335 sein!";
 
+// Radio indicators drawn in the text's colour. The platform style draws the
+// ring a shade darker than the window and fills it with the base colour,
+// which on a dark theme leaves an unticked button all but invisible.
+class PlainRadioStyle final : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_IndicatorRadioButton) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const QPalette::ColorGroup group =
+            (option->state & State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        const QColor ink = option->palette.color(group, QPalette::WindowText);
+        const qreal side = std::min(option->rect.width(), option->rect.height()) - 2.0;
+        QRectF ring(0, 0, side, side);
+        ring.moveCenter(QRectF(option->rect).center());
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(ink, 1.5));
+        painter->setBrush(option->palette.color(group, QPalette::Base));
+        painter->drawEllipse(ring);
+        if (option->state & State_On) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(ink);
+            painter->drawEllipse(ring.center(), side / 4.5, side / 4.5);
+        }
+        painter->restore();
+    }
+};
+
+QRadioButton* MakeRadioButton(const QString& text, const char* id) {
+    auto* button = new QRadioButton(text);
+    button->setObjectName(id);
+    button->setFocusPolicy(Qt::ClickFocus);  // until it is ticked
+    // Owned by the button, so it outlives the button's own use of it.
+    auto* style = new PlainRadioStyle;
+    style->setParent(button);
+    button->setStyle(style);
+    return button;
+}
+
 QString FromAnsi(const std::string& text) {
     return QString::fromStdU16String(AnsiToUtf16(text));
 }
@@ -48,13 +95,19 @@ CServerSettingsDialog::CServerSettingsDialog(Prompter& prompter, UrlOpener& urlO
     setWindowTitle("Zorva Einstellungen");
     setFont(DialogFont());
 
-    activeSync_ = new QRadioButton(QString::fromUtf8("Nur Verbindungen über &ActiveSync zulassen"));
-    activeSync_->setObjectName("2002");
-    tcpIp_ = new QRadioButton("Normale &TCP/IP Verbindung benutzen");
-    tcpIp_->setObjectName("2003");
+    activeSync_ =
+        MakeRadioButton(QString::fromUtf8("Nur Verbindungen über &ActiveSync zulassen"), "2002");
+    tcpIp_ = MakeRadioButton("Normale &TCP/IP Verbindung benutzen", "2003");
     auto* modes = new QButtonGroup(this);
     modes->addButton(activeSync_, 0);
     modes->addButton(tcpIp_, 1);
+    // As in a dialog's radio group, Tab reaches the ticked button only; the
+    // arrow keys move between the two.
+    for (QRadioButton* button : {activeSync_, tcpIp_}) {
+        connect(button, &QRadioButton::toggled, button, [button](bool on) {
+            button->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
+        });
+    }
 
     hostLabel_ =
         new QLabel(QString::fromUtf8("&IP oder Hostname des Gerätes, das Winamp steuern darf:"));

@@ -36,6 +36,7 @@ case "$3" in
 10.0.0.8) printf '10.0.0.8 late.lan\n'; exit 1 ;;
 10.0.0.9) exec sleep 600 ;;
 -pocket) printf '10.0.0.5        STREAM -pocket\n10.0.0.5        DGRAM  \n10.0.0.6        STREAM\nno-address here\n' ;;
+mapped) printf '::ffff:10.0.0.5 STREAM mapped\n::1             STREAM\nfe80::1         STREAM\n' ;;
 *) exit 2 ;;
 esac
 )";
@@ -73,7 +74,9 @@ TEST(ResolverLookup, ReadsTheOfficialNameAndEveryAddressAndPassesTheKeyAfterDash
     // A name from the network that looks like an option is still the key.
     EXPECT_EQ(lookup.ForwardLookup("-pocket"),
               (std::vector<std::uint32_t>{Address("10.0.0.5"), Address("10.0.0.6")}));
-    EXPECT_EQ(resolver.Arguments(), "ahostsv4\n--\n-pocket\n");
+    EXPECT_EQ(resolver.Arguments(), "ahosts\n--\n-pocket\n");
+    // Where the machine counts only IPv6, IPv4 addresses come mapped.
+    EXPECT_EQ(lookup.ForwardLookup("mapped"), (std::vector<std::uint32_t>{Address("10.0.0.5")}));
 }
 
 TEST(ResolverLookup, NoAnswerAFailureOrAMissingProgramLeaveThePeerUnresolved) {
@@ -116,6 +119,26 @@ TEST(ResolverLookup, CancelEndsALookupInProgressAndLaterOnesUntilResumed) {
 
     lookup.Resume();
     EXPECT_EQ(lookup.ReverseLookup(Address("10.0.0.5")), "pocket.lan");
+}
+
+// On a machine whose only IPv4 address is 127.0.0.1 (a network namespace of
+// the test's own with nothing but its loopback up), the real getent still
+// confirms a name that the hosts file gives that address.
+TEST(ResolverLookup, ANameIsConfirmedOnAMachineWithOnlyTheLoopbackAddress) {
+    test::TempDir dir;
+    const std::string wrapper = dir.File("getent-loopback-only");
+    test::WriteFile(wrapper, R"(#!/bin/sh
+exec unshare --net sh -c 'ip link set lo up && exec /usr/bin/getent "$@"' sh "$@"
+)");
+    ::chmod(wrapper.c_str(), 0700);
+    {
+        ResolverLookup probe(10s, wrapper);
+        ASSERT_TRUE(probe.ReverseLookup(Address("127.0.0.1")))
+            << "no network namespace of our own (unshare, ip; as root)";
+    }
+    ResolverLookup lookup(10s, wrapper);
+    EXPECT_EQ(lookup.ForwardLookup("localhost"),
+              (std::vector<std::uint32_t>{Address("127.0.0.1")}));
 }
 
 TEST(ResolverLookup, TheSystemResolverConfirmsTheLoopbackName) {

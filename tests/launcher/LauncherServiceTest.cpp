@@ -12,6 +12,8 @@
 
 #include "LoopbackPeer.h"
 #include "common/CSettingsKey.h"
+#include "common/PeerAccess.h"
+#include "platform/Event.h"
 #include "protocol/MessageCodes.h"
 #include "tests/support/TestWorld.h"
 
@@ -25,6 +27,39 @@ using test::PortIsFree;
 using test::WaitUntil;
 
 constexpr std::chrono::milliseconds FAST_POLL{20};
+
+// Names from a table, every lookup counted.
+class TableLookup final : public NameLookup {
+public:
+    std::optional<std::string> ReverseLookup(std::uint32_t address) override {
+        ++lookups;
+        return address == htonl(INADDR_LOOPBACK) ? std::optional<std::string>("Pocket.lan")
+                                                 : std::nullopt;
+    }
+    std::vector<std::uint32_t> ForwardLookup(const std::string& name) override {
+        ++lookups;
+        return name == "Pocket.lan" ? std::vector<std::uint32_t>{htonl(INADDR_LOOPBACK)}
+                                    : std::vector<std::uint32_t>{};
+    }
+    std::atomic<int> lookups{0};
+};
+
+// A resolver that answers nobody: each lookup waits until it is cancelled.
+class UnansweredLookup final : public NameLookup {
+public:
+    std::optional<std::string> ReverseLookup(std::uint32_t) override {
+        asked = true;
+        cancelled_.Wait(std::chrono::minutes(10));
+        return std::nullopt;
+    }
+    std::vector<std::uint32_t> ForwardLookup(const std::string&) override { return {}; }
+    void Cancel() override { cancelled_.Set(); }
+    void Resume() override { cancelled_.Reset(); }
+    std::atomic<bool> asked{false};
+
+private:
+    Event cancelled_{true};
+};
 // Long enough that a test sees the port stay free, short enough to wait out.
 constexpr std::chrono::milliseconds SHORT_PAUSE{1500};
 // A pause no test waits out: if the service pauses, the test notices.
@@ -57,7 +92,7 @@ protected:
             return read();
         };
         hooks.startPlayer = [this] { ++starts_; };
-        hooks.isPeerAdmitted = [this](std::uint32_t address) {
+        hooks.isPeerAdmitted = [this](std::uint32_t address, NameLookup&) {
             lastPeer_ = address;
             return admitted_.load();
         };
@@ -162,7 +197,7 @@ TEST(LauncherServiceStop, ALoopThatOverrunsTheWaitIsJoinedAtTheEnd) {
     hooks.startPlayer = [] {};
     const std::uint16_t port = test::FreeTcpPort();
     hooks.serverPort = [port] { return port; };
-    hooks.isPeerAdmitted = [&](std::uint32_t) {
+    hooks.isPeerAdmitted = [&](std::uint32_t, NameLookup&) {
         inLookup = true;
         opened.wait();
         lookupReturned = true;
@@ -354,20 +389,51 @@ TEST_F(LauncherServiceTest, StopEndsTheLoopFromEveryPlaceItWaits) {
     }
 }
 
-TEST(PeerAdmission, FollowsThePluginsSettings) {
+TEST(PeerAdmission, FollowsThePluginsSettingsAndLooksANameUpOnlyForANameRule) {
     test::IsolatedEnvironment env;
     CSettingsKey key;
     key.SetKeyPath("Software\\Oskavel\\Zorva");
     const std::uint32_t loopback = htonl(INADDR_LOOPBACK);
     const std::uint32_t other = htonl(0x7F000002);
+    TableLookup lookup;
 
     key.WriteDword("ActiveSyncModeOff", 1);
     key.WriteString("RemoteHost", "127.0.0.1");
-    EXPECT_TRUE(IsPeerAdmittedBySettings(loopback));
-    EXPECT_FALSE(IsPeerAdmittedBySettings(other));
+    EXPECT_TRUE(IsPeerAdmittedBySettings(loopback, lookup));
+    EXPECT_FALSE(IsPeerAdmittedBySettings(other, lookup));
+    EXPECT_EQ(lookup.lookups, 0) << "an address rule never reads a name";
 
     key.WriteString("RemoteHost", "");
-    EXPECT_FALSE(IsPeerAdmittedBySettings(loopback));
+    EXPECT_FALSE(IsPeerAdmittedBySettings(loopback, lookup));
+    EXPECT_EQ(lookup.lookups, 0);
+
+    key.WriteString("RemoteHost", "pocket");
+    EXPECT_TRUE(IsPeerAdmittedBySettings(loopback, lookup));
+    EXPECT_EQ(lookup.lookups, 2);
+    EXPECT_FALSE(IsPeerAdmittedBySettings(other, lookup));
+}
+
+// The launcher's end waits for no resolver: Stop cancels the peer check's
+// lookup and the loop ends within its wait.
+TEST(LauncherServiceStop, CancelsAPeerCheckWaitingForTheResolver) {
+    test::IsolatedEnvironment env;
+    CSettingsKey key;
+    key.SetKeyPath("Software\\Oskavel\\Zorva");
+    key.WriteDword("ActiveSyncModeOff", 1);
+    key.WriteString("RemoteHost", "pocket");
+    auto lookup = std::make_shared<UnansweredLookup>();
+    ServiceHooks hooks = DefaultServiceHooks();  // the real peer check
+    hooks.nameLookup = lookup;
+    hooks.isPlayerRunning = [] { return false; };
+    hooks.startPlayer = [] {};
+    const std::uint16_t port = test::FreeTcpPort();
+    hooks.serverPort = [port] { return port; };
+    LauncherService service(hooks, FAST_POLL, ENDLESS_PAUSE);
+    service.Start();
+    LoopbackPeer client;
+    ASSERT_TRUE(client.ConnectWhenListening(port));
+    ASSERT_TRUE(WaitUntil([&] { return lookup->asked.load(); }));
+    EXPECT_TRUE(service.Stop());
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include "common/CSettingsKey.h"
@@ -250,6 +254,70 @@ TEST(AboutDialog, ShowsVersionBitmapAndOpensTheDonationPage) {
     ASSERT_NE(ok, nullptr);
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(about.result(), QDialog::Accepted);
+}
+
+// A dark theme: light text on a dark window, the base a shade darker.
+QPalette DarkPalette() {
+    QPalette dark;
+    const std::pair<QPalette::ColorRole, QColor> roles[] = {
+        {QPalette::Window, QColor(53, 53, 53)}, {QPalette::WindowText, QColor(230, 230, 230)},
+        {QPalette::Base, QColor(35, 35, 35)},   {QPalette::Text, QColor(230, 230, 230)},
+        {QPalette::Button, QColor(53, 53, 53)}, {QPalette::ButtonText, QColor(230, 230, 230)},
+        {QPalette::Light, QColor(80, 80, 80)},  {QPalette::Midlight, QColor(70, 70, 70)},
+        {QPalette::Mid, QColor(40, 40, 40)},    {QPalette::Dark, QColor(25, 25, 25)},
+        {QPalette::Shadow, QColor(0, 0, 0)},    {QPalette::Highlight, QColor(42, 130, 218)},
+    };
+    for (const auto& [role, color] : roles)
+        dark.setColor(role, color);
+    return dark;
+}
+
+// How far the brightest or darkest pixel of the radio button's indicator
+// stands off the window colour, 0 to 255.
+int IndicatorContrast(QRadioButton& button) {
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    const QRect indicator =
+        button.style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, &button);
+    const QImage image = button.grab().toImage();
+    const int window = qGray(button.palette().color(QPalette::Window).rgb());
+    int most = 0;
+    for (int y = indicator.top(); y <= indicator.bottom(); ++y)
+        for (int x = indicator.left(); x <= indicator.right(); ++x)
+            most = std::max(most, std::abs(qGray(image.pixel(x, y)) - window));
+    return most;
+}
+
+// Both radio buttons stand out on a light and on a dark theme, ticked or
+// not; Tab reaches the ticked one, the arrows move the tick.
+TEST_F(SettingsDialogTest, RadioButtonsShowOnADarkThemeAndTabLandsOnTheTickedOne) {
+    Store(1, 5000, "pocket");
+    const QPalette light = QApplication::palette();
+    for (const QPalette& palette : {light, DarkPalette()}) {
+        QApplication::setPalette(palette);
+        auto dialog = Open();
+        for (const char* id : {"2002", "2003"}) {
+            SCOPED_TRACE(id);
+            EXPECT_GE(IndicatorContrast(*Control<QRadioButton>(*dialog, id)), 60);
+        }
+    }
+    QApplication::setPalette(light);
+
+    auto dialog = Open();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    auto* activeSync = Control<QRadioButton>(*dialog, "2002");
+    auto* tcpIp = Control<QRadioButton>(*dialog, "2003");
+    EXPECT_EQ(QApplication::focusWidget(), tcpIp) << "the first stop of the Tab order";
+    Control<QLineEdit>(*dialog, "2000")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), tcpIp);
+    QTest::keyClick(tcpIp, Qt::Key_Up);
+    EXPECT_TRUE(activeSync->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), activeSync);
+    QTest::keyClick(activeSync, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), activeSync) << "the other one is skipped now";
 }
 
 // Every text whole at the desktop's font and at 1.25 times it, with the

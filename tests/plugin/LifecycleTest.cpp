@@ -74,6 +74,59 @@ private:
     Bytes received_;
 };
 
+// Another program on the port: listens on `address`, accepts whatever
+// comes and either keeps each connection open without a word or closes it
+// at once. Counts the connections.
+class PortSquatter {
+public:
+    PortSquatter(const char* address, std::uint16_t port, bool closeEach) : closeEach_(closeEach) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_port = htons(port);
+        where.sin_addr.s_addr = ::inet_addr(address);
+        listening_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0 &&
+                     ::listen(fd_, 64) == 0;
+        if (listening_)
+            thread_ = std::thread([this] { Serve(); });
+    }
+    ~PortSquatter() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        for (const int held : held_)
+            ::close(held);
+        ::close(fd_);
+    }
+    bool Listening() const { return listening_; }
+    int Connections() const { return connections_; }
+
+private:
+    void Serve() {
+        while (!stop_) {
+            pollfd ready{fd_, POLLIN, 0};
+            if (::poll(&ready, 1, 20) != 1)
+                continue;
+            const int connection = ::accept(fd_, nullptr, nullptr);
+            if (connection < 0)
+                continue;
+            ++connections_;
+            if (closeEach_)
+                ::close(connection);
+            else
+                held_.push_back(connection);
+        }
+    }
+
+    const bool closeEach_;
+    int fd_ = -1;
+    bool listening_ = false;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::vector<int> held_;  // the serving thread's until it has ended
+    std::thread thread_;
+};
+
 class LifecycleTest : public ServerFixture {};
 
 // Another process in the middle of a long write: a connection in exclusive
@@ -146,6 +199,38 @@ TEST_F(LifecycleTest, ABusyLauncherIsAskedAgainUntilItLetsGo) {
     LoopbackClient client;
     EXPECT_TRUE(WaitUntil([&] { return ConnectGreeted(client); }));
     EXPECT_TRUE(prompter.Prompts().empty()) << prompter.Prompts().front().text;
+}
+
+// Only the launcher answers a release request by letting the port go. Any
+// other program on the port is reported at once, well inside the hand-over
+// limit, and is asked no more than the start's request and one more.
+TEST_F(LifecycleTest, AnotherProgramOnThePortIsReportedAtOnceAndNotAskedAgain) {
+    const struct {
+        const char* what;
+        const char* address;
+        bool closeEach;
+        int mostRequests;
+    } holders[] = {
+        {"takes the request and keeps quiet", "127.0.0.1", false, 2},
+        {"closes the request but keeps listening", "127.0.0.1", true, 2},
+        {"listens on another loopback address only", "127.0.0.2", false, 0},
+    };
+    ASSERT_EQ(handOverLimit, HAND_OVER_LIMIT);
+    for (const auto& holder : holders) {
+        SCOPED_TRACE(holder.what);
+        StopApp();
+        port = FreeTcpPort();
+        PortSquatter squatter(holder.address, port, holder.closeEach);
+        ASSERT_TRUE(squatter.Listening());
+        ConfigureTcpIp("127.0.0.1");
+        const std::size_t before = prompter.Prompts().size();
+        Start();
+        ASSERT_TRUE(
+            WaitUntil([&] { return prompter.Prompts().size() > before; }, HAND_OVER_LIMIT / 4));
+        const std::string prefix = "Der Zorva-Server konnte nicht gestartet werden: ";
+        EXPECT_EQ(prompter.Prompts()[before].text.substr(0, prefix.size()), prefix);
+        EXPECT_LE(squatter.Connections(), holder.mostRequests);
+    }
 }
 
 // The stored port and host serve, not the defaults that a locked store

@@ -25,8 +25,9 @@ class ShutdownPcTest : public ServerFixture {
 protected:
     // Sends the command and then CMD_STOP, and waits until the stop was
     // carried out, so the command before it has been handled too.
-    void SendAndSettle(std::uint16_t code, std::uint32_t argument, const Bytes& trailing = {}) {
-        ConfigureTcpIp("127.0.0.1");
+    void SendAndSettle(std::uint16_t code, std::uint32_t argument, const Bytes& trailing = {},
+                       const std::string& allowedHost = "127.0.0.1") {
+        ConfigureTcpIp(allowedHost);
         Start();
         ASSERT_TRUE(ConnectGreeted(client));
         const std::size_t stops = window.CountOf(Command(PLAYER_CMD_STOP));
@@ -66,7 +67,10 @@ TEST_F(ShutdownPcTest, CommandsScheduleWithANoticeNamingTheClient) {
         lookup.Clear();
         lookup.ConfirmedName("127.0.0.1", "Handheld.LAN");  // shown as resolved, not lowered
 
-        SendAndSettle(row.code, row.argument);
+        const int lookupsBefore = lookup.Lookups();
+        SendAndSettle(row.code, row.argument, {}, "handheld");
+        EXPECT_EQ(lookup.Lookups() - lookupsBefore, 2)
+            << "the name is looked up and confirmed at the accept only";
         const auto requests = power->Requests();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].restart, row.restart);
@@ -90,6 +94,17 @@ TEST_F(ShutdownPcTest, AnUnresolvedClientIsNamedByItsAddress) {
     const auto requests = power->Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].notice, FormatShutdownNotice("127.0.0.1", client.LocalPort(), false));
+}
+
+// An address rule reads no name: the notice names the address the rule
+// admitted, and nobody asked the resolver.
+TEST_F(ShutdownPcTest, UnderAnAddressRuleTheNoticeNamesTheAddressWithoutALookup) {
+    lookup.ConfirmedName("127.0.0.1", "Handheld.LAN");
+    SendAndSettle(CMD_SHUTDOWN_PC, 0);
+    const auto requests = power->Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].notice, FormatShutdownNotice("127.0.0.1", client.LocalPort(), false));
+    EXPECT_EQ(lookup.Lookups(), 0);
 }
 
 TEST_F(ShutdownPcTest, NotAllowedMeansNothingHappens) {

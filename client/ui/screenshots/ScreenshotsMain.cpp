@@ -126,9 +126,17 @@ CSettingsKey Settings() {
 
 std::vector<std::u16string> DemoPlaylist() {
     const char16_t* const titles[] = {
-        u"Die Kapelle - Rock Me",      u"Quartett - Jazz am Rhein",   u"Lärm - Hard rock live",
-        u"Chor - Abendlied",           u"The Band - Rockabilly Baby", u"Trio - Blues in C",
-        u"Solo - Rock around the Dom", u"Orchester - Ouvertüre",      u"Sängerin - Rockstar",
+        u"Die Kapelle - Rock Me",
+        u"Quartett - Jazz am Rhein",
+        u"Lärm - Hard rock live",
+        u"Chor - Abendlied",
+        u"The Band - Rockabilly Baby",
+        u"Trio - Blues in C",
+        u"Solo - Rock around the Dom",
+        u"Orchester - Ouvertüre",
+        u"Sängerin - Rockstar",
+        u"Die allerlängste Kapelle der Welt - Rock die ganze Nacht bis in den Morgen hinein",
+        u"C:\\Musik\\Sammlung\\Rock\\Die Kapelle - Ein Titel ohne Ende (Live in Köln, 1977)",
     };
     return {std::begin(titles), std::end(titles)};
 }

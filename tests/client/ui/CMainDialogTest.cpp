@@ -1,11 +1,16 @@
+#include <algorithm>
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 
 #include "MainDialogFixture.h"
+#include "client/core/ClientMessages.h"
 #include "client/ui/CAboutDialog.h"
 #include "client/ui/CColorLabel.h"
 #include "client/ui/ClientUiConstants.h"
@@ -242,6 +247,80 @@ TEST_F(MainDialogTest, MuteSendsZeroThenTheCurrentVolume) {
               (std::vector<CommandPacket>{{CMD_SET_VOLUME, 0}, {CMD_SET_VOLUME, 180}}));
 }
 
+// The player says 0 while muted; un-muting gives back the volume from
+// before muting, not those zeros.
+TEST_F(MainDialogTest, UnmutingRestoresTheVolumeFromBeforeMuting) {
+    Start(true);
+    auto* mute = Control<CImageButton>(IDC_MUTE);
+    auto* volume = Control<QSlider>(IDC_VOLUME);
+    ASSERT_TRUE(WaitFor([&] { return volume->value() == 120; }));
+    QTest::mouseClick(mute, Qt::LeftButton);
+    StatusRecord muted = PlayingRecord();
+    muted.volume = 0;
+    ASSERT_TRUE(server.SendStatus(muted));
+    ASSERT_TRUE(WaitFor([&] { return volume->value() == 0; }));
+    dialog->OnTimer(TIMER_DISPLAY);
+
+    QTest::mouseClick(mute, Qt::LeftButton);
+    EXPECT_EQ(CommandsAfter(0, 2),
+              (std::vector<CommandPacket>{{CMD_SET_VOLUME, 0}, {CMD_SET_VOLUME, 120}}));
+    EXPECT_EQ(volume->value(), 120);
+    dialog->OnTimer(TIMER_DISPLAY);
+    EXPECT_EQ(volume->value(), 120) << "the zeros of the muted player do not come back";
+}
+
+// A drag of the volume thumb asks whether to connect; the box takes the
+// mouse, and the user lets go of it on the box's button. The slider counts
+// as released, so the display moves it again.
+TEST_F(MainDialogTest, ASliderWhosePressADialogTookCountsAsReleased) {
+    QtPrompter boxes(QtPrompter::Presentation::Boxes);
+    ClientSettings().WriteDword(u"AutoConnect", 0);
+    dialog = std::make_unique<CMainDialog>(
+        ClientServices{boxes, device, device, settings, WakeOnLan(), display});
+    ASSERT_TRUE(dialog->OnInitDialog());
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    auto* volume = Control<QSlider>(IDC_VOLUME);
+
+    QString asked;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !asked.isEmpty())
+            return;
+        asked = box->text();
+        QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+    });
+    answer.start(10);
+    QStyleOptionSlider option;
+    option.initFrom(volume);
+    option.orientation = Qt::Horizontal;
+    option.minimum = volume->minimum();
+    option.maximum = volume->maximum();
+    option.sliderPosition = volume->sliderPosition();
+    option.sliderValue = volume->value();
+    option.tickPosition = volume->tickPosition();
+    option.subControls = QStyle::SC_SliderHandle;
+    const QPoint thumb =
+        volume->style()
+            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, volume)
+            .center();
+    QTest::mousePress(volume, Qt::LeftButton, {}, thumb);
+    ASSERT_TRUE(volume->isSliderDown());
+    QTest::mouseMove(volume, thumb - QPoint(20, 0));
+    ASSERT_TRUE(WaitFor([&] { return !asked.isEmpty(); }));
+    EXPECT_EQ(asked.toStdString(), MSG_ASK_CONNECT);
+    EXPECT_FALSE(volume->isSliderDown());
+
+    dialog->Connection().StartConnect();
+    ASSERT_TRUE(server.WaitForConnection());
+    ASSERT_TRUE(WaitFor([&] { return dialog->Connection().Connected(); }));
+    StatusRecord record = PlayingRecord();
+    record.volume = 77;
+    ASSERT_TRUE(server.SendStatus(record));
+    EXPECT_TRUE(WaitFor([&] { return volume->value() == 77; }));
+}
+
 TEST_F(MainDialogTest, ControlWithoutConnectionAsksAndSendsNothingOnNo) {
     Start(false);
     prompter.AddAnswer(PromptAnswer::No);
@@ -267,6 +346,24 @@ TEST_F(MainDialogTest, ControlWithoutConnectionAsksAndSendsNothingOnNo) {
     ASSERT_TRUE(WaitFor([&] { return dialog->Connection().Connected(); }));
     QTest::mouseClick(Control<CImageButton>(IDC_STOP), Qt::LeftButton);
     EXPECT_EQ(CommandsAfter(0, 1), (std::vector<CommandPacket>{{CMD_STOP, 0}}));
+}
+
+// The window ends with its OK or "Beenden", never with a stray Escape, from
+// wherever the focus is.
+TEST_F(MainDialogTest, EscapeInTheMainWindowDoesNothing) {
+    Start(true);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    for (const int id : {IDC_VOLUME, IDC_SEEK}) {
+        Control<QWidget>(id)->setFocus();
+        QTest::keyClick(Control<QWidget>(id), Qt::Key_Escape);
+    }
+    QTest::keyClick(Control<CImageButton>(IDC_PLAY), Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->IsClosed());
+    EXPECT_TRUE(dialog->Connection().Connected());
+    EXPECT_EQ(std::count(device.calls.begin(), device.calls.end(), "keys release"), 0);
 }
 
 // A signal closes the window (as the caption OK does) while the receive

@@ -229,6 +229,33 @@ TEST_F(MacDialogTest, TakesAtMostSeventeenCharacters) {
     EXPECT_EQ(dialog.windowTitle(), "Mac Adresse angeben");
 }
 
+// A stored text longer than the box takes is shown whole, never stored cut
+// short: OK says what is wrong and stays open until the text fits.
+TEST_F(MacDialogTest, ATooLongStoredTextIsShownWholeAndTheLengthCheckSpeaks) {
+    const std::u16string stored = u"00:F0:C3:22:f3:d1x";
+    store.texts[u"remotemac"] = stored;
+    CMacAddressDialog dialog(store, prompter);
+    dialog.show();
+    QLineEdit* edit = Edit(dialog);
+    EXPECT_EQ(edit->text().toStdU16String(), stored);
+    edit->end(false);
+    QTest::keyClicks(edit, "y");
+    EXPECT_EQ(edit->text().toStdU16String(), stored) << "it does not grow";
+
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QString::number(IDOK)), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(prompter.Texts(),
+              std::vector<std::string>{"Bitte geben Sie nicht mehr als 17 Zeichen ein."});
+    EXPECT_TRUE(store.Writes().empty());
+
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QString::number(IDOK)), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(store.texts[u"remotemac"], u"00:F0:C3:22:f3:d1");
+    EXPECT_EQ(prompter.Texts().size(), 1u);
+}
+
 TEST_F(MacDialogTest, CancelKeepsTheStoredAddressAndARefusedWriteKeepsTheDialog) {
     store.texts[u"remotemac"] = u"00:11:22:33:44:55";
     {

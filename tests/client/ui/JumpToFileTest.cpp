@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "MainDialogFixture.h"
 #include "client/ui/CJumpToFileDialog.h"
@@ -117,6 +118,40 @@ TEST_F(JumpToFileTest, EntriesAreShownWholeInPlaylistOrder) {
     EXPECT_EQ(CommandsAfter(1, 1), (std::vector<CommandPacket>{{CMD_PLAY_ENTRY, 2}}));
 }
 
+// Every row is as wide as the list, so a long entry is cut one way only,
+// with "...", whether it comes first or after a short one, and whatever the
+// filter leaves; nothing scrolls sideways.
+TEST_F(JumpToFileTest, LongEntriesAreCutOneWayWhateverComesFirstOrTheFilterLeaves) {
+    Start(true);
+    const std::string longEntry =
+        "C:\\Musik\\Sammlung\\Rock\\Die Kapelle - Ein Titel ohne Ende (Live in Koeln, 1977)";
+    const std::vector<std::vector<std::string>> playlists = {{longEntry, "Rock Me"},
+                                                             {"Rock Me", longEntry}};
+    for (const auto& titles : playlists) {
+        SCOPED_TRACE(titles.front());
+        CJumpToFileDialog* jump = Jump(titles);
+        ASSERT_NE(jump, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(jump));
+        QListView& list = jump->List();
+        const auto rowsFitTheList = [&] {
+            const int width = list.viewport()->width();
+            bool fit = list.horizontalScrollBar()->maximum() == 0;
+            for (int row = 0; row < list.model()->rowCount(); ++row)
+                fit = fit && list.visualRect(list.model()->index(row, 0)).width() <= width;
+            return fit;
+        };
+        EXPECT_TRUE(rowsFitTheList());
+        QTest::keyClicks(jump->findChild<QLineEdit*>(QString::number(IDC_SEARCH_TEXT)), "rock");
+        now += QUIET_TICKS + 1;
+        jump->OnTimer(TIMER_FILTER);
+        ASSERT_EQ(list.model()->rowCount(), 2);
+        QApplication::processEvents();
+        EXPECT_TRUE(rowsFitTheList());
+        Click(*jump, IDCANCEL);
+        ASSERT_TRUE(WaitFor([&] { return Picker()->Dialog() == nullptr; }));
+    }
+}
+
 TEST_F(JumpToFileTest, FilterWaitsForMoreThanTheQuietAndSendsTheFullPlaylistIndex) {
     Start(true);
     CJumpToFileDialog* jump =
@@ -173,6 +208,38 @@ TEST_F(JumpToFileTest, DoubleTapPlaysAtOnce) {
     EXPECT_TRUE(prompter.Texts().empty());
 }
 
+// Tab from the search box into the list, arrows, Return: the row with the
+// focus is the selection, as in a list box, whatever the keys did to it.
+TEST_F(JumpToFileTest, TheKeyboardAloneChoosesAnEntry) {
+    Start(true);
+    const struct {
+        std::vector<std::string> titles;
+        std::vector<QKeyCombination> keys;
+        std::uint32_t entry;
+    } cases[] = {
+        {{"Nur einer"}, {Qt::Key_Tab, Qt::Key_Return}, 0},
+        {{"Nur einer"}, {Qt::Key_Tab, Qt::Key_Down, Qt::Key_Return}, 0},
+        {{"a", "b", "c"}, {Qt::Key_Tab, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, 2},
+        {{"a", "b", "c"}, {Qt::Key_Tab, Qt::Key_End, Qt::Key_Up, Qt::Key_Enter}, 1},
+        {{"a", "b"}, {Qt::Key_Tab, Qt::Key_Down, Qt::CTRL | Qt::Key_Space, Qt::Key_Return}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys.size() * 10 + c.entry);
+        const std::size_t sent = server.Commands().size();
+        CJumpToFileDialog* jump = Jump(c.titles);
+        ASSERT_NE(jump, nullptr);
+        jump->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(jump));
+        for (const QKeyCombination key : c.keys) {
+            QTest::keyClick(jump->focusWidget(), key.key(), key.keyboardModifiers());
+        }
+        ASSERT_EQ(CommandsAfter(sent + 1, 1),
+                  (std::vector<CommandPacket>{{CMD_PLAY_ENTRY, c.entry}}));
+        ASSERT_TRUE(WaitFor([&] { return Picker()->Dialog() == nullptr; }));
+    }
+    EXPECT_TRUE(prompter.Texts().empty()) << prompter.Texts().front();
+}
+
 TEST_F(JumpToFileTest, AHundredThousandEntriesAreOneModelRowEach) {
     Start(true);
     std::vector<std::string> titles;
@@ -196,7 +263,9 @@ TEST_F(JumpToFileTest, AHundredThousandEntriesAreOneModelRowEach) {
     EXPECT_EQ(CommandsAfter(1, 1), (std::vector<CommandPacket>{{CMD_PLAY_ENTRY, 99999}}));
 }
 
-TEST_F(JumpToFileTest, LosingTheConnectionEndsTheDialog) {
+// The player quits while the list is open: the list goes, and the user is
+// told why in the words of the status line.
+TEST_F(JumpToFileTest, LosingTheConnectionEndsTheDialogWithAWord) {
     Start(true);
     ASSERT_NE(Jump({"a", "b"}), nullptr);
     server.DropClient();
@@ -204,7 +273,12 @@ TEST_F(JumpToFileTest, LosingTheConnectionEndsTheDialog) {
     EXPECT_TRUE(
         WaitFor([&] { return dialog->Connection().DisplayState() == DISPLAY_NO_CONNECTION; }));
     EXPECT_EQ(server.Commands(), (std::vector<CommandPacket>{{CMD_GET_PLAYLIST, 0}}));
-    EXPECT_TRUE(prompter.Texts().empty());
+    ASSERT_TRUE(WaitFor([&] { return !prompter.Prompts().empty(); }));
+    const auto prompts = prompter.Prompts();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].text, "Keine Verbindung zu Winamp!");
+    EXPECT_EQ(prompts[0].caption, "Zorva");
+    EXPECT_EQ(prompts[0].buttons, PromptButtons::Ok);
 }
 
 TEST_F(JumpToFileTest, ClosingTheProgramEndsTheDialog) {
