@@ -165,13 +165,12 @@ TEST_F(HostProcessTest, WorkersInsideSendMessageDoNotHoldUpTheExit) {
     ExpectQuitBeforeUnload();
 }
 
-TEST_F(HostProcessTest, RestartRunsTheProgramAgainInTheSameProcess) {
+// A restart from the handheld or the plug-in's dialog: the same process
+// runs the program again under its own name, without the files it was
+// started with, and so comes back where it was.
+TEST_F(HostProcessTest, RestartRunsTheProgramAgainInTheSameProcessAndKeepsItsPlace) {
     auto player = Start({"--headless", music}, "restart");
-    ASSERT_TRUE(test::WaitUntil([&] {
-        const auto lines = Lines();
-        return std::count_if(lines.begin(), lines.end(),
-                             [](const auto& line) { return line.rfind("init ", 0) == 0; }) == 2;
-    })) << player->Stderr();
+    ASSERT_TRUE(test::WaitUntil([&] { return LogHas("restoredms="); })) << player->Stderr();
     std::vector<std::size_t> inits;
     const auto lines = Lines();
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -185,6 +184,16 @@ TEST_F(HostProcessTest, RestartRunsTheProgramAgainInTheSameProcess) {
     EXPECT_GT(quit, Position("restart=sent"));
     EXPECT_LT(quit, inits[1]) << "the plug-in quit before the program ran again";
     EXPECT_TRUE(WindowClassLock::IsHeld(PLAYER_WINDOW_CLASS));
+
+    auto values = Values();
+    EXPECT_EQ(values["restoredcount"], "3");
+    EXPECT_EQ(values["restoredpos"], "2") << "the entry it played, not the first of its files";
+    EXPECT_GE(std::stoi(values["restoredms"]), 1200) << "and the time it was at";
+    EXPECT_EQ(test::ReadFile("/proc/" + std::to_string(player->Pid()) + "/comm"), "zorva-player\n");
+    std::string commandLine = test::ReadFile("/proc/" + std::to_string(player->Pid()) + "/cmdline");
+    std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
+    EXPECT_EQ(commandLine.find(music), std::string::npos) << commandLine;
+    EXPECT_NE(commandLine.find("--headless"), std::string::npos) << commandLine;
     EXPECT_EQ(player->Stop(SIGTERM, 10s), 0) << player->Stderr();
 }
 

@@ -4,7 +4,8 @@
 //   query     ask every query of the window table from a worker thread
 //   commands  send transport commands and selections, then WM_CLOSE
 //   hammer    keep sending from a worker until quit
-//   restart   send IPC_RESTARTWINAMP once per log file
+//   restart   play entry 2 from 1.2 s, then send IPC_RESTARTWINAMP, once per
+//             log file; the run after logs where it stands
 //   dialog    in init: hide the window, run a modal dialog and a question
 //             box, show the window again
 
@@ -175,8 +176,15 @@ void Work() {
         std::ostringstream log;
         log << std::ifstream(LogPath()).rdbuf();
         if (log.str().find("restart=sent") == std::string::npos) {
+            Ipc(IPC_SETPLAYLISTPOS, 2);
+            Command(PLAYER_CMD_PLAY);
+            Ipc(IPC_JUMPTOTIME, 1200);
             Log("restart=sent");
             Ipc(IPC_RESTARTWINAMP);
+        } else {
+            Put("restoredcount", Ipc(IPC_GETLISTLENGTH));
+            Put("restoredpos", Ipc(IPC_GETLISTPOS));
+            Put("restoredms", Ipc(IPC_GETOUTPUTTIME, 0));
         }
     }
 }
