@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "common/PlayerFolder.h"
+#include "common/RegistryStore.h"
+#include "platform/ConditionWait.h"
 #include "platform/WindowClassLock.h"
 #include "platform/qt/CrossThreadCall.h"
 #include "platform/qt/Headless.h"
@@ -24,10 +26,28 @@ constexpr std::chrono::milliseconds HEARTBEAT{100};
 // Plug-ins start once the names are read, so a small list is served with
 // them from the first packet, but a large one does not hold the server up.
 constexpr std::chrono::milliseconds PLUGIN_WAIT{1000};
+// How long the folder waits for a store that another program holds.
+constexpr std::chrono::milliseconds STORE_WAIT{15000};
 
 void Report(const std::string& line) {
     const std::string text = "zorva-player: " + line + "\n";
     std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+// Records the program's folder once the store is free. The store's own
+// busy wait cannot be cut short, so it is waited for here, where a stop
+// ends the wait at once.
+void RememberFolder(const std::string& programFolder, const StopToken& stop) {
+    const std::string store = DefaultRegistryPath(false);
+    const auto deadline = std::chrono::steady_clock::now() + STORE_WAIT;
+    while (ProbeStore(store) == StoreState::Busy) {
+        if (std::chrono::steady_clock::now() >= deadline || !stop.SleepFor(CONDITION_POLL))
+            break;
+    }
+    if (stop.StopRequested())
+        return;
+    if (!WritePlayerFolder(programFolder))
+        Report("Programmordner konnte nicht in den Einstellungen vermerkt werden");
 }
 
 std::unique_ptr<Player> MakePlayer(const PlayerOptions& options, std::function<void()> wake) {
@@ -76,10 +96,7 @@ PlayerApp::PlayerApp(const PlayerOptions& options, const std::string& programFol
                                            : options.pluginDir),
       // Another program may hold the store for a while: this thread must
       // get on to its termination signals and its event loop meanwhile.
-      rememberFolder_([programFolder] {
-          if (!WritePlayerFolder(programFolder))
-              Report("Programmordner konnte nicht in den Einstellungen vermerkt werden");
-      }),
+      rememberFolder_([this, programFolder] { RememberFolder(programFolder, stopFolder_); }),
       player_(MakePlayer(options, [this] { EngineWants(); })),
       saver_(*player_, statePath_, Report),
       loader_(*player_, TagCachePathFor(statePath_)),
@@ -117,6 +134,7 @@ PlayerApp::PlayerApp(const PlayerOptions& options, const std::string& programFol
 
 PlayerApp::~PlayerApp() {
     termination_.SetHandler({});
+    stopFolder_.RequestStop();
     if (rememberFolder_.joinable())
         rememberFolder_.join();
 }
@@ -139,6 +157,7 @@ PlayerRunResult PlayerApp::Exec() {
     plugins_.UnloadAll();
     saver_.SaveNow();
     loader_.SaveCache();
+    stopFolder_.RequestStop();
     rememberFolder_.join();
     return {code, restart_};
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/Event.h"
 #include "player/MainWindow.h"
 #include "player/MprisService.h"
 #include "player/Options.h"
@@ -74,6 +75,7 @@ private:
     TerminationSignals& termination_;
     const std::string statePath_;
     const std::string pluginDir_;
+    StopToken stopFolder_;  // the program ends: the folder is no longer waited for
     std::thread rememberFolder_;
     std::atomic<bool> pollQueued_{false};  // libmpv asked for a Poll not yet run
     std::unique_ptr<Player> player_;
