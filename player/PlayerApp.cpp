@@ -16,6 +16,7 @@
 #include "platform/qt/TerminationSignals.h"
 #include "player/EngineChoice.h"
 #include "player/HeadlessDialogs.h"
+#include "player/OpenRequests.h"
 
 namespace zorva {
 namespace {
@@ -76,20 +77,28 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
     // Caught from the start: a signal while the player is still being built
     // waits for its window instead of killing it mid-start.
     TerminationSignals termination;
-    const auto prompter = MakePrompter();
     const auto lock = WindowClassLock::Acquire(PLAYER_WINDOW_CLASS);
     if (!lock) {
-        prompter->Ask("Der Zorva-Player läuft bereits.", "Zorva-Player", PromptButtons::Ok,
-                      PromptIcon::Information);
+        // What "Open with" runs: the running player takes the files.
+        if (HandToRunningPlayer(options.sources))
+            return {0, false};
+        termination.SetHandler([](int) { QCoreApplication::exit(1); });
+        MakePrompter()->Ask("Der Zorva-Player läuft bereits.", "Zorva-Player", PromptButtons::Ok,
+                            PromptIcon::Information);
         return {1, false};
     }
+    // Before the rest of the start, so that a second start meanwhile finds
+    // it and waits in its queue.
+    OpenRequestServer requests;
+    if (!requests.Listen())
+        Report("Dateien eines zweiten Starts können nicht übernommen werden");
     PlayerApp app(options, std::filesystem::path(executablePath).parent_path().string(),
-                  termination);
+                  termination, requests);
     return app.Exec();
 }
 
 PlayerApp::PlayerApp(const PlayerOptions& options, const std::string& programFolder,
-                     TerminationSignals& termination)
+                     TerminationSignals& termination, OpenRequestServer& requests)
     : termination_(termination),
       statePath_(options.statePath.empty() ? DefaultStatePath() : options.statePath),
       pluginDir_(options.pluginDir.empty() ? DefaultPluginFolder(programFolder)
@@ -116,13 +125,8 @@ PlayerApp::PlayerApp(const PlayerOptions& options, const std::string& programFol
 
     window_.SetCloseHandler([] { QCoreApplication::exit(0); });
     window_.SetAddHandler([this](const std::vector<std::string>& files) { loader_.Add(files); });
-    mpris_.SetWindowActions(
-        [this] {
-            window_.show();
-            window_.raise();
-            window_.activateWindow();
-        },
-        [] { QCoreApplication::exit(0); });
+    mpris_.SetWindowActions([this] { Raise(); }, [] { QCoreApplication::exit(0); });
+    connect(&requests, &OpenRequestServer::OpenRequested, this, &PlayerApp::Open);
 
     Fill(options);
     if (const auto problem = mpris_.Register())
@@ -227,6 +231,29 @@ void PlayerApp::Fill(const PlayerOptions& options) {
         Report("Datei nicht gefunden: " + missing);
     if (restored.index >= 0)
         player_->Restore(restored.index, saved->position);
+}
+
+// As desktop players do with the files of "Open with": added, and the
+// first of them plays.
+void PlayerApp::Open(const std::vector<std::string>& sources) {
+    if (sources.empty()) {
+        Raise();
+        return;
+    }
+    const ExpandedSources expanded = ExpandSources(sources);
+    for (const auto& problem : expanded.problems)
+        Report(problem);
+    if (expanded.files.empty())
+        return;
+    const int first = player_->Count();
+    loader_.Add(expanded.files);
+    player_->PlayIndex(first);
+}
+
+void PlayerApp::Raise() {
+    window_.show();
+    window_.raise();
+    window_.activateWindow();
 }
 
 void PlayerApp::LoadPlugins() {

@@ -23,6 +23,7 @@
 namespace zorva {
 
 class ModalDialogCanceller;
+class OpenRequestServer;
 class TerminationSignals;
 
 struct PlayerRunResult {
@@ -31,7 +32,9 @@ struct PlayerRunResult {
 };
 
 // Takes the player's window lock (one player per user), then runs a
-// PlayerApp until the player closes.
+// PlayerApp until the player closes. When another player holds the lock,
+// hands the files of `options` to it instead (none: brings its window to
+// the front) and ends.
 PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& executablePath);
 
 // --headless, or neither DISPLAY nor WAYLAND_DISPLAY is set.
@@ -52,8 +55,9 @@ class PlayerApp : public QObject {
 public:
     // Builds the parts and fills the playlist from the options or the last
     // run; nothing runs before Exec.
+    // `requests` brings the files of later starts.
     PlayerApp(const PlayerOptions& options, const std::string& programFolder,
-              TerminationSignals& termination);
+              TerminationSignals& termination, OpenRequestServer& requests);
     ~PlayerApp() override;
     PlayerApp(const PlayerApp&) = delete;
     PlayerApp& operator=(const PlayerApp&) = delete;
@@ -69,6 +73,8 @@ private:
     void ArmHeartbeat();
     void Heartbeat();
     void Fill(const PlayerOptions& options);
+    void Open(const std::vector<std::string>& sources);
+    void Raise();
     void LoadPlugins();
     bool ShowWindow(bool visible);
 

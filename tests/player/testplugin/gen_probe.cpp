@@ -8,6 +8,9 @@
 //             log file; the run after logs where it stands
 //   dialog    in init: hide the window, run a modal dialog and a question
 //             box, show the window again
+//   hide      in init: hide the window
+//   follow    log "now count=N pos=P playing=S" whenever one of them changes,
+//             until quit
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -165,7 +168,22 @@ void Hammer() {
     Put("hammercalls", calls);
 }
 
+void Follow() {
+    std::string last;
+    while (!g_stop) {
+        const std::string now = "now count=" + std::to_string(Ipc(IPC_GETLISTLENGTH)) +
+                                " pos=" + std::to_string(Ipc(IPC_GETLISTPOS)) +
+                                " playing=" + std::to_string(Ipc(IPC_ISPLAYING));
+        if (now != last)
+            Log(now);
+        last = now;
+        usleep(20'000);
+    }
+}
+
 void Work() {
+    if (Wants("follow"))
+        Follow();
     if (Wants("query"))
         QueryAll();
     if (Wants("commands"))
@@ -207,6 +225,8 @@ int Init() {
         Log(std::string("prompt=") + (answer == zorva::PromptAnswer::Yes ? "yes" : "other"));
         Put("shownwasvisible", ShowWindow(g_record.playerWindow, SW_SHOW));
     }
+    if (Wants("hide"))
+        Put("hidden", ShowWindow(g_record.playerWindow, SW_HIDE));
     g_stop = false;
     g_worker = std::thread(Work);
     return 0;
