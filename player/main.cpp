@@ -29,9 +29,10 @@ std::string ExecutablePath(const char* argv0) {
                       : std::string(argv0);
 }
 
-// Runs the program again in this process. By its path, so that it keeps its
-// name (ps names a program after the file it was started from); a program
-// replaced since (an update) runs in its new version.
+// Runs the program again in this process; our descriptors are
+// close-on-exec. By its path, so that it keeps its name (ps names a program
+// after the file it was started from); a program replaced since (an update)
+// runs in its new version.
 void Restart(const std::vector<std::string>& line, const char* argv0) {
     std::vector<char*> arguments;
     for (const auto& argument : line)
@@ -42,7 +43,6 @@ void Restart(const std::vector<std::string>& line, const char* argv0) {
     if (path.size() > deleted.size() && path.ends_with(deleted))
         path.resize(path.size() - deleted.size());
     execv(path.c_str(), arguments.data());
-    // Our descriptors are close-on-exec.
     execv("/proc/self/exe", arguments.data());
 }
 

@@ -280,6 +280,11 @@ TEST_F(HostProcessTest, ATerminationSignalWhileStartingEndsThePlayerCleanly) {
 class WindowedHostProcessTest : public HostProcessTest {
 protected:
     void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+        // Xlib, libxcb and Qt's X11 platform lock in ways ThreadSanitizer
+        // cannot follow; the headless tests run the same paths under it.
+        GTEST_SKIP() << "X11 under ThreadSanitizer";
+#endif
         if (!test::XvfbDisplay::Available() || !fs::exists(XDOTOOL))
             GTEST_SKIP() << "needs Xvfb and xdotool (scripts/install-deps)";
         HostProcessTest::SetUp();
