@@ -23,6 +23,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "player/ElidedLabel.h"
 #include "player/Player.h"
 #include "player/PlaylistViewModel.h"
 #include "player/TimeText.h"
@@ -130,10 +131,9 @@ QWidget* MainWindow::BuildNowPlaying() {
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(2);
 
-    title_ = new QLabel(panel);
+    title_ = new ElidedLabel(panel);
     title_->setObjectName(QStringLiteral("title"));
-    title_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    artist_ = new QLabel(panel);
+    artist_ = new ElidedLabel(panel);
     artist_->setObjectName(QStringLiteral("artist"));
     format_ = new QLabel(panel);
     format_->setObjectName(QStringLiteral("format"));

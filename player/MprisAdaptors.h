@@ -1,9 +1,11 @@
 #pragma once
-// The two MPRIS interfaces as QtDBus sees them. Thin: each call goes to the
-// service and its player. User-interface thread only.
+// The two MPRIS interfaces as QtDBus sees them, and the properties
+// interface that reads and writes their properties. Thin: each call goes to
+// the service and its player. User-interface thread only.
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -71,7 +73,7 @@ public:
     QString LoopStatus() const;
     void SetLoopStatus(const QString& status);
     double Rate() const { return 1.0; }
-    void SetRate(double) {}  // one speed only
+    void SetRate(double rate);  // one speed only; 0 pauses
     bool Shuffle() const;
     void SetShuffle(bool on);
     QVariantMap Metadata() const;
@@ -97,6 +99,35 @@ signals:
 
 private:
     MprisService* service_;
+};
+
+// Takes over org.freedesktop.DBus.Properties from QtDBus, whose Set turns
+// any value into the property's type ("Sideways" into repeat, 1 into
+// true): a value of the wrong type, or outside what the interface allows,
+// is refused with an error and changes nothing.
+class MprisPropertiesAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.DBus.Properties")
+    // QtDBus describes the interface itself.
+    Q_CLASSINFO("D-Bus Introspection", "")
+
+public:
+    MprisPropertiesAdaptor(MprisService* service, QDBusAbstractAdaptor* root,
+                           QDBusAbstractAdaptor* player);
+
+public slots:
+    QDBusVariant Get(const QString& interfaceName, const QString& propertyName);
+    QVariantMap GetAll(const QString& interfaceName);
+    void Set(const QString& interfaceName, const QString& propertyName, const QDBusVariant& value);
+
+private:
+    // The adaptor of the interface; with no name, the one that has the
+    // property. Null (and the error sent) when there is none.
+    QDBusAbstractAdaptor* Find(const QString& interfaceName, const QString& propertyName);
+
+    MprisService* service_;
+    QDBusAbstractAdaptor* root_;
+    QDBusAbstractAdaptor* player_;
 };
 
 }  // namespace zorva

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QMetaProperty>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,18 @@ qlonglong Microseconds(std::chrono::milliseconds time) {
 std::chrono::milliseconds FromMicroseconds(qlonglong microseconds) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::microseconds{microseconds});
+}
+
+QString InterfaceOf(const QObject* adaptor) {
+    const QMetaObject* meta = adaptor->metaObject();
+    return QString::fromLatin1(meta->classInfo(meta->indexOfClassInfo("D-Bus Interface")).value());
+}
+
+// The adaptor's own properties, not those of its base classes.
+QMetaProperty PropertyOf(const QObject* adaptor, const QString& name) {
+    const QMetaObject* meta = adaptor->metaObject();
+    const int index = meta->indexOfProperty(name.toLatin1().constData());
+    return index >= meta->propertyOffset() ? meta->property(index) : QMetaProperty();
 }
 
 }  // namespace
@@ -70,14 +83,45 @@ QVariantMap MprisMetadata(const PlayerStatus& status) {
     if (!status.album.empty())
         metadata.insert(QStringLiteral("xesam:album"), Text(status.album));
     if (!status.path.empty())
-        metadata.insert(QStringLiteral("xesam:url"),
-                        QUrl::fromLocalFile(Text(status.path)).toString());
+        metadata.insert(QStringLiteral("xesam:url"), MprisFileUrl(status.path));
     return metadata;
 }
 
+QString MprisFileUrl(const std::string& path) {
+    const QByteArray bytes(path.data(), static_cast<qsizetype>(path.size()));
+    return QStringLiteral("file://") + QString::fromLatin1(bytes.toPercentEncoding("/"));
+}
+
+std::optional<QString> MprisWriteProblem(const QString& name, const QVariant& value) {
+    const struct {
+        const char* name;
+        QMetaType type;
+    } writable[] = {
+        {"LoopStatus", QMetaType::fromType<QString>()},
+        {"Shuffle", QMetaType::fromType<bool>()},
+        {"Volume", QMetaType::fromType<double>()},
+        {"Rate", QMetaType::fromType<double>()},
+    };
+    const auto* property = std::find_if(std::begin(writable), std::end(writable),
+                                        [&](const auto& row) { return name == row.name; });
+    if (property == std::end(writable))
+        return QStringLiteral("%1 kann nicht geschrieben werden").arg(name);
+    if (value.metaType() != property->type)
+        return QStringLiteral("%1 nimmt nur den Typ %2").arg(name, property->type.name());
+    if (name == QLatin1String("LoopStatus") &&
+        !QStringList{QStringLiteral("None"), QStringLiteral("Track"), QStringLiteral("Playlist")}
+             .contains(value.toString()))
+        return QStringLiteral("LoopStatus nimmt nur None, Track oder Playlist");
+    // One speed: MinimumRate and MaximumRate are 1; 0 stands for pause.
+    if (name == QLatin1String("Rate") && value.toDouble() != 0.0 && value.toDouble() != 1.0)
+        return QStringLiteral("Rate liegt außerhalb von MinimumRate bis MaximumRate (1.0)");
+    return std::nullopt;
+}
+
 MprisService::MprisService(Player& player, QObject* parent) : QObject(parent), player_(player) {
-    new MprisRootAdaptor(this);
+    auto* rootAdaptor = new MprisRootAdaptor(this);
     auto* playerAdaptor = new MprisPlayerAdaptor(this);
+    new MprisPropertiesAdaptor(this, rootAdaptor, playerAdaptor);
     connect(this, &MprisService::Seeked, playerAdaptor, &MprisPlayerAdaptor::Seeked);
     const PlayerStatus status = player_.Status();
     lastIndex_ = status.playingIndex;
@@ -88,9 +132,8 @@ MprisService::MprisService(Player& player, QObject* parent) : QObject(parent), p
 MprisService::~MprisService() {
     if (!registered_)
         return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.unregisterObject(QString::fromLatin1(MPRIS_PATH));
-    bus.unregisterService(QString::fromLatin1(MPRIS_SERVICE));
+    bus_.unregisterObject(QString::fromLatin1(MPRIS_PATH));
+    bus_.unregisterService(QString::fromLatin1(MPRIS_SERVICE));
 }
 
 void MprisService::SetWindowActions(std::function<void()> raise, std::function<void()> quit) {
@@ -98,8 +141,7 @@ void MprisService::SetWindowActions(std::function<void()> raise, std::function<v
     quit_ = std::move(quit);
 }
 
-std::optional<std::string> MprisService::Register() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+std::optional<std::string> MprisService::Register(QDBusConnection bus) {
     if (!bus.isConnected())
         return "kein D-Bus-Sitzungsbus, Fernbedienung über MPRIS aus";
     if (!bus.registerObject(QString::fromLatin1(MPRIS_PATH), this, QDBusConnection::ExportAdaptors))
@@ -109,6 +151,7 @@ std::optional<std::string> MprisService::Register() {
         return std::string("Busname ") + MPRIS_SERVICE +
                " ist vergeben: " + bus.lastError().message().toStdString();
     }
+    bus_ = bus;
     registered_ = true;
     sent_ = PlayerProperties();
     return std::nullopt;
@@ -127,6 +170,11 @@ void MprisService::Quit() {
 void MprisService::SeekTo(std::chrono::milliseconds position) {
     // The bus learns where it landed from the player's change.
     player_.Seek(std::max(position, std::chrono::milliseconds{0}));
+}
+
+void MprisService::Refuse(QDBusError::ErrorType type, const QString& message) {
+    if (calledFromDBus())
+        sendErrorReply(type, message);
 }
 
 QVariantMap MprisService::PlayerProperties() const {
@@ -174,7 +222,7 @@ void MprisService::PlayerChanged(PlayerAspects what) {
         QString::fromLatin1(MPRIS_PATH), QStringLiteral("org.freedesktop.DBus.Properties"),
         QStringLiteral("PropertiesChanged"));
     signal << QString::fromLatin1(PLAYER_INTERFACE) << changed << QStringList();
-    QDBusConnection::sessionBus().send(signal);
+    bus_.send(signal);
 }
 
 MprisRootAdaptor::MprisRootAdaptor(MprisService* service)
@@ -207,6 +255,11 @@ void MprisPlayerAdaptor::SetLoopStatus(const QString& status) {
     // The player repeats the whole list or nothing; "Track" is the nearer
     // of the two to repeating.
     service_->Model().SetRepeat(status != QStringLiteral("None"));
+}
+
+void MprisPlayerAdaptor::SetRate(double rate) {
+    if (rate == 0.0)
+        Pause();
 }
 
 bool MprisPlayerAdaptor::Shuffle() const {
@@ -284,6 +337,79 @@ void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& trackId, qlonglong p
 
 void MprisPlayerAdaptor::OpenUri(const QString&) {
     // No URI schemes are offered (SupportedUriSchemes is empty).
+}
+
+MprisPropertiesAdaptor::MprisPropertiesAdaptor(MprisService* service, QDBusAbstractAdaptor* root,
+                                               QDBusAbstractAdaptor* player)
+    : QDBusAbstractAdaptor(service), service_(service), root_(root), player_(player) {}
+
+QDBusAbstractAdaptor* MprisPropertiesAdaptor::Find(const QString& interfaceName,
+                                                   const QString& propertyName) {
+    for (QDBusAbstractAdaptor* adaptor : {root_, player_}) {
+        if (interfaceName.isEmpty() ? PropertyOf(adaptor, propertyName).isValid()
+                                    : InterfaceOf(adaptor) == interfaceName)
+            return adaptor;
+    }
+    if (interfaceName.isEmpty())
+        service_->Refuse(QDBusError::UnknownProperty,
+                         QStringLiteral("Keine Eigenschaft %1").arg(propertyName));
+    else
+        service_->Refuse(QDBusError::UnknownInterface,
+                         QStringLiteral("Keine Schnittstelle %1").arg(interfaceName));
+    return nullptr;
+}
+
+QDBusVariant MprisPropertiesAdaptor::Get(const QString& interfaceName,
+                                         const QString& propertyName) {
+    QDBusAbstractAdaptor* adaptor = Find(interfaceName, propertyName);
+    if (!adaptor)
+        return {};
+    const QMetaProperty property = PropertyOf(adaptor, propertyName);
+    if (!property.isValid()) {
+        service_->Refuse(QDBusError::UnknownProperty,
+                         QStringLiteral("Keine Eigenschaft %1").arg(propertyName));
+        return {};
+    }
+    return QDBusVariant(property.read(adaptor));
+}
+
+QVariantMap MprisPropertiesAdaptor::GetAll(const QString& interfaceName) {
+    QVariantMap all;
+    for (QDBusAbstractAdaptor* adaptor : {root_, player_}) {
+        if (!interfaceName.isEmpty() && InterfaceOf(adaptor) != interfaceName)
+            continue;
+        const QMetaObject* meta = adaptor->metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+            all.insert(QString::fromLatin1(meta->property(i).name()),
+                       meta->property(i).read(adaptor));
+    }
+    if (all.isEmpty())
+        service_->Refuse(QDBusError::UnknownInterface,
+                         QStringLiteral("Keine Schnittstelle %1").arg(interfaceName));
+    return all;
+}
+
+void MprisPropertiesAdaptor::Set(const QString& interfaceName, const QString& propertyName,
+                                 const QDBusVariant& value) {
+    QDBusAbstractAdaptor* adaptor = Find(interfaceName, propertyName);
+    if (!adaptor)
+        return;
+    const QMetaProperty property = PropertyOf(adaptor, propertyName);
+    if (!property.isValid()) {
+        service_->Refuse(QDBusError::UnknownProperty,
+                         QStringLiteral("Keine Eigenschaft %1").arg(propertyName));
+        return;
+    }
+    if (!property.isWritable()) {
+        service_->Refuse(QDBusError::PropertyReadOnly,
+                         QStringLiteral("%1 kann nicht geschrieben werden").arg(propertyName));
+        return;
+    }
+    if (const auto problem = MprisWriteProblem(propertyName, value.variant())) {
+        service_->Refuse(QDBusError::InvalidArgs, *problem);
+        return;
+    }
+    property.write(adaptor, value.variant());
 }
 
 }  // namespace zorva

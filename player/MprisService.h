@@ -6,6 +6,9 @@
 // PropertiesChanged, and a jump within the playing track as Seeked.
 // User-interface thread only.
 
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusError>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QVariantMap>
@@ -28,8 +31,14 @@ QString MprisPlaybackStatus(PlayState state);
 QDBusObjectPath MprisTrackId(int index);
 // Empty for an empty playlist.
 QVariantMap MprisMetadata(const PlayerStatus& status);
+// A file:// URL with every byte of the path percent-encoded but the
+// unreserved ones and '/', so a name that is not UTF-8 keeps its bytes.
+QString MprisFileUrl(const std::string& path);
+// Why the bus may not write `value` to the Player property `name` (its
+// type, or a value the interface does not allow); nullopt when it may.
+std::optional<QString> MprisWriteProblem(const QString& name, const QVariant& value);
 
-class MprisService : public QObject {
+class MprisService : public QObject, protected QDBusContext {
     Q_OBJECT
 
 public:
@@ -37,8 +46,8 @@ public:
     ~MprisService() override;
 
     void SetWindowActions(std::function<void()> raise, std::function<void()> quit);
-    // Puts the player on the session bus; a line saying why not, or nullopt.
-    std::optional<std::string> Register();
+    // Puts the player on the bus; a line saying why not, or nullopt.
+    std::optional<std::string> Register(QDBusConnection bus = QDBusConnection::sessionBus());
 
     Player& Model() { return player_; }
     void Raise();
@@ -46,6 +55,8 @@ public:
     bool CanRaise() const { return static_cast<bool>(raise_); }
     // A seek that MPRIS asked for; the bus learns of it by Seeked.
     void SeekTo(std::chrono::milliseconds position);
+    // Answers the call being handled with an error instead of its reply.
+    void Refuse(QDBusError::ErrorType type, const QString& message);
 
 signals:
     void Seeked(qlonglong position);
@@ -57,6 +68,7 @@ private:
     Player& player_;
     std::function<void()> raise_;
     std::function<void()> quit_;
+    QDBusConnection bus_{QString()};
     bool registered_ = false;
     QVariantMap sent_;  // the Player interface's properties as last announced
     int lastIndex_ = -1;

@@ -83,4 +83,22 @@ PlayerOptions ParsePlayerOptions(const std::vector<std::string>& arguments) {
     return options;
 }
 
+std::vector<std::string> RestartArguments(const PlayerOptions& options,
+                                          const std::string& programName) {
+    std::vector<std::string> line{programName};
+    if (options.headless)
+        line.push_back("--" + HEADLESS.toStdString());
+    const std::pair<const QString&, const std::string&> values[] = {
+        {PLUGIN_DIR, options.pluginDir},
+        {STATE, options.statePath},
+        {ENGINE, options.engine},
+        {AUDIO_OUTPUT, options.audioOutput},
+    };
+    for (const auto& [name, value] : values) {
+        if (!value.empty())
+            line.push_back("--" + name.toStdString() + "=" + value);
+    }
+    return line;
+}
+
 }  // namespace zorva

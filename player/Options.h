@@ -27,4 +27,9 @@ ProgramCommandLine PlayerCommandLine(PlayerOptions& options);
 // `arguments` without the program name.
 PlayerOptions ParsePlayerOptions(const std::vector<std::string>& arguments);
 
+// The command line of a restart: `programName` and the options, without the
+// files, so the new run restores the playlist, entry and time of this one.
+std::vector<std::string> RestartArguments(const PlayerOptions& options,
+                                          const std::string& programName);
+
 }  // namespace zorva

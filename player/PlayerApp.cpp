@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "common/PlayerFolder.h"
+#include "common/RegistryStore.h"
+#include "platform/ConditionWait.h"
 #include "platform/WindowClassLock.h"
 #include "platform/qt/CrossThreadCall.h"
 #include "platform/qt/Headless.h"
@@ -14,6 +16,7 @@
 #include "platform/qt/TerminationSignals.h"
 #include "player/EngineChoice.h"
 #include "player/HeadlessDialogs.h"
+#include "player/OpenRequests.h"
 
 namespace zorva {
 namespace {
@@ -24,10 +27,28 @@ constexpr std::chrono::milliseconds HEARTBEAT{100};
 // Plug-ins start once the names are read, so a small list is served with
 // them from the first packet, but a large one does not hold the server up.
 constexpr std::chrono::milliseconds PLUGIN_WAIT{1000};
+// How long the folder waits for a store that another program holds.
+constexpr std::chrono::milliseconds STORE_WAIT{15000};
 
 void Report(const std::string& line) {
     const std::string text = "zorva-player: " + line + "\n";
     std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+// Records the program's folder once the store is free. The store's own
+// busy wait cannot be cut short, so it is waited for here, where a stop
+// ends the wait at once.
+void RememberFolder(const std::string& programFolder, const StopToken& stop) {
+    const std::string store = DefaultRegistryPath(false);
+    const auto deadline = std::chrono::steady_clock::now() + STORE_WAIT;
+    while (ProbeStore(store) == StoreState::Busy) {
+        if (std::chrono::steady_clock::now() >= deadline || !stop.SleepFor(CONDITION_POLL))
+            break;
+    }
+    if (stop.StopRequested())
+        return;
+    if (!WritePlayerFolder(programFolder))
+        Report("Programmordner konnte nicht in den Einstellungen vermerkt werden");
 }
 
 std::unique_ptr<Player> MakePlayer(const PlayerOptions& options, std::function<void()> wake) {
@@ -56,30 +77,35 @@ PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& execu
     // Caught from the start: a signal while the player is still being built
     // waits for its window instead of killing it mid-start.
     TerminationSignals termination;
-    const auto prompter = MakePrompter();
     const auto lock = WindowClassLock::Acquire(PLAYER_WINDOW_CLASS);
     if (!lock) {
-        prompter->Ask("Der Zorva-Player läuft bereits.", "Zorva-Player", PromptButtons::Ok,
-                      PromptIcon::Information);
+        // What "Open with" runs: the running player takes the files.
+        if (HandToRunningPlayer(options.sources))
+            return {0, false};
+        termination.SetHandler([](int) { QCoreApplication::exit(1); });
+        MakePrompter()->Ask("Der Zorva-Player läuft bereits.", "Zorva-Player", PromptButtons::Ok,
+                            PromptIcon::Information);
         return {1, false};
     }
+    // Before the rest of the start, so that a second start meanwhile finds
+    // it and waits in its queue.
+    OpenRequestServer requests;
+    if (!requests.Listen())
+        Report("Dateien eines zweiten Starts können nicht übernommen werden");
     PlayerApp app(options, std::filesystem::path(executablePath).parent_path().string(),
-                  termination);
+                  termination, requests);
     return app.Exec();
 }
 
 PlayerApp::PlayerApp(const PlayerOptions& options, const std::string& programFolder,
-                     TerminationSignals& termination)
+                     TerminationSignals& termination, OpenRequestServer& requests)
     : termination_(termination),
       statePath_(options.statePath.empty() ? DefaultStatePath() : options.statePath),
       pluginDir_(options.pluginDir.empty() ? DefaultPluginFolder(programFolder)
                                            : options.pluginDir),
       // Another program may hold the store for a while: this thread must
       // get on to its termination signals and its event loop meanwhile.
-      rememberFolder_([programFolder] {
-          if (!WritePlayerFolder(programFolder))
-              Report("Programmordner konnte nicht in den Einstellungen vermerkt werden");
-      }),
+      rememberFolder_([this, programFolder] { RememberFolder(programFolder, stopFolder_); }),
       player_(MakePlayer(options, [this] { EngineWants(); })),
       saver_(*player_, statePath_, Report),
       loader_(*player_, TagCachePathFor(statePath_)),
@@ -99,13 +125,8 @@ PlayerApp::PlayerApp(const PlayerOptions& options, const std::string& programFol
 
     window_.SetCloseHandler([] { QCoreApplication::exit(0); });
     window_.SetAddHandler([this](const std::vector<std::string>& files) { loader_.Add(files); });
-    mpris_.SetWindowActions(
-        [this] {
-            window_.show();
-            window_.raise();
-            window_.activateWindow();
-        },
-        [] { QCoreApplication::exit(0); });
+    mpris_.SetWindowActions([this] { Raise(); }, [] { QCoreApplication::exit(0); });
+    connect(&requests, &OpenRequestServer::OpenRequested, this, &PlayerApp::Open);
 
     Fill(options);
     if (const auto problem = mpris_.Register())
@@ -117,6 +138,7 @@ PlayerApp::PlayerApp(const PlayerOptions& options, const std::string& programFol
 
 PlayerApp::~PlayerApp() {
     termination_.SetHandler({});
+    stopFolder_.RequestStop();
     if (rememberFolder_.joinable())
         rememberFolder_.join();
 }
@@ -139,6 +161,7 @@ PlayerRunResult PlayerApp::Exec() {
     plugins_.UnloadAll();
     saver_.SaveNow();
     loader_.SaveCache();
+    stopFolder_.RequestStop();
     rememberFolder_.join();
     return {code, restart_};
 }
@@ -208,6 +231,29 @@ void PlayerApp::Fill(const PlayerOptions& options) {
         Report("Datei nicht gefunden: " + missing);
     if (restored.index >= 0)
         player_->Restore(restored.index, saved->position);
+}
+
+// As desktop players do with the files of "Open with": added, and the
+// first of them plays.
+void PlayerApp::Open(const std::vector<std::string>& sources) {
+    if (sources.empty()) {
+        Raise();
+        return;
+    }
+    const ExpandedSources expanded = ExpandSources(sources);
+    for (const auto& problem : expanded.problems)
+        Report(problem);
+    if (expanded.files.empty())
+        return;
+    const int first = player_->Count();
+    loader_.Add(expanded.files);
+    player_->PlayIndex(first);
+}
+
+void PlayerApp::Raise() {
+    window_.show();
+    window_.raise();
+    window_.activateWindow();
 }
 
 void PlayerApp::LoadPlugins() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/Event.h"
 #include "player/MainWindow.h"
 #include "player/MprisService.h"
 #include "player/Options.h"
@@ -22,6 +23,7 @@
 namespace zorva {
 
 class ModalDialogCanceller;
+class OpenRequestServer;
 class TerminationSignals;
 
 struct PlayerRunResult {
@@ -30,7 +32,9 @@ struct PlayerRunResult {
 };
 
 // Takes the player's window lock (one player per user), then runs a
-// PlayerApp until the player closes.
+// PlayerApp until the player closes. When another player holds the lock,
+// hands the files of `options` to it instead (none: brings its window to
+// the front) and ends.
 PlayerRunResult RunPlayer(const PlayerOptions& options, const std::string& executablePath);
 
 // --headless, or neither DISPLAY nor WAYLAND_DISPLAY is set.
@@ -51,8 +55,9 @@ class PlayerApp : public QObject {
 public:
     // Builds the parts and fills the playlist from the options or the last
     // run; nothing runs before Exec.
+    // `requests` brings the files of later starts.
     PlayerApp(const PlayerOptions& options, const std::string& programFolder,
-              TerminationSignals& termination);
+              TerminationSignals& termination, OpenRequestServer& requests);
     ~PlayerApp() override;
     PlayerApp(const PlayerApp&) = delete;
     PlayerApp& operator=(const PlayerApp&) = delete;
@@ -68,12 +73,15 @@ private:
     void ArmHeartbeat();
     void Heartbeat();
     void Fill(const PlayerOptions& options);
+    void Open(const std::vector<std::string>& sources);
+    void Raise();
     void LoadPlugins();
     bool ShowWindow(bool visible);
 
     TerminationSignals& termination_;
     const std::string statePath_;
     const std::string pluginDir_;
+    StopToken stopFolder_;  // the program ends: the folder is no longer waited for
     std::thread rememberFolder_;
     std::atomic<bool> pollQueued_{false};  // libmpv asked for a Poll not yet run
     std::unique_ptr<Player> player_;

@@ -29,10 +29,26 @@ std::string ExecutablePath(const char* argv0) {
                       : std::string(argv0);
 }
 
+// Runs the program again in this process; our descriptors are
+// close-on-exec. By its path, so that it keeps its name (ps names a program
+// after the file it was started from); a program replaced since (an update)
+// runs in its new version.
+void Restart(const std::vector<std::string>& line, const char* argv0) {
+    std::vector<char*> arguments;
+    for (const auto& argument : line)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+    std::string path = ExecutablePath(argv0);
+    const std::string deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.ends_with(deleted))
+        path.resize(path.size() - deleted.size());
+    execv(path.c_str(), arguments.data());
+    execv("/proc/self/exe", arguments.data());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> originalArguments(argv, argv + argc);
     zorva::PlayerOptions options;
     if (const auto exitCode =
             zorva::ReadProgramCommandLine(argc, argv, zorva::PlayerCommandLine(options)))
@@ -55,13 +71,9 @@ int main(int argc, char** argv) {
     }
     if (!result.restart)
         return result.exitCode;
-
-    // A fresh start with the same arguments; our descriptors are close-on-exec.
-    std::vector<char*> arguments;
-    for (const auto& argument : originalArguments)
-        arguments.push_back(const_cast<char*>(argument.c_str()));
-    arguments.push_back(nullptr);
-    execv("/proc/self/exe", arguments.data());
+    // The run saved its state on the way out; the files it was started
+    // with would replace what the new run restores from it.
+    Restart(zorva::RestartArguments(options, argv[0]), argv[0]);
     std::perror("zorva-player: Neustart fehlgeschlagen");
     return 1;
 }

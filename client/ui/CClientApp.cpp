@@ -38,7 +38,13 @@ int CClientApp::Run() {
     CMainDialog dialog({*prompter, power, keys, settings, wakeOnLan, *device.display});
     QObject::connect(&instance, &SingleInstance::RaiseRequested, &dialog,
                      &CMainDialog::RaiseWindow);
-    termination.SetHandler([&dialog](int) { dialog.done(QDialog::Accepted); });
+    termination.SetHandler([&dialog](int) {
+        // A box or dialog open over the window runs an event loop of its
+        // own: ending them all closes it, and a box that closing the window
+        // would show is not shown either.
+        QCoreApplication::exit(0);
+        dialog.done(QDialog::Accepted);
+    });
     dialog.OnInitDialog();
     if (!dialog.IsClosed()) {
         dialog.exec();

@@ -119,5 +119,31 @@ TEST_F(HardwareKeysEndToEnd, ABoundFKeyReachesThePlayerAndSuspendIsHeldOffMeanwh
     EXPECT_EQ(DeviceTimeout(u"ACSuspendTimeout"), 600u);
 }
 
+// A box waits for its answer in an event loop of its own; a termination
+// signal ends Zorva all the same. The box here is the one a start shows
+// when the handheld's power manager is not set up for Zorva.
+TEST_F(HardwareKeysEndToEnd, ATerminationSignalEndsZorvaWhileABoxIsOpen) {
+    Configure(test::FreeTcpPort());
+    {
+        test::ScopedEnv store("ZORVA_REGISTRY", env_.HandheldRegistry());
+        CSettingsKey key(RootKey::HKEY_CURRENT_USER);
+        key.SetKeyPath(u"Software\\Oskavel\\Zorva");
+        key.WriteDword(u"AutoConnect", 0);
+        key.SetRootKey(RootKey::HKEY_LOCAL_MACHINE);
+        key.SetKeyPath(u"System\\CurrentControlSet\\Control\\Power");
+        key.WriteDword(u"DisableGwesPowerOff", 0);
+    }
+    // Real boxes: no scripted answers.
+    ChildProcess client(test::BinDir() + "/Zorva", {},
+                        {{"DISPLAY", display_->Name()},
+                         {"QT_QPA_PLATFORM", "xcb"},
+                         {"ZORVA_REGISTRY", env_.HandheldRegistry()},
+                         {"ZORVA_SYSTEM_POWER", "record"},
+                         {"ZORVA_SYSTEM_POWER_LOG", PowerLog()}});
+    ASSERT_TRUE(Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Zorva$"}).has_value());
+    // Far below "never", far above what an exit takes on a loaded machine.
+    EXPECT_EQ(client.Stop(SIGTERM, 3s), 0) << client.Stderr();
+}
+
 }  // namespace
 }  // namespace zorva

@@ -15,6 +15,7 @@
 #include "tests/support/PluginSettings.h"
 #include "tests/support/TcpSockets.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/XvfbDisplay.h"
 
 namespace zorva {
 namespace {
@@ -115,6 +116,34 @@ TEST_F(LauncherProgramTest, TerminationSignalsEndItQuicklyWithoutAQuestion) {
         EXPECT_TRUE(silent.ClosedByPeerWithin(1s));
         EXPECT_EQ(Prompts(), "");
     }
+}
+
+// "Beenden" has asked its question and the box waits in an event loop of
+// its own: a signal ends the launcher all the same, as quietly.
+TEST_F(LauncherProgramTest, ATerminationSignalEndsItWhileItsQuestionIsOpen) {
+    constexpr char XDOTOOL[] = "/usr/bin/xdotool";
+    if (!test::XvfbDisplay::Available() || !fs::exists(XDOTOOL))
+        GTEST_SKIP() << "needs Xvfb and xdotool (scripts/install-deps)";
+    test::XvfbDisplay display;
+    ASSERT_TRUE(display.Started());
+    const std::map<std::string, std::string> windowed{{"DISPLAY", display.Name()},
+                                                      {"QT_QPA_PLATFORM", "xcb"}};
+    // The window and the box both carry the launcher's caption.
+    auto windows = [&] {
+        ChildProcess search(XDOTOOL, {"search", "--onlyvisible", "--name", "^ZorvaLauncher$"},
+                            {{"DISPLAY", display.Name()}});
+        search.Wait(20s);
+        const std::string found = search.Stdout();
+        return std::count(found.begin(), found.end(), '\n');
+    };
+    // Real boxes: no scripted answers.
+    ChildProcess launcher(Launcher(), {}, windowed);
+    ASSERT_TRUE(WaitUntil([&] { return windows() >= 1; }, 20s)) << launcher.Stderr();
+    const auto before = windows();
+    ChildProcess quit(Launcher(), {"--quit"}, windowed);
+    EXPECT_EQ(quit.Wait(10s), 0) << quit.Stderr();
+    ASSERT_TRUE(WaitUntil([&] { return windows() > before; }, 20s)) << launcher.Stderr();
+    EXPECT_EQ(launcher.Stop(SIGTERM, 3s), 0) << launcher.Stderr();
 }
 
 std::vector<pid_t> ChildrenOf(pid_t pid) {

@@ -13,6 +13,7 @@
 #include "platform/WindowClassLock.h"
 #include "protocol/AnsiText.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/XvfbDisplay.h"
 #include "tools/sample-audio/SampleAudio.h"
 
 namespace zorva {
@@ -165,13 +166,12 @@ TEST_F(HostProcessTest, WorkersInsideSendMessageDoNotHoldUpTheExit) {
     ExpectQuitBeforeUnload();
 }
 
-TEST_F(HostProcessTest, RestartRunsTheProgramAgainInTheSameProcess) {
+// A restart from the handheld or the plug-in's dialog: the same process
+// runs the program again under its own name, without the files it was
+// started with, and so comes back where it was.
+TEST_F(HostProcessTest, RestartRunsTheProgramAgainInTheSameProcessAndKeepsItsPlace) {
     auto player = Start({"--headless", music}, "restart");
-    ASSERT_TRUE(test::WaitUntil([&] {
-        const auto lines = Lines();
-        return std::count_if(lines.begin(), lines.end(),
-                             [](const auto& line) { return line.rfind("init ", 0) == 0; }) == 2;
-    })) << player->Stderr();
+    ASSERT_TRUE(test::WaitUntil([&] { return LogHas("restoredms="); })) << player->Stderr();
     std::vector<std::size_t> inits;
     const auto lines = Lines();
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -185,6 +185,16 @@ TEST_F(HostProcessTest, RestartRunsTheProgramAgainInTheSameProcess) {
     EXPECT_GT(quit, Position("restart=sent"));
     EXPECT_LT(quit, inits[1]) << "the plug-in quit before the program ran again";
     EXPECT_TRUE(WindowClassLock::IsHeld(PLAYER_WINDOW_CLASS));
+
+    auto values = Values();
+    EXPECT_EQ(values["restoredcount"], "3");
+    EXPECT_EQ(values["restoredpos"], "2") << "the entry it played, not the first of its files";
+    EXPECT_GE(std::stoi(values["restoredms"]), 1200) << "and the time it was at";
+    EXPECT_EQ(test::ReadFile("/proc/" + std::to_string(player->Pid()) + "/comm"), "zorva-player\n");
+    std::string commandLine = test::ReadFile("/proc/" + std::to_string(player->Pid()) + "/cmdline");
+    std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
+    EXPECT_EQ(commandLine.find(music), std::string::npos) << commandLine;
+    EXPECT_NE(commandLine.find("--headless"), std::string::npos) << commandLine;
     EXPECT_EQ(player->Stop(SIGTERM, 10s), 0) << player->Stderr();
 }
 
@@ -228,13 +238,33 @@ TEST_F(HostProcessTest, AnotherProcessSeesTheRunningPlayerAndItsFolder) {
         << "the launcher starts the player from there";
 
     auto second = Start({"--headless"}, "");
-    EXPECT_EQ(second->Wait(10s), 1);
-    EXPECT_NE(second->Stderr().find("Der Zorva-Player läuft bereits."), std::string::npos)
-        << second->Stderr();
+    EXPECT_EQ(second->Wait(10s), 0) << "the running player was asked to come to the front\n"
+                                    << second->Stderr();
     EXPECT_TRUE(player->Running());
 
     ASSERT_EQ(player->Stop(SIGKILL, 10s), 128 + SIGKILL);
     EXPECT_TRUE(test::WaitUntil([] { return !WindowClassLock::IsHeld(PLAYER_WINDOW_CLASS); }, 1s));
+}
+
+// What "Open with" runs while the player plays: the files join the running
+// player's list and the first of them plays; the second start ends at once.
+TEST_F(HostProcessTest, ASecondStartHandsItsFilesToTheRunningPlayerWhichPlaysTheFirst) {
+    auto player = Start({"--headless", music}, "follow");
+    ASSERT_TRUE(test::WaitUntil([&] { return LogHas("now count=3 pos=0 playing=1"); }))
+        << player->Stderr();
+    const std::string more = env.Dir().File("more");
+    fs::create_directories(more + "/folder");
+    // A name with a line break goes through.
+    const std::string odd = more + "/odd\nname é.wav";
+    ASSERT_TRUE(zorva::WriteWav(odd, {2000, 8000, 1, 330}));
+    ASSERT_TRUE(zorva::WriteWav(more + "/folder/a.wav", {2000, 8000, 1, 330}));
+    ASSERT_TRUE(zorva::WriteWav(more + "/folder/b.wav", {2000, 8000, 1, 330}));
+
+    auto second = Start({"--headless", odd, more + "/folder"}, "");
+    EXPECT_EQ(second->Wait(10s), 0) << second->Stderr();
+    EXPECT_TRUE(test::WaitUntil([&] { return LogHas("now count=6 pos=3 playing=1"); }))
+        << test::ReadFile(log) << player->Stderr();
+    EXPECT_EQ(player->Stop(SIGTERM, 10s), 0) << player->Stderr();
 }
 
 // The window-class lock is taken early in the start; a signal from then on
@@ -244,6 +274,76 @@ TEST_F(HostProcessTest, ATerminationSignalWhileStartingEndsThePlayerCleanly) {
     ASSERT_TRUE(test::WaitUntil([] { return WindowClassLock::IsHeld(PLAYER_WINDOW_CLASS); }))
         << player->Stderr();
     EXPECT_EQ(player->Stop(SIGTERM, 10s), 0) << player->Stderr();
+}
+
+// The player with its window on an X server of the test's own.
+class WindowedHostProcessTest : public HostProcessTest {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+        // Xlib, libxcb and Qt's X11 platform lock in ways ThreadSanitizer
+        // cannot follow; the headless tests run the same paths under it.
+        GTEST_SKIP() << "X11 under ThreadSanitizer";
+#endif
+        if (!test::XvfbDisplay::Available() || !fs::exists(XDOTOOL))
+            GTEST_SKIP() << "needs Xvfb and xdotool (scripts/install-deps)";
+        HostProcessTest::SetUp();
+        display_ = std::make_unique<test::XvfbDisplay>();
+        ASSERT_TRUE(display_->Started());
+    }
+
+    std::unique_ptr<ChildProcess> StartWindowed(std::vector<std::string> arguments,
+                                                const std::string& action) {
+        arguments.insert(arguments.begin(), {"--plugin-dir", plugins});
+        return std::make_unique<ChildProcess>(
+            test::BinDir() + "/zorva-player", arguments,
+            std::map<std::string, std::string>{{"DISPLAY", display_->Name()},
+                                               {"QT_QPA_PLATFORM", "xcb"},
+                                               {"ZORVA_PROBE_LOG", log},
+                                               {"ZORVA_PROBE_ACTION", action}});
+    }
+
+    // Whether a window of that exact name is mapped.
+    bool Visible(const std::string& name) {
+        ChildProcess search(XDOTOOL, {"search", "--onlyvisible", "--name", "^" + name + "$"},
+                            {{"DISPLAY", display_->Name()}});
+        return search.Wait(20s) == 0 && !search.Stdout().empty();
+    }
+
+    static constexpr char XDOTOOL[] = "/usr/bin/xdotool";
+    std::unique_ptr<test::XvfbDisplay> display_;
+};
+
+TEST_F(WindowedHostProcessTest, ASecondStartWithoutFilesBringsTheWindowBack) {
+    auto player = StartWindowed({music}, "hide");
+    ASSERT_TRUE(test::WaitUntil([&] { return LogHas("hidden=1"); }, 20s)) << player->Stderr();
+    ASSERT_TRUE(test::WaitUntil([&] { return !Visible("Zorva-Player"); })) << player->Stderr();
+
+    auto second = Start({}, "");
+    EXPECT_EQ(second->Wait(10s), 0) << second->Stderr();
+    EXPECT_TRUE(test::WaitUntil([&] { return Visible("Zorva-Player"); })) << player->Stderr();
+    EXPECT_EQ(player->Stop(SIGTERM, 10s), 0) << player->Stderr();
+}
+
+// A player that holds the window but takes no files (one of an older
+// version): the second start says so in a box, and a termination signal
+// still ends it while the box is open.
+TEST_F(WindowedHostProcessTest, ATerminationSignalEndsASecondStartWhoseBoxIsOpen) {
+    const auto held = WindowClassLock::Acquire(PLAYER_WINDOW_CLASS);
+    ASSERT_NE(held, nullptr);
+    auto second = StartWindowed({music}, "");
+    ASSERT_TRUE(test::WaitUntil([&] { return Visible("Zorva-Player"); }, 20s)) << second->Stderr();
+    // Far below "never", far above what an exit takes on a loaded machine.
+    EXPECT_EQ(second->Stop(SIGTERM, 3s), 1) << second->Stderr();
+}
+
+// A modal dialog of a plug-in is open: the signal ends the player all the
+// same, and the plug-in is unloaded in order.
+TEST_F(WindowedHostProcessTest, ATerminationSignalEndsThePlayerWhileAPluginDialogIsOpen) {
+    auto player = StartWindowed({music}, "dialog");
+    ASSERT_TRUE(test::WaitUntil([&] { return Visible("Probe-Dialog"); }, 20s)) << player->Stderr();
+    EXPECT_EQ(player->Stop(SIGTERM, 3s), 0) << player->Stderr();
+    ExpectQuitBeforeUnload();
 }
 
 TEST_F(HostProcessTest, BrokenPluginsAreReportedAndSkipped) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 
 #include "PlayerTestSupport.h"
+#include "player/ElidedLabel.h"
 #include "player/Player.h"
 #include "player/Theme.h"
 
@@ -39,6 +41,16 @@ protected:
                 return action->menu();
         }
         return nullptr;
+    }
+
+    // The layouts' requests, posted from the labels up, all handled.
+    static void Settle(QWidget& window) {
+        for (QWidget* widget : window.findChildren<QWidget*>()) {
+            if (widget->layout())
+                widget->layout()->activate();
+        }
+        window.layout()->activate();
+        QApplication::processEvents();
     }
 
     test::ManualClock clock;
@@ -144,6 +156,41 @@ TEST_F(MainWindowTest, PluginsMenuListsEachPluginAndOpensItsSettings) {
     menu->actions()[1]->trigger();
     menu->actions()[0]->trigger();
     EXPECT_EQ(configured, (std::vector<std::size_t>{1, 0}));
+}
+
+// A title far wider than the screen: the window keeps its size and the
+// title ends in an ellipsis, whole in its tool tip.
+TEST_F(MainWindowTest, ALongTitleElidesAndTheWindowKeepsItsSize) {
+    MainWindow window(player);
+    window.show();
+    Settle(window);
+    const QSize before = window.size();
+
+    auto entries = test::FakeEntries({61'000ms});
+    entries[0].info.title = std::string(400, 'W') + " Ende";
+    entries[0].info.artist = "Das " + std::string(300, 'M') + "-Orchester";
+    entries[0].title = entries[0].info.artist + " - " + entries[0].info.title;
+    player.SetPlaylist(entries);
+    player.PlayIndex(0);
+    Settle(window);
+
+    EXPECT_EQ(window.size(), before);
+    EXPECT_LE(window.minimumSizeHint().width(), before.width());
+    for (const char* name : {"title", "artist"}) {
+        auto* label = window.findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_LE(label->width(), before.width()) << name;
+        EXPECT_GE(label->width(), before.width() / 2) << name << " takes the row";
+        EXPECT_GT(label->text().size(), 300) << name << ": text() keeps the whole text";
+    }
+    auto* title = window.findChild<ElidedLabel*>(QStringLiteral("title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->Elided());
+
+    player.SetPlaylist(test::FakeEntries({61'000ms}));
+    player.PlayIndex(0);
+    Settle(window);
+    EXPECT_FALSE(title->Elided()) << "a short title shows whole";
 }
 
 TEST_F(MainWindowTest, ClosingAsksTheProgramInsteadOfClosing) {

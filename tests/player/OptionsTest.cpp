@@ -56,6 +56,26 @@ TEST(PlayerOptions, MistakesAreNamed) {
     EXPECT_NE(ParsePlayerOptions({"--audio-output"}).error, "");
 }
 
+TEST(PlayerOptions, ARestartKeepsTheOptionsButNotTheFiles) {
+    const std::pair<std::vector<std::string>, std::vector<std::string>> cases[] = {
+        {{"/music", "b.mp3"}, {"zorva-player"}},
+        {{"--headless", "--state", "/s.json", "a.mp3"},
+         {"zorva-player", "--headless", "--state=/s.json"}},
+        {{"--plugin-dir=/p q", "--engine", "clock", "--audio-output=null", "--", "--x.mp3"},
+         {"zorva-player", "--plugin-dir=/p q", "--engine=clock", "--audio-output=null"}},
+    };
+    for (const auto& [arguments, restart] : cases) {
+        EXPECT_EQ(RestartArguments(ParsePlayerOptions(arguments), "zorva-player"), restart);
+        // The line reads back as the same options.
+        const PlayerOptions again =
+            ParsePlayerOptions(std::vector<std::string>(restart.begin() + 1, restart.end()));
+        const PlayerOptions first = ParsePlayerOptions(arguments);
+        EXPECT_EQ(again.pluginDir, first.pluginDir);
+        EXPECT_EQ(again.statePath, first.statePath);
+        EXPECT_TRUE(again.sources.empty());
+    }
+}
+
 TEST(TimeText, DurationsReadAsAPlayerShowsThem) {
     const std::pair<std::chrono::milliseconds, const char*> cases[] = {
         {0ms, "0:00"},

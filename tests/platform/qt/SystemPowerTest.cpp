@@ -4,6 +4,7 @@
 #include "platform/RecordingSystemPower.h"
 #include "platform/qt/LogindSystemPower.h"
 #include "platform/qt/SystemPowerFactory.h"
+#include "tests/support/StoreLock.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva {
@@ -37,6 +38,28 @@ TEST(SystemPowerFactory, PicksTheDoubleByEnvironmentOrStoreAndLogindOtherwise) {
     EXPECT_NE(dynamic_cast<RecordingSystemPower*>(MakeSystemPower().get()), nullptr);
     key.WriteDword("SystemPowerDouble", 0);
     EXPECT_NE(dynamic_cast<LogindSystemPower*>(MakeSystemPower().get()), nullptr);
+}
+
+// The plug-in makes its SystemPower while the player starts: a store held by
+// another program must not hold up the start, and the store's choice of the
+// double must still count once it is free.
+TEST(SystemPowerFactory, AStoreHeldAtTheStartIsReadAtTheFirstUse) {
+    test::IsolatedEnvironment env;
+    test::ScopedEnv noMode("ZORVA_SYSTEM_POWER", std::nullopt);
+    test::ScopedEnv log("ZORVA_SYSTEM_POWER_LOG", env.Dir().File("power.log"));
+    // Whatever goes wrong, logind stays out of reach.
+    test::ScopedEnv bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + env.Dir().File("no-bus"));
+    CSettingsKey key;
+    key.SetKeyPath("Software\\Oskavel\\Zorva");
+    key.WriteDword("SystemPowerDouble", 1);
+
+    test::StoreLock held(env.Registry());
+    auto power = MakeSystemPower();
+    ASSERT_EQ(dynamic_cast<LogindSystemPower*>(power.get()), nullptr)
+        << "a store it could not read must not mean logind";
+    held.Release();
+    EXPECT_TRUE(power->Schedule(true, std::chrono::seconds(10), "nach der Sperre"));
+    EXPECT_EQ(test::ReadFile(env.Dir().File("power.log")), "reboot\t10\tnach der Sperre\n");
 }
 
 TEST(LogindSystemPower, AllowsNothingWithoutASystemBus) {

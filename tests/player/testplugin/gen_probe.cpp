@@ -4,9 +4,13 @@
 //   query     ask every query of the window table from a worker thread
 //   commands  send transport commands and selections, then WM_CLOSE
 //   hammer    keep sending from a worker until quit
-//   restart   send IPC_RESTARTWINAMP once per log file
+//   restart   play entry 2 from 1.2 s, then send IPC_RESTARTWINAMP, once per
+//             log file; the run after logs where it stands
 //   dialog    in init: hide the window, run a modal dialog and a question
 //             box, show the window again
+//   hide      in init: hide the window
+//   follow    log "now count=N pos=P playing=S" whenever one of them changes,
+//             until quit
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -164,7 +168,22 @@ void Hammer() {
     Put("hammercalls", calls);
 }
 
+void Follow() {
+    std::string last;
+    while (!g_stop) {
+        const std::string now = "now count=" + std::to_string(Ipc(IPC_GETLISTLENGTH)) +
+                                " pos=" + std::to_string(Ipc(IPC_GETLISTPOS)) +
+                                " playing=" + std::to_string(Ipc(IPC_ISPLAYING));
+        if (now != last)
+            Log(now);
+        last = now;
+        usleep(20'000);
+    }
+}
+
 void Work() {
+    if (Wants("follow"))
+        Follow();
     if (Wants("query"))
         QueryAll();
     if (Wants("commands"))
@@ -175,8 +194,15 @@ void Work() {
         std::ostringstream log;
         log << std::ifstream(LogPath()).rdbuf();
         if (log.str().find("restart=sent") == std::string::npos) {
+            Ipc(IPC_SETPLAYLISTPOS, 2);
+            Command(PLAYER_CMD_PLAY);
+            Ipc(IPC_JUMPTOTIME, 1200);
             Log("restart=sent");
             Ipc(IPC_RESTARTWINAMP);
+        } else {
+            Put("restoredcount", Ipc(IPC_GETLISTLENGTH));
+            Put("restoredpos", Ipc(IPC_GETLISTPOS));
+            Put("restoredms", Ipc(IPC_GETOUTPUTTIME, 0));
         }
     }
 }
@@ -199,6 +225,8 @@ int Init() {
         Log(std::string("prompt=") + (answer == zorva::PromptAnswer::Yes ? "yes" : "other"));
         Put("shownwasvisible", ShowWindow(g_record.playerWindow, SW_SHOW));
     }
+    if (Wants("hide"))
+        Put("hidden", ShowWindow(g_record.playerWindow, SW_HIDE));
     g_stop = false;
     g_worker = std::thread(Work);
     return 0;
