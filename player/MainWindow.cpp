@@ -18,7 +18,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -31,9 +30,6 @@
 
 namespace zorva {
 namespace {
-
-// Only while a track plays: the running time and the position slider.
-constexpr std::chrono::milliseconds CLOCK_TICK{250};
 
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -117,9 +113,6 @@ MainWindow::MainWindow(Player& player, QWidget* parent) : QMainWindow(parent), p
 
     BuildMenus();
 
-    clock_ = new QTimer(this);
-    clock_->setInterval(CLOCK_TICK);
-    connect(clock_, &QTimer::timeout, this, [this] { ShowTime(player_.Status()); });
     connect(&player_, &Player::changed, this, &MainWindow::Refresh);
     Refresh();
 }
@@ -353,6 +346,10 @@ void MainWindow::ShowSummary() {
                    : QStringLiteral("%1 Titel  ·  %2").arg(count).arg(Duration(shownTotal_)));
 }
 
+void MainWindow::ShowRunningTime() {
+    ShowTime(player_.Status());
+}
+
 void MainWindow::ShowTime(const PlayerStatus& status) {
     const char* state = status.state == PlayState::Playing  ? "▶"
                         : status.state == PlayState::Paused ? "❚❚"
@@ -403,10 +400,6 @@ void MainWindow::Refresh() {
     }
     format_->setText(FormatLine(status));
     ShowTime(status);
-    if (status.state == PlayState::Playing)
-        clock_->start();
-    else
-        clock_->stop();
     if (!volume_->isSliderDown()) {
         const QSignalBlocker block(volume_);
         volume_->setValue(status.volume);

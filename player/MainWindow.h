@@ -13,7 +13,6 @@
 class QLabel;
 class QMenu;
 class QSlider;
-class QTimer;
 class QToolButton;
 class QTreeView;
 
@@ -40,6 +39,9 @@ public:
     // Brings the whole view up to date with the player; every change of the
     // player calls it.
     void Refresh();
+    // Shows the time the track has played; the player's running clock calls
+    // it while a track plays.
+    void ShowRunningTime();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -80,7 +82,6 @@ private:
     PlaylistViewModel* playlistModel_ = nullptr;
     QLabel* summary_ = nullptr;
     QMenu* pluginsMenu_ = nullptr;
-    QTimer* clock_ = nullptr;
 };
 
 }  // namespace zorva

@@ -111,6 +111,7 @@ PlayerApp::PlayerApp(const PlayerOptions& options, const std::string& programFol
       loader_(*player_, TagCachePathFor(statePath_)),
       mpris_(*player_),
       window_(*player_),
+      clock_(*player_),
       playerWindow_(*player_, {[] { QCoreApplication::exit(0); },
                                [this] {
                                    restart_ = true;
@@ -122,6 +123,7 @@ PlayerApp::PlayerApp(const PlayerOptions& options, const std::string& programFol
     heartbeat_.setTimerType(Qt::PreciseTimer);
     connect(&heartbeat_, &QTimer::timeout, this, &PlayerApp::Heartbeat);
     connect(player_.get(), &Player::changed, this, &PlayerApp::PlayerChanged);
+    connect(&clock_, &RunningClock::ticked, &window_, &MainWindow::ShowRunningTime);
 
     window_.SetCloseHandler([] { QCoreApplication::exit(0); });
     window_.SetAddHandler([this](const std::vector<std::string>& files) { loader_.Add(files); });

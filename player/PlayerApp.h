@@ -18,6 +18,7 @@
 #include "player/PlayerWindow.h"
 #include "player/PlaylistLoader.h"
 #include "player/PluginHost.h"
+#include "player/RunningClock.h"
 #include "player/StateSaver.h"
 
 namespace zorva {
@@ -89,6 +90,7 @@ private:
     PlaylistLoader loader_;
     MprisService mpris_;
     MainWindow window_;
+    RunningClock clock_;
     PlayerWindow playerWindow_;
     std::unique_ptr<ModalDialogCanceller> canceller_;
     QTimer heartbeat_;

@@ -15,7 +15,9 @@
 #include "PlayerTestSupport.h"
 #include "player/ElidedLabel.h"
 #include "player/Player.h"
+#include "player/RunningClock.h"
 #include "player/Theme.h"
+#include "tests/support/WaitUntil.h"
 
 namespace zorva {
 
@@ -106,6 +108,31 @@ TEST_F(MainWindowTest, ShowsWhatPlaysAndThePlaylist) {
         window.grab().save(QString::fromUtf8(screenshotFolder) +
                            QStringLiteral("/zorva-player.png"));
     }
+}
+
+TEST_F(MainWindowTest, TheRunningClockMovesTheTimeOnWhileATrackPlaysOnly) {
+    MainWindow window(player);
+    RunningClock runningClock(player);
+    QObject::connect(&runningClock, &RunningClock::ticked, &window, &MainWindow::ShowRunningTime);
+    auto time = [&] { return window.findChild<QLabel*>(QStringLiteral("time"))->text(); };
+    EXPECT_FALSE(runningClock.Running());
+
+    player.PlayIndex(0);
+    EXPECT_TRUE(runningClock.Running());
+    // The player tells of no change while its clock runs on: only the tick
+    // brings the window's time up to it.
+    clock.Advance(83'000ms);
+    EXPECT_TRUE(test::WaitUntil([&] {
+        QApplication::processEvents();
+        return time().endsWith(QStringLiteral("1:23 / 3:05"));
+    }));
+
+    player.TogglePause();
+    EXPECT_FALSE(runningClock.Running());
+    player.TogglePause();
+    EXPECT_TRUE(runningClock.Running());
+    player.Stop();
+    EXPECT_FALSE(runningClock.Running());
 }
 
 TEST_F(MainWindowTest, FollowsEveryChangeAsItHappensWhoeverMadeIt) {
