@@ -95,11 +95,13 @@ TEST_F(InstalledPackage, HoldsTheProgramsPlugInMenuEntriesAndIconsAndItsDependen
           "usr/share/metainfo/example.oskavel.Zorva.metainfo.xml",
           "usr/share/metainfo/example.oskavel.ZorvaPlayer.metainfo.xml"})
         EXPECT_TRUE(fs::exists(Root() + "/" + path)) << path;
-    // A manual page for every program.
-    for (const auto& program : fs::directory_iterator(Root() + "/usr/bin"))
-        EXPECT_TRUE(fs::exists(Root() + "/usr/share/man/man1/" +
-                               program.path().filename().string() + ".1.gz"))
-            << program.path();
+    // A manual page for every program (a sanitizer build makes none).
+    if (PACKAGE_HAS_MANUALS) {
+        for (const auto& program : fs::directory_iterator(Root() + "/usr/bin"))
+            EXPECT_TRUE(fs::exists(Root() + "/usr/share/man/man1/" +
+                                   program.path().filename().string() + ".1.gz"))
+                << program.path();
+    }
 
     ChildProcess depends(DPKG_DEB, {"-f", deb_, "Depends"});
     ASSERT_EQ(depends.Wait(60s), 0);
@@ -119,6 +121,9 @@ TEST_F(InstalledPackage, LintianFindsNothing) {
     const char* const lintian = "/usr/bin/lintian";
     if (!fs::exists(lintian))
         GTEST_SKIP() << "needs lintian (scripts/install-deps)";
+    if (!PACKAGE_HAS_MANUALS)
+        GTEST_SKIP() << "a sanitizer build makes no manual pages; lintian checks the default "
+                        "build's package";
     ChildProcess check(lintian, {"--fail-on", "error,warning", deb_});
     EXPECT_EQ(check.Wait(600s), 0) << check.Stdout() << check.Stderr();
     EXPECT_EQ(check.Stdout(), "");
