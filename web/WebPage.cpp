@@ -18,12 +18,13 @@ struct Entry {
     const char* contentType;
 };
 
-constexpr std::array<Entry, 7> FILES{{
+constexpr std::array<Entry, 8> FILES{{
     {"/", ":/web/index.html", "text/html; charset=utf-8"},
     {"/app.css", ":/web/app.css", "text/css; charset=utf-8"},
     {"/app.js", ":/web/app.js", "text/javascript; charset=utf-8"},
     {"/manifest.webmanifest", ":/web/manifest.webmanifest", "application/manifest+json"},
     {"/icon.svg", ":/web/icon.svg", "image/svg+xml"},
+    {"/cover.svg", ":/web/cover.svg", "image/svg+xml"},
     {"/icon-192.png", ":/web/icon-192.png", "image/png"},
     {"/icon-512.png", ":/web/icon-512.png", "image/png"},
 }};
