@@ -1,0 +1,157 @@
+// The web remote inside the plug-in: started by the server start when it is
+// switched on and paired, commands through the native dispatch, the status
+// pushed on every change, the playlist from the stream's entries.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "ServerFixture.h"
+#include "protocol/MessageCodes.h"
+#include "protocol/StatusRecord.h"
+#include "tests/web/WebClient.h"
+#include "web/WebSettings.h"
+#include "web/WebToken.h"
+
+namespace zorva::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* TOKEN = "00112233445566778899aabbccddeeff";
+
+QJsonObject Json(const std::string& text) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+}
+
+class WebRemoteTest : public ServerFixture {
+protected:
+    WebRemoteTest() {
+        statusPoll = 50ms;
+        window.AnswerIpc(IPC_GETLISTLENGTH, 3);
+        window.AnswerIpc(IPC_GETLISTPOS, 1);
+        window.AnswerIpc(IPC_ISPLAYING, PLAYSTATE_PLAYING);
+        window.SetText(IPC_GETPLAYLISTFILE, 1, "/musik/zwei.mp3");
+        window.SetMetadata("TITLE", "Zwei");
+        window.SetMetadata("ARTIST", "K\xFCnstler");
+    }
+    void SwitchOn(bool enabled = true, const std::string& verifier = WebTokenVerifier(TOKEN)) {
+        ASSERT_TRUE(WritePluginSettings(port, "127.0.0.1"));
+        ASSERT_TRUE(WriteWebSettings({enabled, webPort, verifier}));
+    }
+    std::optional<QJsonObject> AwaitStatus(PageClient& page, const std::function<bool(const QJsonObject&)>& wanted) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto message = page.ReceiveContaining("\"status\"", 10s);
+            if (!message)
+                return std::nullopt;
+            const QJsonObject status = Json(*message);
+            if (wanted(status))
+                return status;
+        }
+        return std::nullopt;
+    }
+
+    std::uint16_t webPort = FreeTcpPort();
+};
+
+TEST_F(WebRemoteTest, OpensOnlyWhenSwitchedOnAndPaired) {
+    SwitchOn(true, "");  // on, but never paired
+    Start();
+    EXPECT_EQ(app->Web(), nullptr);
+    SwitchOn(false);
+    Start();
+    EXPECT_EQ(app->Web(), nullptr);
+    SwitchOn(true);
+    Start();
+    ASSERT_NE(app->Web(), nullptr);
+    EXPECT_TRUE(const_cast<WebDoor&>(app->Web()->Door()).WaitListening(10s));
+    EXPECT_EQ(Get(webPort, "/").status, 200);
+    StopApp();
+    EXPECT_EQ(ConnectTcp(webPort), -1);
+}
+
+TEST_F(WebRemoteTest, RunsBesideTheNativeServerAndWithoutIt) {
+    ASSERT_TRUE(WritePluginSettings(port, ""));  // no native server
+    ASSERT_TRUE(WriteWebSettings({true, webPort, WebTokenVerifier(TOKEN)}));
+    Start();
+    EXPECT_FALSE(app->ServerThreadStarted());
+    PageClient page;
+    ASSERT_TRUE(WaitUntil([&] { return page.Pair(webPort, TOKEN); }));
+    EXPECT_TRUE(AwaitStatus(page, [](const QJsonObject& s) { return s["title"] == "Zwei"; }));
+}
+
+TEST_F(WebRemoteTest, APairedPageSeesTheStatusAndDrivesThePlayerThroughTheNativeDispatch) {
+    SwitchOn();
+    Start();
+    LoopbackClient native;
+    ASSERT_TRUE(ConnectGreeted(native));
+    PageClient page;
+    ASSERT_TRUE(WaitUntil([&] { return page.Pair(webPort, TOKEN); }));
+    const auto first = AwaitStatus(page, [](const QJsonObject& s) { return s["title"] == "Zwei"; });
+    ASSERT_TRUE(first);
+    EXPECT_EQ((*first)["artist"].toString(), QString::fromUtf8("Künstler"));
+    EXPECT_EQ((*first)["file"].toString(), "/musik/zwei.mp3");
+    EXPECT_EQ((*first)["index"].toInt(), 1);
+    EXPECT_EQ((*first)["count"].toInt(), 3);
+
+    ASSERT_TRUE(page.Send(R"({"cmd":"pause"})"));
+    ASSERT_TRUE(page.Send(R"({"cmd":"volume","value":128})"));
+    ASSERT_TRUE(page.Send(R"({"cmd":"jump","value":2})"));
+    ASSERT_TRUE(WaitUntil([&] { return window.CountOf(Ipc(IPC_SETPLAYLISTPOS, 2)) == 1; }));
+    EXPECT_EQ(window.CountOf(Command(PLAYER_CMD_PAUSE)), 1u);
+    EXPECT_EQ(window.CountOf(Ipc(IPC_SETVOLUME, 128)), 1u);
+    // The native client goes on beside the page.
+    EXPECT_TRUE(native.SendCommand(CMD_STOP));
+    EXPECT_TRUE(WaitUntil([&] { return window.CountOf(Command(PLAYER_CMD_STOP)) == 1; }));
+}
+
+TEST_F(WebRemoteTest, AChangeInThePlayerReachesEveryPage) {
+    SwitchOn();
+    Start();
+    PageClient first;
+    PageClient second;
+    ASSERT_TRUE(WaitUntil([&] { return first.Pair(webPort, TOKEN); }));
+    ASSERT_TRUE(second.Pair(webPort, TOKEN));
+    window.AnswerIpc(IPC_ISPLAYING, PLAYSTATE_PAUSED);
+    window.SetMetadata("TITLE", "Anders");
+    for (PageClient* page : {&first, &second}) {
+        const auto status = AwaitStatus(*page, [](const QJsonObject& s) { return s["title"] == "Anders"; });
+        ASSERT_TRUE(status);
+        EXPECT_EQ((*status)["state"].toInt(), PLAYSTATE_PAUSED);
+    }
+}
+
+TEST_F(WebRemoteTest, ThePlaylistIsTheStreamsEntries) {
+    window.SetText(IPC_GETPLAYLISTTITLE, 0, "Eins");
+    window.SetText(IPC_GETPLAYLISTTITLE, 1, "Zw\xF6lf");
+    window.SetText(IPC_GETPLAYLISTTITLE, 2, std::string(3000, 'x'));
+    SwitchOn();
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return Get(webPort, "/").status == 200; }));
+    const auto answer = GetWithToken(webPort, "/api/playlist", TOKEN);
+    ASSERT_EQ(answer.status, 200);
+    const QJsonArray titles = QJsonDocument::fromJson(QByteArray::fromStdString(answer.body)).array();
+    ASSERT_EQ(titles.size(), 3);
+    EXPECT_EQ(titles[0].toString(), "Eins");
+    EXPECT_EQ(titles[1].toString(), QString::fromUtf8("Zwölf"));
+    EXPECT_EQ(titles[2].toString().size(), MAX_PLAYLIST_ENTRY);
+    EXPECT_EQ(GetWithToken(webPort, "/api/playlist", "ffeeddccbbaa99887766554433221100").status, 401);
+}
+
+TEST_F(WebRemoteTest, ShutdownFromAPageNamesThePageInTheNotice) {
+    lookup.ConfirmedName("127.0.0.1", "telefon.lan");
+    SwitchOn();
+    Start();
+    PageClient page;
+    ASSERT_TRUE(WaitUntil([&] { return page.Pair(webPort, TOKEN); }));
+    ASSERT_TRUE(page.Send(R"({"cmd":"restartPc","startPlayer":false})"));
+    ASSERT_TRUE(WaitUntil([&] { return power->Requests().size() == 1; }));
+    const auto request = power->Requests()[0];
+    EXPECT_TRUE(request.restart);
+    EXPECT_EQ(request.notice.rfind("Der Winamp-Zorva Client telefon.lan:", 0), 0u) << request.notice;
+    EXPECT_NE(request.notice.find("hat den Befehl zum Neu starten des PCs gegeben."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zorva::test
