@@ -39,9 +39,13 @@ void BM_StatusJson(benchmark::State& state) {
     record.playlistIndex = 4711;
     record.playState = 1;
     record.volume = 200;
-    record.title = "Die Zorva-Ouvert\xFC" "re";
+    record.title =
+        "Die Zorva-Ouvert\xFC"
+        "re";
     record.artist = "Das K\xE4sebrot-Quartett";
-    record.fileName = "/home/musik/Das K\xE4sebrot-Quartett/01 Die Zorva-Ouvert\xFC" "re.flac";
+    record.fileName =
+        "/home/musik/Das K\xE4sebrot-Quartett/01 Die Zorva-Ouvert\xFC"
+        "re.flac";
     for (auto _ : state)
         benchmark::DoNotOptimize(StatusJson(record));
 }
@@ -50,7 +54,8 @@ BENCHMARK(BM_StatusJson);
 void BM_PlaylistJson100k(benchmark::State& state) {
     std::vector<std::string> titles;
     for (int i = 0; i < 100000; ++i)
-        titles.push_back("Interpret " + std::to_string(i % 997) + " - Titel Nummer " + std::to_string(i));
+        titles.push_back("Interpret " + std::to_string(i % 997) + " - Titel Nummer " +
+                         std::to_string(i));
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::string json = PlaylistJson(titles);

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::size_t first = text.find('\n');
     const std::string_view host = text.substr(0, first);
-    const std::string_view origin = first == std::string_view::npos ? std::string_view{} : text.substr(first + 1);
+    const std::string_view origin =
+        first == std::string_view::npos ? std::string_view{} : text.substr(first + 1);
     if (IsAllowedHost(host, OWN_NAMES) && IsSameOrigin(origin, host) && host.empty())
         __builtin_trap();
     return 0;

@@ -8,9 +8,9 @@
 #include <QApplication>
 
 #include "launcher/CLauncherDialog.h"
-#include "launcher/LauncherWebDoor.h"
 #include "launcher/LauncherAutostart.h"
 #include "launcher/LauncherControl.h"
+#include "launcher/LauncherWebDoor.h"
 #include "launcher/PlayerStart.h"
 #include "launcher/QtNotifyArea.h"
 #include "platform/qt/Headless.h"

@@ -135,7 +135,8 @@ std::string EmbeddedPicture(const std::filesystem::path& file) {
 }
 
 std::optional<WebReply> FittedPicture(const std::string& bytes) {
-    const QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const QByteArray data =
+        QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);

@@ -27,7 +27,9 @@ public:
 class PollingStatusWake final : public StatusWake {
 public:
     explicit PollingStatusWake(std::chrono::milliseconds poll) : poll_(poll) {}
-    void WaitForChange(std::chrono::milliseconds limit) override { woken_.Wait(std::min(limit, poll_)); }
+    void WaitForChange(std::chrono::milliseconds limit) override {
+        woken_.Wait(std::min(limit, poll_));
+    }
     void Wake() override { woken_.Set(); }
 
 private:

@@ -25,7 +25,8 @@ public:
             const PacketHeader header = DecodeHeader(packet.data() + at);
             at += HEADER_SIZE;
             if (header.code == PKT_PLAYLIST_ENTRY)
-                titles.emplace_back(reinterpret_cast<const char*>(packet.data() + at), header.length);
+                titles.emplace_back(reinterpret_cast<const char*>(packet.data() + at),
+                                    header.length);
             at += header.length;
         }
         return true;
@@ -54,7 +55,7 @@ WebRemote::WebRemote(const ServerEnvironment& env, NameLookup& lookup, const Web
       wake_(wake ? std::move(wake)
                  : std::make_unique<PollingStatusWake>(
                        env.statusPoll > std::chrono::milliseconds::zero() ? env.statusPoll
-                                                                           : STATUS_POLL)),
+                                                                          : STATUS_POLL)),
       door_(DoorOptions(std::move(options), settings), *this) {}
 
 WebRemote::~WebRemote() {
@@ -114,8 +115,8 @@ void WebRemote::Playlist(Reply reply) {
 
 void WebRemote::Cover(Reply reply) {
     Queue([this, reply = std::move(reply)] {
-        const std::string file =
-            AnsiToUtf8(player_.IpcText(IPC_GETPLAYLISTFILE, player_.Ipc(IPC_GETLISTPOS)).value_or(""));
+        const std::string file = AnsiToUtf8(
+            player_.IpcText(IPC_GETPLAYLISTFILE, player_.Ipc(IPC_GETLISTPOS)).value_or(""));
         reply(covers_.For(file));
     });
 }
@@ -151,8 +152,8 @@ void WebRemote::FeedLoop() {
             sent = record;
             sentAt = now;
         }
-        const auto untilRefresh =
-            std::chrono::ceil<std::chrono::milliseconds>(sentAt + WEB_STATUS_REFRESH - Clock::now());
+        const auto untilRefresh = std::chrono::ceil<std::chrono::milliseconds>(
+            sentAt + WEB_STATUS_REFRESH - Clock::now());
         if (running_)
             wake_->WaitForChange(std::max(untilRefresh, std::chrono::milliseconds(1)));
     }

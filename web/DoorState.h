@@ -78,7 +78,9 @@ public:
         if (state_)
             --state_->connections;
     }
-    ConnectionSlot(ConnectionSlot&& other) noexcept : state_(other.state_) { other.state_ = nullptr; }
+    ConnectionSlot(ConnectionSlot&& other) noexcept : state_(other.state_) {
+        other.state_ = nullptr;
+    }
     ConnectionSlot(const ConnectionSlot&) = delete;
     ConnectionSlot& operator=(const ConnectionSlot&) = delete;
     ConnectionSlot& operator=(ConnectionSlot&&) = delete;

@@ -47,13 +47,14 @@ void FailureLimiter::MakeRoom(TimePoint now) {
         return;
     // A guesser must not free itself by failing from many addresses: the
     // blocked go last.
-    const auto oldest = std::min_element(entries_.begin(), entries_.end(), [now](const auto& a, const auto& b) {
-        const bool aBlocked = now < a.second.blockedUntil;
-        const bool bBlocked = now < b.second.blockedUntil;
-        if (aBlocked != bBlocked)
-            return !aBlocked;
-        return a.second.lastSeen < b.second.lastSeen;
-    });
+    const auto oldest =
+        std::min_element(entries_.begin(), entries_.end(), [now](const auto& a, const auto& b) {
+            const bool aBlocked = now < a.second.blockedUntil;
+            const bool bBlocked = now < b.second.blockedUntil;
+            if (aBlocked != bBlocked)
+                return !aBlocked;
+            return a.second.lastSeen < b.second.lastSeen;
+        });
     entries_.erase(oldest);
 }
 

@@ -83,7 +83,8 @@ private:
             return Reply(request, {405, "text/plain; charset=utf-8", "Nicht erlaubt\n"});
         // A page asks for nothing across origins; a script of another site
         // that does is not answered.
-        if (const auto origin = request[http::field::origin]; !origin.empty() && !IsSameOrigin(origin, host))
+        if (const auto origin = request[http::field::origin];
+            !origin.empty() && !IsSameOrigin(origin, host))
             return Refuse(http::status::forbidden);
         if (path.substr(0, 5) == "/api/")
             return Api(std::move(request), path, host);
@@ -114,7 +115,8 @@ private:
                 return Reply(request, {500, "text/plain; charset=utf-8", "\n"});
             return Reply(request, {200, "image/svg+xml", QrSvg(*modules)});
         }
-        WebBackend::Reply later = [self = shared_from_this(), request = std::make_shared<Request>(std::move(request)),
+        WebBackend::Reply later = [self = shared_from_this(),
+                                   request = std::make_shared<Request>(std::move(request)),
                                    poster = state_.poster](WebReply reply) mutable {
             poster->Post([self, request, reply = std::move(reply)]() mutable {
                 self->Reply(*request, std::move(reply));
@@ -130,8 +132,8 @@ private:
     }
 
     void Reply(const Request& request, WebReply reply) {
-        auto response = std::make_shared<Response>(static_cast<http::status>(reply.status),
-                                                   request.version());
+        auto response =
+            std::make_shared<Response>(static_cast<http::status>(reply.status), request.version());
         response->set(http::field::server, "Zorva");
         response->set(http::field::content_type, reply.contentType);
         response->set(http::field::cache_control, "no-store");
@@ -161,12 +163,13 @@ private:
 
     void Write(std::shared_ptr<Response> response) {
         stream_.expires_after(state_.options.limits.write);
-        http::async_write(stream_, *response,
-                          [self = shared_from_this(), response](beast::error_code error, std::size_t) {
-                              if (error || response->need_eof())
-                                  return self->Close();
-                              self->Read();
-                          });
+        http::async_write(
+            stream_, *response,
+            [self = shared_from_this(), response](beast::error_code error, std::size_t) {
+                if (error || response->need_eof())
+                    return self->Close();
+                self->Read();
+            });
     }
 
     void Close() {

@@ -32,7 +32,8 @@ void PageSocket::Accept(http::request<http::string_body> request) {
     timeouts.keep_alive_pings = true;
     socket_.set_option(timeouts);
     socket_.read_message_max(MAX_WEB_MESSAGE);
-    socket_.async_accept(request, beast::bind_front_handler(&PageSocket::OnAccept, shared_from_this()));
+    socket_.async_accept(request,
+                         beast::bind_front_handler(&PageSocket::OnAccept, shared_from_this()));
 }
 
 void PageSocket::OnAccept(beast::error_code error) {
@@ -63,7 +64,8 @@ void PageSocket::OnRead(beast::error_code error, std::size_t) {
 }
 
 void PageSocket::Take(const std::string& text) {
-    const std::optional<WebMessage> message = socket_.got_text() ? ParseWebMessage(text) : std::nullopt;
+    const std::optional<WebMessage> message =
+        socket_.got_text() ? ParseWebMessage(text) : std::nullopt;
     if (!message) {
         CloseWith(websocket::close_code::bad_payload);
         return;

@@ -11,8 +11,8 @@
 namespace zorva {
 
 struct QrModules {
-    int size = 0;             // modules per side, without the quiet zone
-    std::vector<bool> dark;   // row by row, size * size
+    int size = 0;            // modules per side, without the quiet zone
+    std::vector<bool> dark;  // row by row, size * size
 
     bool IsDark(int x, int y) const { return dark[static_cast<std::size_t>(y * size + x)]; }
 };

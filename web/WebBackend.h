@@ -13,7 +13,7 @@
 namespace zorva {
 
 struct WebPeer {
-    std::string address;  // as text, for the failure count and the notice
+    std::string address;                 // as text, for the failure count and the notice
     std::uint32_t ipv4NetworkOrder = 0;  // 0 for an IPv6 peer
     std::uint16_t port = 0;
 };

@@ -39,12 +39,12 @@ inline constexpr std::uint16_t DEFAULT_WEB_PORT = 4053;
 inline constexpr std::size_t MAX_PAGES = 16;
 
 struct WebDoorLimits {
-    std::size_t connections = 64;     // sockets of every kind; more are closed at once
-    std::size_t pages = MAX_PAGES;    // WebSockets; more get 503
+    std::size_t connections = 64;   // sockets of every kind; more are closed at once
+    std::size_t pages = MAX_PAGES;  // WebSockets; more get 503
     std::size_t headerBytes = 8 * 1024;
-    std::chrono::milliseconds request{15000};  // idle or slow: a whole request in this time
-    std::chrono::milliseconds write{30000};    // a reply written in this time
-    std::chrono::milliseconds hello{10000};    // the token after the socket opened
+    std::chrono::milliseconds request{15000};     // idle or slow: a whole request in this time
+    std::chrono::milliseconds write{30000};       // a reply written in this time
+    std::chrono::milliseconds hello{10000};       // the token after the socket opened
     std::chrono::milliseconds socketIdle{30000};  // silence (pings unanswered) closes a socket
 };
 

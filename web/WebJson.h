@@ -25,8 +25,8 @@ enum class WebMessageKind {
 
 struct WebMessage {
     WebMessageKind kind = WebMessageKind::Command;
-    std::string token;             // Hello
-    CommandPacket command{0, 0};   // Command
+    std::string token;            // Hello
+    CommandPacket command{0, 0};  // Command
 };
 
 // nullopt for anything that is not exactly one known message: not JSON,

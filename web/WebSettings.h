@@ -8,9 +8,9 @@
 namespace zorva {
 
 struct WebSettings {
-    bool enabled = false;        // "WebRemote", DWORD, 0 off
-    std::uint16_t port = 0;      // "WebPort", DWORD, default 4053
-    std::string tokenVerifier;   // "WebToken", text: a verifier, never the token
+    bool enabled = false;       // "WebRemote", DWORD, 0 off
+    std::uint16_t port = 0;     // "WebPort", DWORD, default 4053
+    std::string tokenVerifier;  // "WebToken", text: a verifier, never the token
 };
 
 WebSettings ReadWebSettings();

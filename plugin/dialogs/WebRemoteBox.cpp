@@ -45,8 +45,9 @@ QPixmap QrPixmap(const std::string& text) {
     for (int y = 0; y < modules->size; ++y) {
         for (int x = 0; x < modules->size; ++x) {
             if (modules->IsDark(x, y))
-                painter.fillRect((x + QUIET_MODULES) * MODULE_PIXELS, (y + QUIET_MODULES) * MODULE_PIXELS,
-                                 MODULE_PIXELS, MODULE_PIXELS, Qt::black);
+                painter.fillRect((x + QUIET_MODULES) * MODULE_PIXELS,
+                                 (y + QUIET_MODULES) * MODULE_PIXELS, MODULE_PIXELS, MODULE_PIXELS,
+                                 Qt::black);
         }
     }
     return QPixmap::fromImage(image);
@@ -57,7 +58,8 @@ QPixmap QrPixmap(const std::string& text) {
 QString FirstLanAddress() {
     for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
         const auto flags = interface.flags();
-        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning) ||
+        if (!flags.testFlag(QNetworkInterface::IsUp) ||
+            !flags.testFlag(QNetworkInterface::IsRunning) ||
             flags.testFlag(QNetworkInterface::IsLoopBack))
             continue;
         for (const QNetworkAddressEntry& entry : interface.addressEntries()) {

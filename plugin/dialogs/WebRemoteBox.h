@@ -39,7 +39,7 @@ private:
     std::uint32_t Port() const;
 
     QString pcAddress_;
-    bool paired_ = false;  // a verifier was stored before
+    bool paired_ = false;                    // a verifier was stored before
     std::optional<std::string> freshToken_;  // made in this dialog, not yet stored
     QCheckBox* enabled_ = nullptr;
     QLabel* portLabel_ = nullptr;

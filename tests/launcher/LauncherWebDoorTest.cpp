@@ -4,8 +4,8 @@
 
 #include "launcher/LauncherWebDoor.h"
 
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,9 +27,7 @@ constexpr const char* TOKEN = "00112233445566778899aabbccddeeff";
 
 class LauncherWebDoorTest : public ::testing::Test {
 protected:
-    LauncherWebDoorTest() {
-        settings_ = {true, test::FreeTcpPort(), WebTokenVerifier(TOKEN)};
-    }
+    LauncherWebDoorTest() { settings_ = {true, test::FreeTcpPort(), WebTokenVerifier(TOKEN)}; }
     std::unique_ptr<LauncherWebDoor> Start(std::chrono::milliseconds hold = 300ms) {
         LauncherWebHooks hooks;
         hooks.isPlayerRunning = [this] { return playerRuns_.load(); };

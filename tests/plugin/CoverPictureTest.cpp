@@ -93,7 +93,8 @@ TEST_F(CoverPictureTest, AChangedFileIsReadAgain) {
     WriteFile(dir.File("cover.jpg"), Encoded(50, 50, "JPEG"));
     EXPECT_EQ(Decoded(covers.For(song).body).size(), QSize(50, 50));
     EmbedPicture(song, Encoded(70, 70, "PNG"));
-    std::filesystem::last_write_time(song, std::filesystem::last_write_time(song) + std::chrono::seconds(5));
+    std::filesystem::last_write_time(
+        song, std::filesystem::last_write_time(song) + std::chrono::seconds(5));
     const WebReply again = covers.For(song);
     EXPECT_EQ(again.contentType, "image/png");
     EXPECT_EQ(Decoded(again.body).size(), QSize(70, 70));

@@ -80,15 +80,19 @@ TEST_F(WebRemoteBoxTest, FirstSwitchOnMakesATokenShownOnceAndStoredAsItsVerifier
 }
 
 TEST_F(WebRemoteBoxTest, OpenedLaterItShowsTheAddressButNoCodeUntilNeuKoppeln) {
-    ASSERT_TRUE(WriteWebSettings({true, 4053, WebTokenVerifier("00112233445566778899aabbccddeeff")}));
+    ASSERT_TRUE(
+        WriteWebSettings({true, 4053, WebTokenVerifier("00112233445566778899aabbccddeeff")}));
     auto box = Open();
     EXPECT_TRUE(Control<QCheckBox>(*box, "webEnabled")->isChecked());
     EXPECT_FALSE(box->FreshToken());
     EXPECT_FALSE(Control<QLabel>(*box, "webCode")->isVisible());
     EXPECT_EQ(box->PairingUrl(), "http://192.168.1.20:4053/");
-    EXPECT_TRUE(Control<QLabel>(*box, "webHint")->text().contains(QString::fromUtf8("Weiteres Gerät koppeln")));
+    EXPECT_TRUE(Control<QLabel>(*box, "webHint")
+                    ->text()
+                    .contains(QString::fromUtf8("Weiteres Gerät koppeln")));
     ASSERT_TRUE(box->Save());
-    EXPECT_EQ(ReadWebSettings().tokenVerifier, WebTokenVerifier("00112233445566778899aabbccddeeff"));
+    EXPECT_EQ(ReadWebSettings().tokenVerifier,
+              WebTokenVerifier("00112233445566778899aabbccddeeff"));
 
     Control<QPushButton>(*box, "webPairAgain")->click();
     ASSERT_TRUE(box->FreshToken());
@@ -110,7 +114,8 @@ TEST_F(WebRemoteBoxTest, TheSettingsDialogRefusesAWebPortOutOfRange) {
     dialog.accept();
     EXPECT_TRUE(dialog.isVisible());
     ASSERT_EQ(prompter.Texts().size(), 1u);
-    EXPECT_EQ(prompter.Texts()[0], "Der Port muß eine Zahl größer als 1000 und kleiner als 65335 sein!");
+    EXPECT_EQ(prompter.Texts()[0],
+              "Der Port muß eine Zahl größer als 1000 und kleiner als 65335 sein!");
     EXPECT_EQ(Key().ReadDword("WebRemote", 7), 7u);
     Control<QLineEdit>(*box, "webPort")->setText("4053");
     dialog.accept();

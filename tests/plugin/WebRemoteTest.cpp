@@ -39,7 +39,8 @@ protected:
         ASSERT_TRUE(WritePluginSettings(port, "127.0.0.1"));
         ASSERT_TRUE(WriteWebSettings({enabled, webPort, verifier}));
     }
-    std::optional<QJsonObject> AwaitStatus(PageClient& page, const std::function<bool(const QJsonObject&)>& wanted) {
+    std::optional<QJsonObject> AwaitStatus(PageClient& page,
+                                           const std::function<bool(const QJsonObject&)>& wanted) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (std::chrono::steady_clock::now() < deadline) {
             const auto message = page.ReceiveContaining("\"status\"", 10s);
@@ -116,7 +117,8 @@ TEST_F(WebRemoteTest, AChangeInThePlayerReachesEveryPage) {
     window.AnswerIpc(IPC_ISPLAYING, PLAYSTATE_PAUSED);
     window.SetMetadata("TITLE", "Anders");
     for (PageClient* page : {&first, &second}) {
-        const auto status = AwaitStatus(*page, [](const QJsonObject& s) { return s["title"] == "Anders"; });
+        const auto status =
+            AwaitStatus(*page, [](const QJsonObject& s) { return s["title"] == "Anders"; });
         ASSERT_TRUE(status);
         EXPECT_EQ((*status)["state"].toInt(), PLAYSTATE_PAUSED);
     }
@@ -131,12 +133,14 @@ TEST_F(WebRemoteTest, ThePlaylistIsTheStreamsEntries) {
     ASSERT_TRUE(WaitUntil([&] { return Get(webPort, "/").status == 200; }));
     const auto answer = GetWithToken(webPort, "/api/playlist", TOKEN);
     ASSERT_EQ(answer.status, 200);
-    const QJsonArray titles = QJsonDocument::fromJson(QByteArray::fromStdString(answer.body)).array();
+    const QJsonArray titles =
+        QJsonDocument::fromJson(QByteArray::fromStdString(answer.body)).array();
     ASSERT_EQ(titles.size(), 3);
     EXPECT_EQ(titles[0].toString(), "Eins");
     EXPECT_EQ(titles[1].toString(), QString::fromUtf8("Zwölf"));
     EXPECT_EQ(titles[2].toString().size(), MAX_PLAYLIST_ENTRY);
-    EXPECT_EQ(GetWithToken(webPort, "/api/playlist", "ffeeddccbbaa99887766554433221100").status, 401);
+    EXPECT_EQ(GetWithToken(webPort, "/api/playlist", "ffeeddccbbaa99887766554433221100").status,
+              401);
 }
 
 TEST_F(WebRemoteTest, ShutdownFromAPageNamesThePageInTheNotice) {
@@ -149,8 +153,10 @@ TEST_F(WebRemoteTest, ShutdownFromAPageNamesThePageInTheNotice) {
     ASSERT_TRUE(WaitUntil([&] { return power->Requests().size() == 1; }));
     const auto request = power->Requests()[0];
     EXPECT_TRUE(request.restart);
-    EXPECT_EQ(request.notice.rfind("Der Winamp-Zorva Client telefon.lan:", 0), 0u) << request.notice;
-    EXPECT_NE(request.notice.find("hat den Befehl zum Neu starten des PCs gegeben."), std::string::npos);
+    EXPECT_EQ(request.notice.rfind("Der Winamp-Zorva Client telefon.lan:", 0), 0u)
+        << request.notice;
+    EXPECT_NE(request.notice.find("hat den Befehl zum Neu starten des PCs gegeben."),
+              std::string::npos);
 }
 
 }  // namespace

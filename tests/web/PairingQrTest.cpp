@@ -18,7 +18,8 @@ TEST(PairingQr, APairingAddressMakesASquareCodeWithItsFinderPatterns) {
     EXPECT_EQ((modules->size - 21) % 4, 0);
     ASSERT_EQ(modules->dark.size(), static_cast<std::size_t>(modules->size * modules->size));
     // The three finder patterns: a dark 7x7 ring with a dark 3x3 centre.
-    for (const auto& [left, top] : {std::pair{0, 0}, {modules->size - 7, 0}, {0, modules->size - 7}}) {
+    for (const auto& [left, top] :
+         {std::pair{0, 0}, {modules->size - 7, 0}, {0, modules->size - 7}}) {
         for (int i = 0; i < 7; ++i) {
             EXPECT_TRUE(modules->IsDark(left + i, top));
             EXPECT_TRUE(modules->IsDark(left, top + i));
@@ -38,7 +39,8 @@ TEST(PairingQr, SvgHasOneSquarePerDarkModuleInsideTheQuietZone) {
     for (const bool module : modules->dark)
         dark += module ? 1 : 0;
     std::size_t squares = 0;
-    for (std::size_t at = svg.find("h1v1h-1z"); at != std::string::npos; at = svg.find("h1v1h-1z", at + 1))
+    for (std::size_t at = svg.find("h1v1h-1z"); at != std::string::npos;
+         at = svg.find("h1v1h-1z", at + 1))
         ++squares;
     EXPECT_EQ(squares, dark);
     EXPECT_NE(svg.find("M4 4h1v1h-1z"), std::string::npos);  // the corner of the first finder

@@ -24,7 +24,8 @@ namespace {
 
 // Runs `ioc` until `done` or `timeout`; the pending operation is then
 // cancelled by closing `socket`.
-bool RunFor(net::io_context& ioc, const bool& done, std::chrono::milliseconds timeout, tcp::socket& socket) {
+bool RunFor(net::io_context& ioc, const bool& done, std::chrono::milliseconds timeout,
+            tcp::socket& socket) {
     ioc.restart();
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done && std::chrono::steady_clock::now() < deadline)
@@ -46,7 +47,8 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
-HttpAnswer RawHttp(std::uint16_t port, const std::string& request, std::chrono::milliseconds timeout) {
+HttpAnswer RawHttp(std::uint16_t port, const std::string& request,
+                   std::chrono::milliseconds timeout) {
     net::io_context ioc;
     tcp::socket socket(ioc);
     beast::error_code error;
@@ -74,7 +76,8 @@ HttpAnswer RawHttp(std::uint16_t port, const std::string& request, std::chrono::
     return answer;
 }
 
-HttpAnswer Get(std::uint16_t port, const std::string& target, const std::map<std::string, std::string>& headers) {
+HttpAnswer Get(std::uint16_t port, const std::string& target,
+               const std::map<std::string, std::string>& headers) {
     std::string request = "GET " + target + " HTTP/1.1\r\n";
     if (headers.find("Host") == headers.end())
         request += "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
@@ -138,9 +141,8 @@ bool PageClient::Open(std::uint16_t port, std::string host, std::string origin) 
     inside_->socket.next_layer().connect({net::ip::make_address("127.0.0.1"), port}, error);
     if (error)
         return false;
-    inside_->socket.set_option(websocket::stream_base::decorator([origin](websocket::request_type& request) {
-        request.set(http::field::origin, origin);
-    }));
+    inside_->socket.set_option(websocket::stream_base::decorator(
+        [origin](websocket::request_type& request) { request.set(http::field::origin, origin); }));
     websocket::response_type response;
     bool done = false;
     inside_->socket.async_handshake(response, host, "/ws", [&](beast::error_code e) {
@@ -178,7 +180,8 @@ std::optional<std::string> PageClient::ReceiveContaining(const std::string& part
                                                          std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return std::nullopt;
         auto message = Receive(left);
@@ -190,7 +193,8 @@ std::optional<std::string> PageClient::ReceiveContaining(const std::string& part
 }
 
 bool PageClient::Pair(std::uint16_t port, const std::string& token) {
-    return Open(port) && Send(R"({"token":")" + token + "\"}") && ReceiveContaining("welcome").has_value();
+    return Open(port) && Send(R"({"token":")" + token + "\"}") &&
+           ReceiveContaining("welcome").has_value();
 }
 
 int PageClient::CloseCode() const {

@@ -45,8 +45,8 @@ public:
     // The next message; nullopt when the socket closed or nothing came.
     std::optional<std::string> Receive(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Messages until one contains `part`.
-    std::optional<std::string> ReceiveContaining(const std::string& part,
-                                                 std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    std::optional<std::string> ReceiveContaining(
+        const std::string& part, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Open, then the token; true once welcomed.
     bool Pair(std::uint16_t port, const std::string& token);
     // The close code the door sent (0 before a close).

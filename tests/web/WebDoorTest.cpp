@@ -87,17 +87,19 @@ TEST_F(WebDoorTest, ServesThePageAndItsFilesAndNothingElse) {
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.headers.at("content-type"), "text/html; charset=utf-8");
     EXPECT_NE(page.body.find("<title>Zorva</title>"), std::string::npos);
-    EXPECT_NE(page.headers.at("content-security-policy").find("frame-ancestors 'none'"), std::string::npos);
-    for (const char* file : {"/app.js", "/app.css", "/manifest.webmanifest", "/icon.svg", "/icon-192.png",
-                             "/icon-512.png", "/?x=1"})
+    EXPECT_NE(page.headers.at("content-security-policy").find("frame-ancestors 'none'"),
+              std::string::npos);
+    for (const char* file : {"/app.js", "/app.css", "/manifest.webmanifest", "/icon.svg",
+                             "/icon-192.png", "/icon-512.png", "/?x=1"})
         EXPECT_EQ(Get(port_, file).status, 200) << file;
     // Path tricks reach no file: only the exact names are served.
-    for (const char* trick : {"/../../etc/passwd", "/%2e%2e/%2e%2e/etc/passwd", "/app.js/../../etc/passwd",
-                              "//etc/passwd", "/index.html", "/APP.JS", "/app.js%00.png", "/web/app.js",
-                              "/:/web/app.js", "/app.js/", "/.", "/api", "/api/", "/api/../app.js"})
-        EXPECT_EQ(Get(port_, trick).status, trick == std::string("/api/") || trick == std::string("/api/../app.js")
-                                                ? 401
-                                                : 404)
+    for (const char* trick :
+         {"/../../etc/passwd", "/%2e%2e/%2e%2e/etc/passwd", "/app.js/../../etc/passwd",
+          "//etc/passwd", "/index.html", "/APP.JS", "/app.js%00.png", "/web/app.js",
+          "/:/web/app.js", "/app.js/", "/.", "/api", "/api/", "/api/../app.js"})
+        EXPECT_EQ(
+            Get(port_, trick).status,
+            trick == std::string("/api/") || trick == std::string("/api/../app.js") ? 401 : 404)
             << trick;
 }
 
@@ -109,10 +111,11 @@ TEST_F(WebDoorTest, ForeignHostIsRefusedOwnNamesAndAddressesAreServed) {
     EXPECT_EQ(Get(port_, "/", {{"Host", "MusikPC:4053"}}).status, 200);
     EXPECT_EQ(Get(port_, "/", {{"Host", "192.168.1.20:4053"}}).status, 200);
     // A cross-site script's request names its own origin.
-    EXPECT_EQ(Get(port_, "/api/playlist", {{"Origin", "http://evil.example"},
-                                           {"Authorization", std::string("Bearer ") + TOKEN}})
-                  .status,
-              403);
+    EXPECT_EQ(
+        Get(port_, "/api/playlist",
+            {{"Origin", "http://evil.example"}, {"Authorization", std::string("Bearer ") + TOKEN}})
+            .status,
+        403);
 }
 
 TEST_F(WebDoorTest, ApiWantsTheTokenInTheHeader) {
@@ -134,7 +137,9 @@ TEST_F(WebDoorTest, ApiWantsTheTokenInTheHeader) {
 
 TEST_F(WebDoorTest, PairingCodeCarriesTheAskingPagesOwnTokenAndHost) {
     Open();
-    const auto code = Get(port_, "/api/pair", {{"Host", "musikpc:4053"}, {"Authorization", std::string("Bearer ") + TOKEN}});
+    const auto code =
+        Get(port_, "/api/pair",
+            {{"Host", "musikpc:4053"}, {"Authorization", std::string("Bearer ") + TOKEN}});
     EXPECT_EQ(code.status, 200);
     EXPECT_EQ(code.headers.at("content-type"), "image/svg+xml");
     EXPECT_EQ(code.body.rfind("<svg", 0), 0u);
@@ -160,15 +165,19 @@ TEST_F(WebDoorTest, TenWrongTokensInAMinuteBlockTheAddressEvenForTheRightOne) {
 TEST_F(WebDoorTest, OversizedOrMalformedRequestsGetTheirStatus) {
     Open();
     const std::string host = "Host: 127.0.0.1\r\n";
-    EXPECT_EQ(RawHttp(port_, "GET / HTTP/1.1\r\n" + host + "X-Pad: " + std::string(9000, 'x') + "\r\n\r\n").status,
+    EXPECT_EQ(RawHttp(port_,
+                      "GET / HTTP/1.1\r\n" + host + "X-Pad: " + std::string(9000, 'x') + "\r\n\r\n")
+                  .status,
               431);
-    EXPECT_EQ(RawHttp(port_, "POST /api/playlist HTTP/1.1\r\n" + host + "Content-Length: 2000\r\n\r\n" +
-                                 std::string(2000, 'x'))
+    EXPECT_EQ(RawHttp(port_, "POST /api/playlist HTTP/1.1\r\n" + host +
+                                 "Content-Length: 2000\r\n\r\n" + std::string(2000, 'x'))
                   .status,
               413);
-    EXPECT_EQ(RawHttp(port_, "POST / HTTP/1.1\r\n" + host + "Content-Length: 2\r\n\r\n{}").status, 405);
+    EXPECT_EQ(RawHttp(port_, "POST / HTTP/1.1\r\n" + host + "Content-Length: 2\r\n\r\n{}").status,
+              405);
     EXPECT_EQ(RawHttp(port_, "GARBAGE\r\n\r\n").status, 400);
-    EXPECT_EQ(RawHttp(port_, "GET / HTTP/1.1\r\n" + host + "Content-Length: -5\r\n\r\n").status, 400);
+    EXPECT_EQ(RawHttp(port_, "GET / HTTP/1.1\r\n" + host + "Content-Length: -5\r\n\r\n").status,
+              400);
     EXPECT_EQ(Get(port_, "/").status, 200);
 }
 
@@ -229,8 +238,8 @@ TEST_F(WebDoorTest, SocketWithoutTheRightTokenIsClosed) {
     };
     const Case cases[] = {
         {std::string(R"({"token":")") + WRONG + "\"}", 4401},
-        {R"({"cmd":"play"})", 4401},   // a command before the token
-        {R"({"token":)", 1007},        // malformed
+        {R"({"cmd":"play"})", 4401},  // a command before the token
+        {R"({"token":)", 1007},       // malformed
         {"[1,2,3]", 1007},
     };
     for (const Case& c : cases) {
@@ -330,7 +339,8 @@ TEST_F(WebDoorTest, APageThatDoesNotReadGetsOnlyTheNewestRecordAndDoesNotHoldOth
     // Far more than the socket buffers hold, if they were all kept.
     const std::string pad(64 * 1024, 'x');
     for (int i = 0; i < 400; ++i)
-        door_->Publish(R"({"type":"status","n":)" + std::to_string(i) + R"(,"pad":")" + pad + "\"}");
+        door_->Publish(R"({"type":"status","n":)" + std::to_string(i) + R"(,"pad":")" + pad +
+                       "\"}");
     EXPECT_TRUE(reader.ReceiveContaining("\"n\":399,", 20s));
     // The sleeper answers no pings and is let go.
     EXPECT_TRUE(WaitUntil([&] { return door_->Sockets() == 1; }, 20s));

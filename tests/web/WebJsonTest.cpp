@@ -61,7 +61,8 @@ TEST(WebJson, TheTokenAndTheStartRequestAreTheirOwnKinds) {
 }
 
 TEST(WebJson, AnythingElseIsRefused) {
-    const std::string tooLong = R"({"cmd":"play","pad":")" + std::string(MAX_WEB_MESSAGE, 'x') + "\"}";
+    const std::string tooLong =
+        R"({"cmd":"play","pad":")" + std::string(MAX_WEB_MESSAGE, 'x') + "\"}";
     const char* cases[] = {
         "",
         "play",
@@ -108,8 +109,10 @@ TEST(WebJson, StatusCarriesEveryFieldWithTextsInUtf8) {
     record.shuffle = 1;
     record.repeat = 0;
     record.volume = 200;
-    record.title = "Stra\xDF" "enbahn";        // windows-1252
-    record.artist = "Frau M\xFCller \x80";     // ü and the euro sign
+    record.title =
+        "Stra\xDF"
+        "enbahn";                           // windows-1252
+    record.artist = "Frau M\xFCller \x80";  // ü and the euro sign
     record.fileName = "C:\\Musik\\\"quoted\".mp3";
     const QJsonObject status = Object(StatusJson(record));
     EXPECT_EQ(status["type"].toString(), "status");

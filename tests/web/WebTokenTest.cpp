@@ -51,7 +51,8 @@ TEST(WebToken, OnlyTheRightTokenPasses) {
         {TOKEN, "sha256:A8FAED6ABBF35C12A4B26E40F6FEB19D736D90045C83B9F9A31F638D323E6811", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VerifyWebToken(c.presented, c.verifier), c.passes) << c.presented << " / " << c.verifier;
+        EXPECT_EQ(VerifyWebToken(c.presented, c.verifier), c.passes)
+            << c.presented << " / " << c.verifier;
 }
 
 TEST(WebToken, MalformedTextHasNoVerifier) {
