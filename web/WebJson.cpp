@@ -1,6 +1,5 @@
 #include "web/WebJson.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -149,10 +148,32 @@ std::string DeniedJson(int code) {
 }
 
 std::string PlaylistJson(const std::vector<std::string>& ansiTitles) {
-    QJsonArray titles;
-    for (const std::string& title : ansiTitles)
-        titles.append(Text(title));
-    return QJsonDocument(titles).toJson(QJsonDocument::Compact).toStdString();
+    // Written directly: through QJsonArray the 100,000-entry list took ten
+    // times as long.
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string json = "[";
+    json.reserve(ansiTitles.size() * 48);
+    for (const std::string& title : ansiTitles) {
+        if (json.size() > 1)
+            json += ',';
+        json += '"';
+        for (const char c : AnsiToUtf8(title)) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                json += '\\';
+                json += c;
+            } else if (byte < 0x20) {
+                json += "\\u00";
+                json += HEX[byte >> 4];
+                json += HEX[byte & 0x0F];
+            } else {
+                json += c;
+            }
+        }
+        json += '"';
+    }
+    json += ']';
+    return json;
 }
 
 }  // namespace zorva

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 
 #include "protocol/MessageCodes.h"
 
@@ -134,12 +135,19 @@ TEST(WebJson, StatusCarriesEveryFieldWithTextsInUtf8) {
 }
 
 TEST(WebJson, PlaylistIsAnArrayOfUtf8TitlesInOrder) {
-    const std::string json = PlaylistJson({"Eins", "", "K\xE4se"});
-    const QJsonArray titles = QJsonDocument::fromJson(QByteArray::fromStdString(json)).array();
-    ASSERT_EQ(titles.size(), 3);
+    const std::string json =
+        PlaylistJson({"Eins", "", "K\xE4se", "\"Zitat\" \\ C:\\Musik", "Tab\there\x01\x1F"});
+    QJsonParseError error{};
+    const QJsonArray titles =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json), &error).array();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json;
+    ASSERT_EQ(titles.size(), 5);
     EXPECT_EQ(titles[0].toString(), "Eins");
     EXPECT_EQ(titles[1].toString(), "");
     EXPECT_EQ(titles[2].toString(), QString::fromUtf8("Käse"));
+    EXPECT_EQ(titles[3].toString(), "\"Zitat\" \\ C:\\Musik");
+    EXPECT_EQ(titles[4].toString(), QString("Tab\there\x01\x1F"));
+    EXPECT_EQ(PlaylistJson({}), "[]");
 }
 
 TEST(WebJson, SmallMessagesNameWhatHappened) {

@@ -233,6 +233,7 @@ function openJump() {
   $('jump-count').textContent = 'Empfange Playlist …';
   page.titles = null;
   page.shown = null;
+  page.needle = '';
   drawRows();
   $('jump').showModal();
   const started = performance.now();
@@ -255,12 +256,22 @@ function filter() {
   if (!needle) {
     page.shown = null;
   } else {
+    // Typing on narrows what already matched; anything else searches all.
+    const narrowing = page.shown && page.needle && needle.startsWith(page.needle);
+    const candidates = narrowing ? page.shown : null;
     const shown = [];
-    for (let i = 0; i < lowered.length; i++) {
-      if (lowered[i].includes(needle)) shown.push(i);
+    if (candidates) {
+      for (const i of candidates) {
+        if (lowered[i].includes(needle)) shown.push(i);
+      }
+    } else {
+      for (let i = 0; i < lowered.length; i++) {
+        if (lowered[i].includes(needle)) shown.push(i);
+      }
     }
     page.shown = shown;
   }
+  page.needle = needle;
   const count = page.shown ? page.shown.length : lowered.length;
   $('jump-count').textContent = needle ? `${count} von ${lowered.length} Einträgen` : `${lowered.length} Einträge`;
   $('list').scrollTop = 0;

@@ -79,8 +79,8 @@ class World:
         self.driver = None
 
     def long_playlist(self, count):
-        """An .m3u of `count` entries: hard links of one untagged demo file,
-        whose names the player shows as their titles."""
+        """An .m3u of `count` entries: symbolic links to one untagged demo
+        file, whose names the player shows as their titles."""
         sample = os.path.join(self.dir, "sample")
         self.run("zorva-make-demo", sample)
         untagged = next(f for f in sorted(os.listdir(sample)) if "Ohne Etikett" in f)
@@ -90,7 +90,7 @@ class World:
         with open(playlist, "w", encoding="utf-8") as out:
             for i in range(count):
                 name = os.path.join(folder, f"{i:06d} Interpret {i % 997} - Titel {i}.wav")
-                os.link(os.path.join(sample, untagged), name)
+                os.symlink(os.path.join(sample, untagged), name)
                 out.write(name + "\n")
         return playlist
 
