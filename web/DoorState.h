@@ -10,6 +10,9 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +61,11 @@ struct WebDoor::State {
     std::vector<std::weak_ptr<PageSocket>> pages;
     std::shared_ptr<const std::string> lastStatus;
     std::chrono::steady_clock::time_point bindDeadline;
+    // Connections waiting for the program's reply, by number. They live
+    // here, on the door's thread, and never in the program's hands: what
+    // the program holds is only the number.
+    std::map<std::uint64_t, std::function<void(WebReply)>> waiting;
+    std::uint64_t nextWaiting = 0;
 
     // Pages still open; forgets the closed ones.
     std::size_t OpenPages();
@@ -88,6 +96,10 @@ public:
 private:
     WebDoor::State* state_;
 };
+
+// A reply the program may give from any thread, once: it is handed to
+// `deliver` on the door's thread, unless the door has stopped meanwhile.
+WebBackend::Reply AwaitReply(WebDoor::State& state, std::function<void(WebReply)> deliver);
 
 // Starts serving an accepted connection.
 void ServeHttp(WebDoor::State& state, tcp::socket socket, ConnectionSlot slot);

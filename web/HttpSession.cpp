@@ -95,7 +95,8 @@ private:
         Reply(request, {404, "text/plain; charset=utf-8", "Nicht gefunden\n"});
     }
 
-    void Api(Request request, std::string_view path, const std::string& host) {
+    void Api(Request request, std::string_view target, const std::string& host) {
+        const std::string path(target);  // the request moves below
         const std::string_view authorization = request[http::field::authorization];
         const std::string token(authorization.substr(0, BEARER.size()) == BEARER
                                     ? authorization.substr(BEARER.size())
@@ -115,13 +116,10 @@ private:
                 return Reply(request, {500, "text/plain; charset=utf-8", "\n"});
             return Reply(request, {200, "image/svg+xml", QrSvg(*modules)});
         }
-        WebBackend::Reply later = [self = shared_from_this(),
-                                   request = std::make_shared<Request>(std::move(request)),
-                                   poster = state_.poster](WebReply reply) mutable {
-            poster->Post([self, request, reply = std::move(reply)]() mutable {
-                self->Reply(*request, std::move(reply));
-            });
-        };
+        WebBackend::Reply later = AwaitReply(
+            state_,
+            [self = shared_from_this(), request = std::make_shared<Request>(std::move(request))](
+                WebReply reply) mutable { self->Reply(*request, std::move(reply)); });
         // The reply is the program's to give; the connection waits for it.
         stream_.expires_never();
         if (path == "/api/playlist")

@@ -62,6 +62,24 @@ bool Listen(WebDoor::State& state, beast::error_code& error) {
 
 }  // namespace
 
+WebBackend::Reply AwaitReply(WebDoor::State& state, std::function<void(WebReply)> deliver) {
+    const std::uint64_t number = state.nextWaiting++;
+    state.waiting.emplace(number, std::move(deliver));
+    WebDoor::State* const door = &state;
+    return [poster = state.poster, door, number](WebReply reply) {
+        // Runs on the door's thread only while the loop runs, and the state
+        // outlives the loop.
+        poster->Post([door, number, reply = std::move(reply)]() mutable {
+            const auto found = door->waiting.find(number);
+            if (found == door->waiting.end())
+                return;
+            auto handOver = std::move(found->second);
+            door->waiting.erase(found);
+            handOver(std::move(reply));
+        });
+    };
+}
+
 std::size_t WebDoor::State::OpenPages() {
     std::erase_if(pages, [](const std::weak_ptr<PageSocket>& page) { return page.expired(); });
     return pages.size();

@@ -330,7 +330,9 @@ TEST_F(WebDoorTest, AFloodOfConnectionsIsCutOffAndPairedPagesKeepWorking) {
 
 TEST_F(WebDoorTest, APageThatDoesNotReadGetsOnlyTheNewestRecordAndDoesNotHoldOthers) {
     WebDoorLimits limits;
-    limits.socketIdle = 1s;
+    // Long enough for the reader, which answers pings only while it reads,
+    // to start reading after the burst even on a slow build.
+    limits.socketIdle = 3s;
     Open(limits);
     PageClient sleeper;
     ASSERT_TRUE(sleeper.Pair(port_, TOKEN));
@@ -338,9 +340,12 @@ TEST_F(WebDoorTest, APageThatDoesNotReadGetsOnlyTheNewestRecordAndDoesNotHoldOth
     ASSERT_TRUE(reader.Pair(port_, TOKEN));
     // Far more than the socket buffers hold, if they were all kept.
     const std::string pad(64 * 1024, 'x');
+    std::vector<std::string> records;
     for (int i = 0; i < 400; ++i)
-        door_->Publish(R"({"type":"status","n":)" + std::to_string(i) + R"(,"pad":")" + pad +
-                       "\"}");
+        records.push_back(R"({"type":"status","n":)" + std::to_string(i) + R"(,"pad":")" + pad +
+                          "\"}");
+    for (std::string& record : records)
+        door_->Publish(std::move(record));
     EXPECT_TRUE(reader.ReceiveContaining("\"n\":399,", 20s));
     // The sleeper answers no pings and is let go.
     EXPECT_TRUE(WaitUntil([&] { return door_->Sockets() == 1; }, 20s));
