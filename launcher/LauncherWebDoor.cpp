@@ -92,8 +92,8 @@ void LauncherWebDoor::Open(const WebSettings& settings) {
 }
 
 void LauncherWebDoor::Close() {
+    door_.reset();  // stops it: the port is free once this returns
     open_ = false;
-    door_.reset();  // stops it
 }
 
 void LauncherWebDoor::Command(const WebPeer&, const CommandPacket&) {

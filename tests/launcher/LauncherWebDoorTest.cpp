@@ -91,6 +91,8 @@ TEST_F(LauncherWebDoorTest, ClosedWhileThePlayerRunsAndOpenAgainWhenItGoes) {
     ASSERT_TRUE(WaitUntil([&] { return !door->IsOpen(); }));
     const int probe = test::ConnectTcp(Port());
     EXPECT_EQ(probe, -1);
+    if (probe >= 0)
+        ::close(probe);
     playerRuns_ = false;
     EXPECT_TRUE(WaitUntil([&] { return door->IsOpen(); }));
 }
