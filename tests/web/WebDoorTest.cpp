@@ -347,8 +347,9 @@ TEST_F(WebDoorTest, APageThatDoesNotReadGetsOnlyTheNewestRecordAndDoesNotHoldOth
     for (std::string& record : records)
         door_->Publish(std::move(record));
     EXPECT_TRUE(reader.ReceiveContaining("\"n\":399,", 20s));
-    // The sleeper answers no pings and is let go.
-    EXPECT_TRUE(WaitUntil([&] { return door_->Sockets() == 1; }, 20s));
+    // The sleeper answers no pings and is let go (the reader, which stops
+    // reading here, may follow it).
+    EXPECT_TRUE(WaitUntil([&] { return door_->Sockets() < 2; }, 20s));
 }
 
 TEST(WebDoor, APortThatStaysTakenIsGivenUpAfterTheBindLimit) {
