@@ -20,6 +20,7 @@
 #include <array>
 #include <cctype>
 
+#include "protocol/AnsiText.h"
 #include "web/WebPage.h"
 
 namespace zorva {
@@ -108,7 +109,57 @@ WebReply NeutralPicture() {
                 : WebReply{404, "text/plain; charset=utf-8", "\n"};
 }
 
+// The one entry of `folder` whose windows-1252 name is `part`.
+std::optional<std::filesystem::path> FindInFolder(const std::filesystem::path& folder,
+                                                  std::string_view part) {
+    std::error_code error;
+    std::optional<std::filesystem::path> found;
+    // Stepped with an error code: a folder that fails half-way must not
+    // throw into the feed thread.
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (Utf8ToAnsi(it->path().filename().string()) != part)
+            continue;
+        if (found)
+            return std::nullopt;
+        found = it->path();
+    }
+    return error ? std::nullopt : found;
+}
+
 }  // namespace
+
+std::optional<std::filesystem::path> FindFileByAnsiName(std::string_view ansiName) {
+    std::error_code error;
+    // Only a '?' can stand for a character that was lost; a name without
+    // one is the path as it stands.
+    if (ansiName.find('?') == std::string_view::npos) {
+        std::filesystem::path path(AnsiToUtf8(ansiName));
+        if (ansiName.empty() || !std::filesystem::exists(path, error))
+            return std::nullopt;
+        return path;
+    }
+    std::filesystem::path path = ansiName.front() == '/' ? "/" : "";
+    std::size_t at = 0;
+    while (at < ansiName.size()) {
+        const std::size_t end = std::min(ansiName.find('/', at), ansiName.size());
+        const std::string_view part = ansiName.substr(at, end - at);
+        at = end + 1;
+        if (part.empty())
+            continue;
+        if (part.find('?') == std::string_view::npos) {
+            path /= AnsiToUtf8(part);
+            continue;
+        }
+        auto found = FindInFolder(path.empty() ? "." : path, part);
+        if (!found)
+            return std::nullopt;
+        path = std::move(*found);
+    }
+    if (!std::filesystem::exists(path, error))
+        return std::nullopt;
+    return path;
+}
 
 std::string EmbeddedPicture(const std::filesystem::path& file) {
     TagLib::FileRef ref(file.c_str(), false);

@@ -9,6 +9,7 @@
 #include <list>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "web/WebBackend.h"
 
@@ -16,6 +17,14 @@ namespace zorva {
 
 inline constexpr int COVER_SIZE = 600;
 inline constexpr std::size_t COVER_CACHE_ENTRIES = 8;
+
+// The file the player's 8-bit (windows-1252) name of an entry stands for.
+// A character windows-1252 cannot hold reaches the plug-in as '?'; the file
+// is then found by the player's own rule for its file information, the
+// path whose windows-1252 form is the name. A folder is read only for a
+// part of the path that is not there as it stands; a part that two names
+// in one folder come to is not told apart, and nothing is found.
+std::optional<std::filesystem::path> FindFileByAnsiName(std::string_view ansiName);
 
 // The picture embedded in the tags of `file` (front cover first), as its
 // encoded bytes; empty when there is none.

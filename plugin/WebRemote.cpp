@@ -6,7 +6,6 @@
 #include "plugin/SendPlaylist.h"
 #include "plugin/ShutdownPc.h"
 #include "plugin/StatusPoll.h"
-#include "protocol/AnsiText.h"
 #include "protocol/MessageCodes.h"
 #include "web/HostRule.h"
 #include "web/WebJson.h"
@@ -115,9 +114,9 @@ void WebRemote::Playlist(Reply reply) {
 
 void WebRemote::Cover(Reply reply) {
     Queue([this, reply = std::move(reply)] {
-        const std::string file = AnsiToUtf8(
+        const auto file = FindFileByAnsiName(
             player_.IpcText(IPC_GETPLAYLISTFILE, player_.Ipc(IPC_GETLISTPOS)).value_or(""));
-        reply(covers_.For(file));
+        reply(covers_.For(file ? file->string() : std::string()));
     });
 }
 

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <filesystem>
 
+#include "protocol/AnsiText.h"
 #include "tests/support/TestWorld.h"
 #include "tools/sample-audio/SampleAudio.h"
 
@@ -98,6 +99,38 @@ TEST_F(CoverPictureTest, AChangedFileIsReadAgain) {
     const WebReply again = covers.For(song);
     EXPECT_EQ(again.contentType, "image/png");
     EXPECT_EQ(Decoded(again.body).size(), QSize(70, 70));
+}
+
+// The player names its entries in windows-1252, where "★" and "ǅ" become
+// '?': the file is found again by its windows-1252 form.
+TEST_F(CoverPictureTest, AFileIsFoundByTheNameThePlayerGivesIt) {
+    std::filesystem::create_directory(dir.File("Bänd ★"));
+    const std::string lost = Song("Bänd ★/Lied ǅ.wav");
+    const std::string folderLost = Song("Bänd ★/Ganz normal.wav");
+    const std::string umlaut = Song("Käse.wav");
+    const std::string literal = Song("Wer? Wie?.wav");
+    Song("Zwilling Ǆ.wav");
+    Song("Zwilling ǅ.wav");
+    struct Case {
+        const char* what;
+        std::string ansiName;
+        std::optional<std::string> found;
+    };
+    const Case cases[] = {
+        {"lost in folder and file", Utf8ToAnsi(lost), lost},
+        {"lost in the folder", Utf8ToAnsi(folderLost), folderLost},
+        {"nothing lost", Utf8ToAnsi(umlaut), umlaut},
+        {"question marks of its own", Utf8ToAnsi(literal), literal},
+        {"two files come to one name", Utf8ToAnsi(dir.File("Zwilling ǅ.wav")), std::nullopt},
+        {"no such file", Utf8ToAnsi(dir.File("Bänd ★/Fehlt ǅ.wav")), std::nullopt},
+        {"no such folder", Utf8ToAnsi(dir.File("Fehlt ★/Lied ǅ.wav")), std::nullopt},
+        {"no name", "", std::nullopt},
+    };
+    ASSERT_NE(Utf8ToAnsi(lost).find('?'), std::string::npos);
+    for (const Case& c : cases) {
+        const auto found = FindFileByAnsiName(c.ansiName);
+        EXPECT_EQ(found ? std::optional(found->string()) : std::nullopt, c.found) << c.what;
+    }
 }
 
 TEST(FittedPicture, BytesThatAreNoPictureHaveNone) {

@@ -2,14 +2,19 @@
 // switched on and paired, commands through the native dispatch, the status
 // pushed on every change, the playlist from the stream's entries.
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <filesystem>
 
 #include "ServerFixture.h"
+#include "protocol/AnsiText.h"
 #include "protocol/MessageCodes.h"
 #include "protocol/StatusRecord.h"
+#include "tests/support/TestWorld.h"
 #include "tests/web/WebClient.h"
+#include "tools/sample-audio/SampleAudio.h"
 #include "web/WebSettings.h"
 #include "web/WebToken.h"
 
@@ -141,6 +146,24 @@ TEST_F(WebRemoteTest, ThePlaylistIsTheStreamsEntries) {
     EXPECT_EQ(titles[2].toString().size(), MAX_PLAYLIST_ENTRY);
     EXPECT_EQ(GetWithToken(webPort, "/api/playlist", "ffeeddccbbaa99887766554433221100").status,
               401);
+}
+
+TEST_F(WebRemoteTest, TheCoverOfAnEntryWhoseNameWindows1252CannotHold) {
+    TempDir music;
+    std::filesystem::create_directory(music.File("Bänd ★"));
+    const std::string song = music.File("Bänd ★/Lied ǅ.wav");
+    ASSERT_TRUE(WriteWav(song));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(QString::fromStdString(music.File("Bänd ★/cover.jpg")), "JPEG"));
+    window.SetText(IPC_GETPLAYLISTFILE, 1, Utf8ToAnsi(song));  // "Bänd ?/Lied ?.wav"
+    SwitchOn();
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return Get(webPort, "/").status == 200; }));
+    const auto answer = GetWithToken(webPort, "/api/cover", TOKEN);
+    ASSERT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.headers.at("content-type"), "image/jpeg");
+    EXPECT_EQ(QImage::fromData(QByteArray::fromStdString(answer.body)).size(), QSize(40, 30));
 }
 
 TEST_F(WebRemoteTest, ShutdownFromAPageNamesThePageInTheNotice) {
