@@ -48,13 +48,10 @@ WebDoorOptions DoorOptions(WebDoorOptions options, const WebSettings& settings) 
 }  // namespace
 
 WebRemote::WebRemote(const ServerEnvironment& env, NameLookup& lookup, const WebSettings& settings,
-                     std::unique_ptr<StatusWake> wake, WebDoorOptions options)
+                     WebDoorOptions options)
     : env_(env),
       lookup_(lookup),
-      wake_(wake ? std::move(wake)
-                 : std::make_unique<PollingStatusWake>(
-                       env.statusPoll > std::chrono::milliseconds::zero() ? env.statusPoll
-                                                                          : STATUS_POLL)),
+      changes_(env.statusPoll > std::chrono::milliseconds::zero() ? env.statusPoll : PLAYER_POLL),
       door_(DoorOptions(std::move(options), settings), *this) {}
 
 WebRemote::~WebRemote() {
@@ -79,7 +76,7 @@ void WebRemote::Start() {
 void WebRemote::Stop() {
     door_.Stop();
     running_ = false;
-    wake_->Wake();
+    changes_.Stop();
     if (feed_.joinable())
         feed_.join();
 }
@@ -89,7 +86,7 @@ void WebRemote::Queue(Job job) {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
     }
-    wake_->Wake();
+    changes_.Notify();
 }
 
 void WebRemote::Command(const WebPeer& peer, const CommandPacket& command) {
@@ -139,23 +136,32 @@ bool WebRemote::RunJobs() {
 void WebRemote::FeedLoop() {
     using Clock = std::chrono::steady_clock;
     player_.SetWindow(FindPlayerWindow(env_));
+    changes_.Watch(player_.Window());
     StatusPoll poll;
     std::optional<StatusRecord> sent;
+    std::optional<PolledPosition> lastPolled;
     Clock::time_point sentAt{};
     while (running_) {
         const bool ran = RunJobs();
         const StatusRecord record = poll.Read(player_);
+        // The native status thread's rule: what the last record did not show,
+        // a jump of the position, a command, or the beat for the running
+        // position (the page runs its own clock in between).
+        const bool jumped = lastPolled && PositionJumped(*lastPolled, poll.Position());
+        lastPolled = poll.Position();
         const auto now = Clock::now();
-        if (ran || !sent || record != *sent || now - sentAt >= WEB_STATUS_REFRESH) {
+        if (ran || !sent || ShowsChange(*sent, record) || jumped ||
+            now - sentAt >= WEB_STATUS_REFRESH) {
             door_.Publish(StatusJson(record));
             sent = record;
             sentAt = now;
         }
         const auto untilRefresh = std::chrono::ceil<std::chrono::milliseconds>(
             sentAt + WEB_STATUS_REFRESH - Clock::now());
-        if (running_)
-            wake_->WaitForChange(std::max(untilRefresh, std::chrono::milliseconds(1)));
+        changes_.Wait(std::max(untilRefresh, std::chrono::milliseconds(1)));
     }
+    // Before the plug-in's quit returns, while the library is still loaded.
+    changes_.Unwatch();
 }
 
 void WebRemote::ShutdownPc(bool restart, bool startPlayerAfterRestart) {

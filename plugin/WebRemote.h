@@ -2,7 +2,9 @@
 // The web remote inside the plug-in: the web door and the feed thread
 // behind it. The feed carries out what paired pages ask for (commands by
 // the native dispatch, the playlist stream's entries, the cover) and sends
-// the status record to every page on each change and every 9.5 s.
+// the status record to every page on each change and every 9.5 s. It
+// sleeps until the host tells of a change (a host that does not tell is
+// polled), by the same rule as the native status thread.
 //
 // Thread rules: Start and Stop on the player's user-interface thread; the
 // WebBackend members on the door's thread; everything else on the feed
@@ -12,16 +14,15 @@
 #include <chrono>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <thread>
 
 #include "common/PeerAccess.h"
 #include "common/ThreadSafety.h"
 #include "plugin/CommandDispatch.h"
 #include "plugin/CoverPicture.h"
+#include "plugin/PlayerChanges.h"
 #include "plugin/PlayerLink.h"
 #include "plugin/ServerEnvironment.h"
-#include "plugin/StatusWake.h"
 #include "web/WebDoor.h"
 #include "web/WebSettings.h"
 
@@ -31,10 +32,11 @@ inline constexpr std::chrono::milliseconds WEB_STATUS_REFRESH{9500};
 
 class WebRemote final : public WebBackend, private CommandTarget {
 public:
-    // `env` and `lookup` must outlive the remote. `wake` null: a 500 ms poll
-    // (or the environment's statusPoll).
+    // `env` and `lookup` must outlive the remote. A host that does not tell
+    // of changes is polled at the environment's statusPoll (PLAYER_POLL when
+    // 0).
     WebRemote(const ServerEnvironment& env, NameLookup& lookup, const WebSettings& settings,
-              std::unique_ptr<StatusWake> wake = nullptr, WebDoorOptions options = {});
+              WebDoorOptions options = {});
     ~WebRemote() override;
     WebRemote(const WebRemote&) = delete;
     WebRemote& operator=(const WebRemote&) = delete;
@@ -61,7 +63,7 @@ private:
 
     const ServerEnvironment& env_;
     NameLookup& lookup_;
-    std::unique_ptr<StatusWake> wake_;
+    PlayerChanges changes_;  // the feed's own watch; commands wake it too
     WebDoor door_;
     PlayerLink player_;  // found by the feed at its start
     CoverCache covers_;

@@ -45,10 +45,13 @@ protected:
         ASSERT_TRUE(WriteWebSettings({enabled, webPort, verifier}));
     }
     std::optional<QJsonObject> AwaitStatus(PageClient& page,
-                                           const std::function<bool(const QJsonObject&)>& wanted) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
+                                           const std::function<bool(const QJsonObject&)>& wanted,
+                                           std::chrono::milliseconds limit = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
-            const auto message = page.ReceiveContaining("\"status\"", 10s);
+            const auto message = page.ReceiveContaining(
+                "\"status\"", std::chrono::ceil<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now()));
             if (!message)
                 return std::nullopt;
             const QJsonObject status = Json(*message);
@@ -122,11 +125,63 @@ TEST_F(WebRemoteTest, AChangeInThePlayerReachesEveryPage) {
     window.AnswerIpc(IPC_ISPLAYING, PLAYSTATE_PAUSED);
     window.SetMetadata("TITLE", "Anders");
     for (PageClient* page : {&first, &second}) {
-        const auto status =
-            AwaitStatus(*page, [](const QJsonObject& s) { return s["title"] == "Anders"; });
+        // The fake host does not tell: the poll finds it, well before the
+        // 9.5 s beat that would show any change.
+        const auto status = AwaitStatus(
+            *page, [](const QJsonObject& s) { return s["title"] == "Anders"; }, 5s);
         ASSERT_TRUE(status);
         EXPECT_EQ((*status)["state"].toInt(), PLAYSTATE_PAUSED);
     }
+}
+
+TEST_F(WebRemoteTest, AHostThatTellsWakesTheFeedAtEachChangeAndIsNotPolledMeanwhile) {
+    window.TellChanges();
+    statusPoll = 1h;  // only a told change can bring a record
+    std::atomic<std::intptr_t> positionMs{30'000};
+    window.OnIpc(IPC_GETOUTPUTTIME, [&](std::uintptr_t which) {
+        return which == 0 ? positionMs.load() : std::intptr_t{240};
+    });
+    window.AnswerIpc(IPC_ISPLAYING, PLAYSTATE_PAUSED);
+    ASSERT_TRUE(WritePluginSettings(port, ""));  // no native server: the feed's is the one watch
+    ASSERT_TRUE(WriteWebSettings({true, webPort, WebTokenVerifier(TOKEN)}));
+    Start();
+    PageClient page;
+    ASSERT_TRUE(WaitUntil([&] { return page.Pair(webPort, TOKEN); }));
+    ASSERT_TRUE(AwaitStatus(page, [](const QJsonObject& s) { return s["title"] == "Zwei"; }));
+    ASSERT_TRUE(WaitUntil([&] { return window.Watches() == 1; }));
+
+    const auto polls = [&] { return window.CountOf(Ipc(IPC_IS_PLAYING_VIDEO)); };
+    const std::size_t asleep = polls();
+    {
+        // A receive that times out ends its socket: a page of its own listens.
+        PageClient quiet;
+        ASSERT_TRUE(quiet.Pair(webPort, TOKEN));
+        ASSERT_TRUE(quiet.ReceiveContaining("\"status\""));  // the last record, at pairing
+        EXPECT_FALSE(quiet.Receive(700ms)) << "a record without a change";
+    }
+    EXPECT_EQ(polls(), asleep) << "polled without a change";
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool(const QJsonObject&)> shows;
+    };
+    const Step steps[] = {
+        {"title", [&] { window.SetMetadata("TITLE", "Anders"); },
+         [](const QJsonObject& s) { return s["title"] == "Anders"; }},
+        // Paused, the position alone moved: a seek made elsewhere.
+        {"seek", [&] { positionMs = 200'000; },
+         [](const QJsonObject& s) { return s["position"] == 200; }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        window.TellChange();
+        // Well before the 9.5 s beat, which would show any change.
+        EXPECT_TRUE(AwaitStatus(page, step.shows, 5s)) << step.what;
+    }
+
+    StopApp();
+    EXPECT_EQ(window.Watches(), 0u) << "still watched after the server stop";
 }
 
 TEST_F(WebRemoteTest, ThePlaylistIsTheStreamsEntries) {
