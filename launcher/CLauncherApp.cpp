@@ -10,6 +10,7 @@
 #include "launcher/CLauncherDialog.h"
 #include "launcher/LauncherAutostart.h"
 #include "launcher/LauncherControl.h"
+#include "launcher/LauncherWebDoor.h"
 #include "launcher/PlayerStart.h"
 #include "launcher/QtNotifyArea.h"
 #include "platform/qt/Headless.h"
@@ -121,6 +122,9 @@ int CLauncherApp::Run(int argc, char** argv) {
         // the pipe until the window can take them.
         TerminationSignals terminationSignals;
         CLauncherDialog dialog(notifyArea, *prompter, std::make_unique<LauncherService>());
+        // The web remote's port, held like the native one while the player is down.
+        LauncherWebDoor webDoor;
+        webDoor.Start();
         // Other programs end the launcher quietly.
         terminationSignals.SetHandler([&dialog](int) { dialog.OnLauncherExit(1); });
         // The desktop entry's "Beenden" asks like the menu's.

@@ -91,7 +91,7 @@ bool CServerApp::AwaitReadableSettings() {
 }
 
 void CServerApp::StartServer() {
-    if (StatusThreadStarted() || ServerThreadStarted())
+    if (StatusThreadStarted() || ServerThreadStarted() || webRemote_)
         return;
     // A store another process holds is a passing state, not missing values:
     // defaults in their place would serve the wrong port and host.
@@ -132,13 +132,29 @@ void CServerApp::StartServer() {
             std::thread([this] { RunGuarded([this] { session_->ServerLoop(); }, serverDone); });
     }
 
+    StartWebRemote();
+
     if (key.ReadDword("ReWinamp", 0) != 0) {
         key.WriteDword("ReWinamp", 0);
         DeleteStartEntry(PLAYER_RUN_VALUE);
     }
 }
 
+void CServerApp::StartWebRemote() {
+    const WebSettings settings = ReadWebSettings();
+    if (!ShouldOpenWebDoor(settings))
+        return;
+    Lookup().Resume();
+    webRemote_ = std::make_unique<WebRemote>(env_, Lookup(), settings);
+    webRemote_->Start();
+}
+
 void CServerApp::StopServer() {
+    if (webRemote_) {
+        Lookup().Cancel();  // a shutdown's name lookup would hold the feed
+        webRemote_->Stop();
+        webRemote_.reset();
+    }
     if (!session_)
         return;
     assert(publisher_ && channel_ && statusChanges_);  // StartServer makes all or none

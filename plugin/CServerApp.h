@@ -21,6 +21,7 @@
 #include "plugin/PlayerLink.h"
 #include "plugin/ServerEnvironment.h"
 #include "plugin/StatusPublisher.h"
+#include "plugin/WebRemote.h"
 
 namespace zorva {
 
@@ -49,9 +50,13 @@ public:
     bool ServerThreadStarted() const { return serverThread.joinable(); }
     bool PlaylistBusy() const { return channel_ && channel_->PlaylistBusy(); }
     bool Greeted() const { return channel_ && channel_->Greeted(); }
+    const WebRemote* Web() const { return webRemote_.get(); }
 
 private:
     bool AwaitReadableSettings();
+    // The web door, when it is switched on and paired; independent of the
+    // native server's allowed host.
+    void StartWebRemote();
     NameLookup& Lookup();
     void JoinThread(std::thread& thread, Event& done);
 
@@ -67,6 +72,7 @@ private:
     std::unique_ptr<ClientChannel> channel_;
     std::unique_ptr<ClientSession> session_;
     std::unique_ptr<StatusPublisher> publisher_;
+    std::unique_ptr<WebRemote> webRemote_;  // made by StartServer, dropped by StopServer
     std::thread serverThread;
     Event serverDone;
     Event statusDone;

@@ -14,21 +14,25 @@ std::string FormatShutdownNotice(const std::string& peerName, std::uint16_t peer
            " des PCs gegeben.";
 }
 
-void ClientSession::ShutdownPc(bool restart, bool startPlayerAfterRestart) {
+void ShutdownPcFor(const ServerEnvironment& env, const std::string& peerName, std::uint16_t peerPort,
+                   bool restart, bool startPlayerAfterRestart) {
     // Without the right to power the machine off the command is ignored.
-    if (!env_.power || !env_.power->IsAllowed(restart))
+    if (!env.power || !env.power->IsAllowed(restart))
         return;
-
-    // The peer as its accept found it: no second lookup.
-    const std::string notice = FormatShutdownNotice(peer_.name, peer_.port, restart);
+    const std::string notice = FormatShutdownNotice(peerName, peerPort, restart);
 
     if (startPlayerAfterRestart) {
-        WriteStartEntry(PLAYER_RUN_VALUE, env_.programPath);
+        WriteStartEntry(PLAYER_RUN_VALUE, env.programPath);
         CSettingsKey key;
         key.SetKeyPath(ZORVA_KEY_PATH);
         key.WriteDword("ReWinamp", 1);
     }
-    env_.power->Schedule(restart, SHUTDOWN_DELAY, notice);
+    env.power->Schedule(restart, SHUTDOWN_DELAY, notice);
+}
+
+void ClientSession::ShutdownPc(bool restart, bool startPlayerAfterRestart) {
+    // The peer as its accept found it: no second lookup.
+    ShutdownPcFor(env_, peer_.name, peer_.port, restart, startPlayerAfterRestart);
 }
 
 }  // namespace zorva

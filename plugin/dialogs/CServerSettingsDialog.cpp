@@ -20,6 +20,7 @@
 #include "plugin/CServerApp.h"
 #include "plugin/dialogs/CServerAboutDialog.h"
 #include "plugin/dialogs/DialogUnits.h"
+#include "plugin/dialogs/WebRemoteBox.h"
 #include "protocol/AnsiText.h"
 
 namespace zorva {
@@ -153,6 +154,8 @@ CServerSettingsDialog::CServerSettingsDialog(Prompter& prompter, UrlOpener& urlO
     layout->addWidget(activeSync_);
     layout->addWidget(tcpIp_);
     layout->addLayout(details);
+    webRemote_ = new WebRemoteBox(QString(), this);
+    layout->addWidget(webRemote_);
     layout->addStretch(1);
     layout->addLayout(buttons);
 
@@ -217,8 +220,13 @@ void CServerSettingsDialog::accept() {
             return;
         }
     }
+    if (!webRemote_->PortAcceptable()) {
+        prompter_.Ask(PORT_RANGE_TEXT, MESSAGE_CAPTION, PromptButtons::Ok, PromptIcon::Error);
+        return;
+    }
     CSettingsKey key;
     key.SetKeyPath(ZORVA_KEY_PATH);
+    webRemote_->Save();
     key.WriteDword("ServerPort", port);
     key.WriteString("RemoteHost", ToAnsi(host));
     key.WriteDword("ActiveSyncModeOff", static_cast<std::uint32_t>(connectionMode));

@@ -15,6 +15,10 @@ class QLineEdit;
 class QRadioButton;
 
 namespace zorva {
+class WebRemoteBox;
+}
+
+namespace zorva {
 
 class CServerSettingsDialog final : public QDialog {
 public:
@@ -48,6 +52,7 @@ private:
     QLineEdit* hostEdit_ = nullptr;
     QLabel* portLabel_ = nullptr;
     QLineEdit* portEdit_ = nullptr;
+    WebRemoteBox* webRemote_ = nullptr;
 };
 
 }  // namespace zorva
