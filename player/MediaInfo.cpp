@@ -29,7 +29,9 @@ void FillMissing(MediaInfo& info, const TagLib::Tag& tag) {
 MediaInfo ReadMediaInfo(const std::string& path) {
     InstallTagTextDecoders();
     MediaInfo info;
-    TagLib::FileRef file(path.c_str());
+    // The fast style: the length from the header where it says it, no
+    // scan of the audio; the names need the tags only.
+    TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Fast);
     const TagLib::AudioProperties* audio = file.isNull() ? nullptr : file.audioProperties();
     // TagLib opens nearly anything with a known extension; no sample rate
     // means it found no audio in it.

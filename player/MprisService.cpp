@@ -71,7 +71,7 @@ QVariantMap MprisMetadata(const PlayerStatus& status) {
         metadata.insert(QStringLiteral("xesam:album"), Text(status.album));
     if (!status.path.empty())
         metadata.insert(QStringLiteral("xesam:url"),
-                        QUrl::fromLocalFile(Text(status.path)).toString());
+                        QUrl::fromLocalFile(Text(DisplayText(status.path))).toString());
     return metadata;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "player/PlaybackEngine.h"
 
@@ -64,7 +65,11 @@ private:
     MpvEngine(mpv_handle* mpv, std::function<void()> wake);
     static void WakeThunk(void* self);
     void Handle(const mpv_event& event);
-    bool Current() const { return startedId_ == loads_; }
+    // Loads path_ with these loadfile options and waits for its reply.
+    void LoadCurrent(const std::string& options);
+    // The loaded track ended for this reason (an mpv_end_file_reason).
+    void Ended(int reason);
+    bool Current() const { return entryId_ && startedId_ == *entryId_; }
     static std::chrono::steady_clock::time_point Now();
 
     struct HandleDestroy {
@@ -78,7 +83,12 @@ private:
 
     std::string path_;
     PlayState state_ = PlayState::Stopped;
-    std::int64_t loads_ = 0;      // libmpv's id of the entry we loaded last
+    std::uint64_t loads_ = 0;      // loadfile commands sent
+    std::uint64_t loadReply_ = 0;  // the reply the last one awaits; 0 when it came
+    // libmpv's id of the entry we loaded last, from its reply.
+    std::optional<std::int64_t> entryId_;
+    // An end that came before the reply of the load it may belong to.
+    std::optional<std::pair<std::int64_t, int>> pendingEnd_;
     std::int64_t startedId_ = 0;  // libmpv's id of the entry it last started
     bool fileLoaded_ = false;
     bool seeking_ = false;  // reported positions are stale until the seek lands

@@ -37,7 +37,7 @@ QVariant PlaylistViewModel::data(const QModelIndex& index, int role) const {
         case Qt::ToolTipRole:
             if (column == TITLE) {
                 if (const auto path = player_.EntryPath(row))
-                    return QString::fromStdString(*path);
+                    return QString::fromStdString(DisplayText(*path));
             }
             return {};
         case Qt::TextAlignmentRole:

@@ -50,8 +50,10 @@ int TagReader::DefaultThreads() {
     return std::clamp(cores * 2, 2, 8);
 }
 
-TagReader::TagReader(TagCache& cache, Deliver deliver, std::function<void()> idle, int threads)
-    : cache_(cache), deliver_(std::move(deliver)), idle_(std::move(idle)) {
+TagReader::TagReader(TagCache& cache, Deliver deliver, std::function<void()> idle, int threads,
+                     Report report)
+    : cache_(cache), deliver_(std::move(deliver)), idle_(std::move(idle)),
+      report_(std::move(report)) {
     for (int i = 0; i < std::max(threads, 1); ++i)
         workers_.emplace_back([this] { Work(); });
 }
@@ -72,14 +74,37 @@ void TagReader::Read(std::vector<EntryInfoUpdate> entries) {
         return;
     {
         std::lock_guard lock(mutex_);
+        // Ahead of any checks: an entry without a name matters more.
+        const auto firstCheck = std::find_if(queue_.begin(), queue_.end(),
+                                             [](const Job& job) { return job.cached.has_value(); });
+        std::vector<Job> jobs;
+        jobs.reserve(entries.size());
         for (auto& entry : entries)
-            queue_.push_back(std::move(entry));
+            jobs.push_back({std::move(entry), std::nullopt});
+        queue_.insert(firstCheck, std::make_move_iterator(jobs.begin()),
+                      std::make_move_iterator(jobs.end()));
+        reads_ += entries.size();
+    }
+    wake_.notify_all();
+}
+
+void TagReader::Verify(std::vector<Check> checks) {
+    if (checks.empty())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& check : checks)
+            queue_.push_back({{check.index, std::move(check.path), {}}, check.cached});
     }
     wake_.notify_all();
 }
 
 void TagReader::Cancel() {
     std::lock_guard lock(mutex_);
+    for (const Job& job : queue_) {
+        if (!job.cached)
+            --reads_;
+    }
     queue_.clear();
 }
 
@@ -88,27 +113,63 @@ bool TagReader::Idle() const {
     return queue_.empty() && busy_ == 0;
 }
 
+bool TagReader::ReadsDone() const {
+    std::lock_guard lock(mutex_);
+    return reads_ == 0;
+}
+
+bool TagReader::Run(Job& job) {
+    EntryInfoUpdate& entry = job.entry;
+    if (!job.cached) {
+        entry.info = ReadThroughCache(cache_, entry.path);
+        return true;
+    }
+    const auto stamp = StampOf(entry.path);
+    if (stamp == job.cached)
+        return false;
+    if (!stamp) {
+        if (report_)
+            report_("Datei nicht gefunden: " + entry.path);
+        entry.info = {};
+        return true;
+    }
+    entry.info = ReadMediaInfo(entry.path);
+    cache_.Put(entry.path, *stamp, entry.info);
+    return true;
+}
+
 void TagReader::Work() {
     for (;;) {
-        std::vector<EntryInfoUpdate> batch;
+        std::vector<Job> jobs;
+        std::size_t reads = 0;
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
             if (stopping_)
                 return;
-            const std::size_t take = std::min(BATCH, queue_.size());
-            batch.assign(std::make_move_iterator(queue_.begin()),
-                         std::make_move_iterator(queue_.begin() + static_cast<long>(take)));
+            // Checks are quick: a look at the file each, most of them
+            // unchanged, so they go in larger batches.
+            const std::size_t take =
+                std::min(queue_.front().cached ? BATCH * 16 : BATCH, queue_.size());
+            jobs.assign(std::make_move_iterator(queue_.begin()),
+                        std::make_move_iterator(queue_.begin() + static_cast<long>(take)));
             queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(take));
+            reads = static_cast<std::size_t>(std::count_if(
+                jobs.begin(), jobs.end(), [](const Job& job) { return !job.cached; }));
             ++busy_;
         }
-        for (auto& entry : batch)
-            entry.info = ReadThroughCache(cache_, entry.path);
-        deliver_(std::move(batch));
+        std::vector<EntryInfoUpdate> batch;
+        for (auto& job : jobs) {
+            if (Run(job))
+                batch.push_back(std::move(job.entry));
+        }
+        if (!batch.empty())
+            deliver_(std::move(batch));
         bool idle = false;
         {
             std::lock_guard lock(mutex_);
             --busy_;
+            reads_ -= reads;
             idle = queue_.empty() && busy_ == 0 && !stopping_;
         }
         if (idle && idle_)

@@ -73,7 +73,7 @@ TEST(TagCache, WhatWasUsedComesBackInTheNextRunForTheSameStampOnly) {
 
 // One record laid out by hand as earlier runs wrote it: times are whole
 // nanoseconds (the stamp) and milliseconds (the length).
-TEST(TagCache, AFileOfAnEarlierRunReadsWithItsTimesInTheirUnits) {
+TEST(TagCache, AFileOfTheEarlierLayoutIsReadAndWrittenBackInTheNewOne) {
     std::string bytes = "ZORVATC1";
     const auto u32 = [&](std::uint32_t value) {
         for (const std::uint8_t byte : LittleEndian32Bytes(value))
@@ -102,22 +102,27 @@ TEST(TagCache, AFileOfAnEarlierRunReadsWithItsTimesInTheirUnits) {
     TempDir dir;
     const std::string file = dir.File("player-tags.cache");
     test::WriteFile(file, bytes);
+    const FileStamp stamp{1234, 1'700'000'000'123'456'789ns};
+    {
+        TagCache cache(file);
+        ASSERT_TRUE(cache.Load());
+        const auto found = cache.Find("/music/a.ogg", stamp);
+        ASSERT_TRUE(found) << "the stamp is read as nanoseconds";
+        EXPECT_EQ(found->length, 61'500ms);
+        EXPECT_EQ(found->title, "Titel");
+        EXPECT_EQ(found->channels, 2);
+        ASSERT_TRUE(cache.Save()) << "the earlier layout is written anew";
+    }
+    EXPECT_EQ(test::ReadFile(file).substr(0, 8), "ZORVATC2");
     TagCache cache(file);
     ASSERT_TRUE(cache.Load());
-    const FileStamp stamp{1234, 1'700'000'000'123'456'789ns};
     const auto found = cache.Find("/music/a.ogg", stamp);
-    ASSERT_TRUE(found) << "the stamp is read as nanoseconds";
-    EXPECT_EQ(found->length, 61'500ms);
-    EXPECT_EQ(found->title, "Titel");
-    EXPECT_EQ(found->channels, 2);
-
-    // Written back unchanged, byte for byte.
-    cache.Put("/music/a.ogg", stamp, *found);
-    ASSERT_TRUE(cache.Save());
-    EXPECT_EQ(test::ReadFile(file), bytes);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->album, "Platte");
+    EXPECT_EQ(found->bitrateKbps, 320);
 }
 
-TEST(TagCache, ADamagedFileIsIgnoredWhole) {
+TEST(TagCache, ADamagedHeaderIsIgnoredWhole) {
     TempDir dir;
     const std::string file = dir.File("player-tags.cache");
     {
@@ -127,17 +132,93 @@ TEST(TagCache, ADamagedFileIsIgnoredWhole) {
         ASSERT_TRUE(cache.Save());
     }
     const std::string whole = test::ReadFile(file);
+    std::string count = whole;
+    count[8] = 9;  // the record count, under the header's checksum
     const std::string damaged[] = {
         whole.substr(0, whole.size() - 3),  // cut short
         "ZORVATC0" + whole.substr(8),       // another format
-        whole.substr(0, 8) + std::string("\xFF\xFF\xFF\x7F", 4) + whole.substr(12),  // huge text
+        count,
+        whole.substr(0, 20),
     };
     for (const std::string& bytes : damaged) {
         test::WriteFile(file, bytes);
         TagCache cache(file);
         EXPECT_FALSE(cache.Load());
         EXPECT_EQ(cache.Size(), 0u);
+        EXPECT_FALSE(cache.Find("/music/a.ogg", {1, 2ns}));
     }
+}
+
+// Every record carries its checksum: one changed byte anywhere in a record
+// makes that record absent (so its file is read again), never a wrong title.
+TEST(TagCache, ARecordThatFailsItsChecksumIsReadFromTheFileAgain) {
+    TempDir dir;
+    const std::string music = dir.File("a.wav");
+    ASSERT_TRUE(zorva::WriteTaggedWav(music, {"Echt", "Band", {}, zorva::WavTagKind::Id3v2}));
+    const FileStamp stamp = *StampOf(music);
+    const std::string file = dir.File("player-tags.cache");
+    {
+        TagCache cache(file);
+        cache.Put(music, stamp, Info("Echt", 1000ms));
+        cache.Put("/music/b.ogg", {1, 2ns}, Info("Zwei", 1000ms));
+        ASSERT_TRUE(cache.Save());
+    }
+    const std::string whole = test::ReadFile(file);
+    const std::size_t title = whole.find("Echt");
+    ASSERT_NE(title, std::string::npos);
+    std::string changed = whole;
+    changed[title] = 'F';  // "Fcht": a title the file never had
+    test::WriteFile(file, changed);
+
+    TagCache cache(file);
+    ASSERT_TRUE(cache.Load());
+    EXPECT_FALSE(cache.Find(music, stamp));
+    EXPECT_FALSE(cache.Lookup(music));
+    ASSERT_TRUE(cache.Find("/music/b.ogg", {1, 2ns})) << "the other record is sound";
+    const MediaInfo read = ReadThroughCache(cache, music);
+    EXPECT_EQ(read.title, "Echt") << "read from the file";
+    EXPECT_EQ(cache.Find(music, stamp)->title, "Echt") << "and stored again";
+    ASSERT_TRUE(cache.Save());
+    TagCache next(file);
+    ASSERT_TRUE(next.Load());
+    EXPECT_EQ(next.Find(music, stamp)->title, "Echt");
+}
+
+TEST(TagCache, AnOversizedFileIsRefusedWithAMessage) {
+    TempDir dir;
+    const std::string file = dir.File("player-tags.cache");
+    test::WriteFile(file, "ZORVATC2");
+    std::filesystem::resize_file(file, MAX_TAG_CACHE_BYTES + 1);
+    TagCache cache(file);
+    std::string problem;
+    EXPECT_FALSE(cache.Load(&problem));
+    EXPECT_NE(problem.find("größer als 512 MB"), std::string::npos) << problem;
+    EXPECT_NE(problem.find(file), std::string::npos) << problem;
+}
+
+// The table that finds a path is sized for the records: many paths, among
+// them some whose hashes meet, all come back.
+TEST(TagCache, ManyRecordsAreAllFoundAfterAReload) {
+    TempDir dir;
+    const std::string file = dir.File("player-tags.cache");
+    constexpr int COUNT = 5000;
+    {
+        TagCache cache(file);
+        for (int i = 0; i < COUNT; ++i)
+            cache.Put("/music/" + std::to_string(i) + ".wav", {i, 1ns},
+                      Info("T" + std::to_string(i), 1ms));
+        ASSERT_TRUE(cache.Save());
+    }
+    TagCache cache(file);
+    ASSERT_TRUE(cache.Load());
+    EXPECT_EQ(cache.Size(), static_cast<std::size_t>(COUNT));
+    for (int i = 0; i < COUNT; ++i) {
+        const auto found = cache.Lookup("/music/" + std::to_string(i) + ".wav");
+        ASSERT_TRUE(found) << i;
+        EXPECT_EQ(found->info.title, "T" + std::to_string(i));
+        EXPECT_EQ(found->stamp.size, i);
+    }
+    EXPECT_FALSE(cache.Lookup("/music/5000.wav"));
 }
 
 TEST(TagCache, ReadingThroughItOpensAFileOnlyWhenItChanged) {
