@@ -76,8 +76,8 @@ LoadedState::Result ReadList(const std::string& headPath, const QJsonObject& ent
     const auto checksum = FromHex(entry.value("checksum").toString());
     const qint64 count = entry.value("count").toInteger(-1);
     const qint64 bytesLength = entry.value("bytes").toInteger(-1);
-    if (list.file.empty() || list.file.find('/') != std::string::npos || !checksum ||
-        count < 0 || bytesLength < 0)
+    if (list.file.empty() || list.file.find('/') != std::string::npos || !checksum || count < 0 ||
+        bytesLength < 0)
         return LoadedState::Result::Damaged;
     list.checksum = *checksum;
     list.count = static_cast<std::uint64_t>(count);
@@ -119,8 +119,7 @@ bool WriteWhole(const std::string& path, std::string_view bytes) {
     return file.commit();
 }
 
-std::optional<StateList> WriteList(const std::string& path,
-                                   const std::vector<std::string>& files) {
+std::optional<StateList> WriteList(const std::string& path, const std::vector<std::string>& files) {
     std::string bytes;
     std::size_t total = 0;
     for (const auto& file : files)

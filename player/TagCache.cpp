@@ -412,8 +412,8 @@ bool TagCache::Save() {
     header.I64(static_cast<std::int64_t>(offsetsAt));
     header.I64(static_cast<std::int64_t>(recordsAt));
     header.I64(static_cast<std::int64_t>(offset));  // the file's size
-    header.I64(static_cast<std::int64_t>(
-        Checksum64({header.Bytes().data(), header.Bytes().size()})));
+    header.I64(
+        static_cast<std::int64_t>(Checksum64({header.Bytes().data(), header.Bytes().size()})));
     assert(header.Bytes().size() == HEADER_SIZE);
     for (const std::uint32_t slot : table)
         tables.U32(slot);

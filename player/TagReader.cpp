@@ -52,7 +52,9 @@ int TagReader::DefaultThreads() {
 
 TagReader::TagReader(TagCache& cache, Deliver deliver, std::function<void()> idle, int threads,
                      Report report)
-    : cache_(cache), deliver_(std::move(deliver)), idle_(std::move(idle)),
+    : cache_(cache),
+      deliver_(std::move(deliver)),
+      idle_(std::move(idle)),
       report_(std::move(report)) {
     for (int i = 0; i < std::max(threads, 1); ++i)
         workers_.emplace_back([this] { Work(); });

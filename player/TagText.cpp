@@ -76,8 +76,8 @@ std::string DecodeFieldText(std::string_view field) {
     const bool filled = bytes.size() == field.size();
     const std::string_view head = bytes.substr(0, valid);
     const std::string_view tail = bytes.substr(valid);
-    const bool utf8Before = std::any_of(head.begin(), head.end(),
-                                        [](char c) { return (c & 0x80) != 0; });
+    const bool utf8Before =
+        std::any_of(head.begin(), head.end(), [](char c) { return (c & 0x80) != 0; });
     if (filled && IsCutSequence(tail) && (utf8Before || tail.size() > 1))
         return std::string(head);
     return AnsiToUtf8(bytes);

@@ -20,7 +20,8 @@ QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::DisplayRole) {
         const std::u16string_view text = entries_->texts[static_cast<std::size_t>(entry)];
-        return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+        return QString(reinterpret_cast<const QChar*>(text.data()),
+                       static_cast<qsizetype>(text.size()));
     }
     if (role == EntryIndexRole) {
         return entry;

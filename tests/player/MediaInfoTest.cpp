@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "player/TagText.h"
-#include "tools/sample-audio/SampleAudio.h"
 #include "tests/support/TestWorld.h"
+#include "tools/sample-audio/SampleAudio.h"
 
 namespace zorva {
 namespace {
@@ -43,22 +43,25 @@ TEST(MediaInfoTitles, EveryTagFormatComesOutAsUtf8) {
          "Straße", "Ωmega"},
         {"Vorbis comments", "vorbis.ogg",
          [](const std::string& path) {
-             return zorva::WriteOggVorbis(path, {"Nachtstück", "Kühn", {}, zorva::WavTagKind::Id3v2});
+             return zorva::WriteOggVorbis(path,
+                                          {"Nachtstück", "Kühn", {}, zorva::WavTagKind::Id3v2});
          },
          "Nachtstück", "Kühn"},
         {"ID3v1 in windows-1252", "id3v1-1252.mp3",
          [](const std::string& path) {
              return zorva::WriteMp3WithRawId3v1(path,
-                                               "\x84Zitat\x93 \x96 Stra\xDF"
-                                               "e",
-                                               "M\xFCller");
+                                                "\x84Zitat\x93 \x96 Stra\xDF"
+                                                "e",
+                                                "M\xFCller");
          },
          "„Zitat“ – Straße", "Müller"},
         {"ID3v1 in UTF-8", "id3v1-utf8.mp3",
-         [](const std::string& path) { return zorva::WriteMp3WithRawId3v1(path, "Grüße", "Ärzte"); },
+         [](const std::string& path) {
+             return zorva::WriteMp3WithRawId3v1(path, "Grüße", "Ärzte");
+         },
          "Grüße", "Ärzte"},
-        {"no tag at all", "plain.wav", [](const std::string& path) { return zorva::WriteWav(path); },
-         "", ""},
+        {"no tag at all", "plain.wav",
+         [](const std::string& path) { return zorva::WriteWav(path); }, "", ""},
     };
     for (const Case& c : cases) {
         const std::string path = dir.File(c.file);
@@ -122,7 +125,11 @@ TEST(MediaInfoTitles, AFilledFieldCutInsideItsLastUtf8CharacterIsUtf8WithoutIt) 
     TempDir dir;
     const std::string path = dir.File("cut.mp3");
     // "Größenwahn über Äcker" and more, cut by the field inside its "€".
-    const std::string title = "Gr\xC3\xB6\xC3\x9F" "enwahn \xC3\xBC" "ber \xC3\x84" "cker 12\xE2\x82";
+    const std::string title =
+        "Gr\xC3\xB6\xC3\x9F"
+        "enwahn \xC3\xBC"
+        "ber \xC3\x84"
+        "cker 12\xE2\x82";
     ASSERT_EQ(title.size(), 30u);
     ASSERT_TRUE(zorva::WriteMp3WithRawId3v1(path, title, "Band"));
     EXPECT_EQ(ReadMediaInfo(path).title, "Größenwahn über Äcker 12");

@@ -117,7 +117,8 @@ TEST(PlayerState, ADamagedFileIsKeptBesideAndToldOnce) {
     EXPECT_NE(told[0].find("beschädigt"), std::string::npos) << told[0];
     EXPECT_NE(told[0].find(path + ".bad"), std::string::npos) << told[0];
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(test::ReadFile(path + ".bad"), R"({"format": 1, "files": ["/music/a.mp3"], "index": )");
+    EXPECT_EQ(test::ReadFile(path + ".bad"),
+              R"({"format": 1, "files": ["/music/a.mp3"], "index": )");
 
     // Nothing left to tell at the next start.
     EXPECT_EQ(RestoreState(path, report).result, LoadedState::Result::Missing);

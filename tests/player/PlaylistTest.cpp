@@ -159,7 +159,9 @@ TEST(PlaylistEntries, TitleIsArtistDashTitleOnlyWhenBothTagsExist) {
 }
 
 TEST(PlaylistEntries, PathsAreShownByTheRuleOfEightBitTags) {
-    EXPECT_EQ(DisplayText("/m/caf\xE9/Gr\xFC\xDF" "e.wav"), "/m/café/Grüße.wav");
+    EXPECT_EQ(DisplayText("/m/caf\xE9/Gr\xFC\xDF"
+                          "e.wav"),
+              "/m/café/Grüße.wav");
     EXPECT_EQ(DisplayText("/m/Köln.wav"), "/m/Köln.wav");
     EXPECT_EQ(DisplayText(""), "");
 }
