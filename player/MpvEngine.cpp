@@ -14,7 +14,13 @@ namespace {
 constexpr double MPV_VOLUME_MAX = 100.0;
 // Between two reports of libmpv the position runs on with the clock, but not
 // further than this: a stalled stream must not run away.
-constexpr std::chrono::milliseconds MAX_EXTRAPOLATION{2000};
+constexpr std::chrono::milliseconds MAX_EXTRAPOLATION{3000};
+// How often a playing track's position is asked for once it has landed.
+// libmpv reports every change of a watched position, dozens a second, each
+// a wake-up of the player's thread; it is watched only from a start or seek
+// until the first report (where playing began), then asked for, and between
+// two answers it runs on with the clock.
+constexpr std::chrono::milliseconds POSITION_ASK{1000};
 constexpr const char* SILENCE = "av://lavfi:anullsrc=d=0.1";
 
 // libmpv reports times as seconds in a double.
@@ -177,7 +183,6 @@ std::unique_ptr<MpvEngine> MpvEngine::Create(const std::string& audioOutput,
 MpvEngine::MpvEngine(mpv_handle* mpv, std::function<void()> wake)
     : mpv_(mpv), wake_(std::move(wake)) {
     const MpvLibrary& lib = Lib();
-    lib.observeProperty(mpv_.get(), TIME_POS, "time-pos", MPV_FORMAT_DOUBLE);
     lib.observeProperty(mpv_.get(), DURATION, "duration", MPV_FORMAT_DOUBLE);
     lib.observeProperty(mpv_.get(), BITRATE, "audio-bitrate", MPV_FORMAT_DOUBLE);
     lib.observeProperty(mpv_.get(), SAMPLE_RATE, "audio-params/samplerate", MPV_FORMAT_INT64);
@@ -224,6 +229,7 @@ void MpvEngine::Load(const std::string& path, std::chrono::milliseconds length) 
     format_ = {};
     fileLoaded_ = false;
     landedAt_.reset();
+    WatchPosition(true);
 }
 
 void MpvEngine::Play() {
@@ -233,6 +239,9 @@ void MpvEngine::Play() {
         SetFlag(mpv_.get(), "pause", false);
         positionAt_ = Now();
         state_ = PlayState::Playing;
+        // Just after a pause libmpv still counts the audio it had buffered:
+        // the next question waits a while.
+        askedAt_ = Now();
         return;
     }
     if (state_ == PlayState::Playing)
@@ -242,6 +251,7 @@ void MpvEngine::Play() {
     fileLoaded_ = false;
     seeking_ = true;
     landedAt_.reset();
+    WatchPosition(true);
     position_ = std::chrono::milliseconds{0};
     positionAt_ = Now();
     duration_.reset();
@@ -278,6 +288,7 @@ bool MpvEngine::Seek(std::chrono::milliseconds position) {
     positionAt_ = Now();
     seeking_ = true;
     landedAt_.reset();
+    WatchPosition(true);
     // libmpv takes seconds as text.
     const std::string seconds = std::to_string(std::chrono::duration<double>(target).count());
     if (fileLoaded_) {
@@ -333,6 +344,21 @@ void MpvEngine::SetEndOfTrackHandler(std::function<void(TrackEnd)> handler) {
     endOfTrack_ = std::move(handler);
 }
 
+void MpvEngine::WatchPosition(bool on) {
+    if (on == watching_)
+        return;
+    watching_ = on;
+    if (on)
+        Lib().observeProperty(mpv_.get(), TIME_POS, "time-pos", MPV_FORMAT_DOUBLE);
+    else
+        Lib().unobserveProperty(mpv_.get(), TIME_POS);
+}
+
+void MpvEngine::AskPosition() {
+    Lib().getPropertyAsync(mpv_.get(), TIME_POS, "time-pos", MPV_FORMAT_DOUBLE);
+    askedAt_ = Now();
+}
+
 void MpvEngine::Poll() {
     for (;;) {
         const mpv_event* event = Lib().waitEvent(mpv_.get(), 0);
@@ -340,6 +366,8 @@ void MpvEngine::Poll() {
             break;
         Handle(*event);
     }
+    if (state_ == PlayState::Playing && landedAt_ && !watching_ && Now() - askedAt_ >= POSITION_ASK)
+        AskPosition();
     if (!ended_)
         return;
     const TrackEnd end = *ended_;
@@ -404,6 +432,10 @@ void MpvEngine::Handle(const mpv_event& event) {
         }
         case MPV_EVENT_PROPERTY_CHANGE:
             break;
+        case MPV_EVENT_GET_PROPERTY_REPLY:
+            if (event.error < 0)
+                return;
+            break;
         default:
             return;
     }
@@ -432,6 +464,8 @@ void MpvEngine::Handle(const mpv_event& event) {
                 positionAt_ = Now();
                 if (!landedAt_)
                     landedAt_ = position_;
+                // Landed: from here a question a second will do.
+                WatchPosition(false);
             }
             break;
         case DURATION:

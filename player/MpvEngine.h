@@ -65,6 +65,9 @@ private:
     MpvEngine(mpv_handle* mpv, std::function<void()> wake);
     static void WakeThunk(void* self);
     void Handle(const mpv_event& event);
+    void AskPosition();
+    // Has libmpv report every change of the position, or stops it.
+    void WatchPosition(bool on);
     // Loads path_ with these loadfile options and waits for its reply.
     void LoadCurrent(const std::string& options);
     // The loaded track ended for this reason (an mpv_end_file_reason).
@@ -96,6 +99,8 @@ private:
     std::optional<std::chrono::milliseconds> duration_;  // as libmpv measured it
     std::chrono::milliseconds position_{0};
     std::chrono::steady_clock::time_point positionAt_;  // when position_ was true
+    std::chrono::steady_clock::time_point askedAt_;     // the last AskPosition
+    bool watching_ = false;
     std::optional<std::chrono::milliseconds> landedAt_;
     AudioFormat format_;
     double libraryVolume_ = 100.0;  // as libmpv last reported it

@@ -27,7 +27,9 @@ std::optional<MpvLibrary> Open() {
                        Bind(library, "mpv_terminate_destroy", mpv.terminateDestroy) &&
                        Bind(library, "mpv_set_option_string", mpv.setOptionString) &&
                        Bind(library, "mpv_observe_property", mpv.observeProperty) &&
+                       Bind(library, "mpv_unobserve_property", mpv.unobserveProperty) &&
                        Bind(library, "mpv_set_property_async", mpv.setPropertyAsync) &&
+                       Bind(library, "mpv_get_property_async", mpv.getPropertyAsync) &&
                        Bind(library, "mpv_command_async", mpv.commandAsync) &&
                        Bind(library, "mpv_command_node_async", mpv.commandNodeAsync) &&
                        Bind(library, "mpv_wait_event", mpv.waitEvent) &&

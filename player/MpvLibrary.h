@@ -13,7 +13,9 @@ struct MpvLibrary {
     decltype(&mpv_terminate_destroy) terminateDestroy;
     decltype(&mpv_set_option_string) setOptionString;
     decltype(&mpv_observe_property) observeProperty;
+    decltype(&mpv_unobserve_property) unobserveProperty;
     decltype(&mpv_set_property_async) setPropertyAsync;
+    decltype(&mpv_get_property_async) getPropertyAsync;
     decltype(&mpv_command_async) commandAsync;
     decltype(&mpv_command_node_async) commandNodeAsync;
     decltype(&mpv_wait_event) waitEvent;

@@ -76,9 +76,9 @@ void TagReader::Read(std::vector<EntryInfoUpdate> entries) {
         return;
     {
         std::lock_guard lock(mutex_);
-        // Ahead of any checks: an entry without a name matters more.
-        const auto firstCheck = std::find_if(queue_.begin(), queue_.end(),
-                                             [](const Job& job) { return job.cached.has_value(); });
+        // Ahead of any checks (they are the queue's tail): an entry without
+        // a name matters more.
+        const auto firstCheck = queue_.end() - static_cast<long>(checks_);
         std::vector<Job> jobs;
         jobs.reserve(entries.size());
         for (auto& entry : entries)
@@ -97,16 +97,15 @@ void TagReader::Verify(std::vector<Check> checks) {
         std::lock_guard lock(mutex_);
         for (auto& check : checks)
             queue_.push_back({{check.index, std::move(check.path), {}}, check.cached});
+        checks_ += checks.size();
     }
     wake_.notify_all();
 }
 
 void TagReader::Cancel() {
     std::lock_guard lock(mutex_);
-    for (const Job& job : queue_) {
-        if (!job.cached)
-            --reads_;
-    }
+    reads_ -= queue_.size() - checks_;
+    checks_ = 0;
     queue_.clear();
 }
 
@@ -158,6 +157,7 @@ void TagReader::Work() {
             queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(take));
             reads = static_cast<std::size_t>(std::count_if(
                 jobs.begin(), jobs.end(), [](const Job& job) { return !job.cached; }));
+            checks_ -= jobs.size() - reads;
             ++busy_;
         }
         std::vector<EntryInfoUpdate> batch;
