@@ -65,6 +65,12 @@ mpv_handle* NewHandle(const std::string& audioOutput) {
         {"load-scripts", "no"},
         {"input-default-bindings", "no"},
         {"audio-client-name", "zorva-player"},
+        // libmpv's built-in scripts each run a thread that wakes as it
+        // plays; a player without video and terminal needs none of them.
+        {"osc", "no"},
+        {"load-stats-overlay", "no"},
+        {"load-osd-console", "no"},
+        {"load-auto-profiles", "no"},
     };
     for (const auto& [name, value] : options)
         Lib().setOptionString(mpv, name, value);

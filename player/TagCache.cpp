@@ -36,13 +36,21 @@ constexpr std::uint64_t PATH_SEED = 0x7A6F727661;
 constexpr std::size_t HEADER_SIZE = 56;
 constexpr std::size_t RECORD_HEAD = 12;
 
-std::uint64_t Read64(const char* at) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(at);
-    return std::uint64_t{ReadLittleEndian32(bytes + 4)} << 32 | ReadLittleEndian32(bytes);
+// Inline: a restart reads some ten fields of each of a million records.
+inline std::uint64_t Read64(const char* at) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    if constexpr (std::endian::native == std::endian::big)
+        value = __builtin_bswap64(value);
+    return value;
 }
 
-std::uint32_t Read32(const char* at) {
-    return ReadLittleEndian32(reinterpret_cast<const std::uint8_t*>(at));
+inline std::uint32_t Read32(const char* at) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    if constexpr (std::endian::native == std::endian::big)
+        value = __builtin_bswap32(value);
+    return value;
 }
 
 class Writer {
