@@ -18,10 +18,8 @@ PlaylistLoader::PlaylistLoader(Player& player, const std::string& cacheFile, int
           [this] {
               // Queued behind the last batch, so the player has them all.
               PostToThreadOf(this, [this] {
-                  if (!reader_.Idle())
-                      return;
-                  SaveCache();
-                  emit done();
+                  if (reader_.Idle())
+                      SaveInBackground();
               });
           },
           threads, report) {
@@ -81,7 +79,27 @@ bool PlaylistLoader::Named() const {
     return reader_.ReadsDone();
 }
 
+PlaylistLoader::~PlaylistLoader() {
+    if (saving_.valid())
+        saving_.wait();
+}
+
+void PlaylistLoader::SaveInBackground() {
+    if (saving_.valid())
+        saving_.wait();
+    // A million records are some 200 MB to write: not on the thread that
+    // answers the plug-in's calls. Queued calls die with this object, whose
+    // destructor waits for the save.
+    saving_ = std::async(std::launch::async, [this] {
+        const bool saved = cache_.Save();
+        PostToThreadOf(this, [this] { emit done(); });
+        return saved;
+    });
+}
+
 bool PlaylistLoader::SaveCache() {
+    if (saving_.valid())
+        saving_.wait();
     return cache_.Save();
 }
 

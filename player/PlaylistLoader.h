@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ public:
     PlaylistLoader(Player& player, const std::string& cacheFile,
                    int threads = TagReader::DefaultThreads(), QObject* parent = nullptr,
                    TagReader::Report report = {});
+    ~PlaylistLoader() override;  // waits for a save under way
 
     // Replaces the playlist. The entry at `readFirst` (when in range) is
     // looked at before, so that it can start playing at once.
@@ -39,11 +41,13 @@ public:
     // Reads the entry again if its file changed on disk since.
     void Recheck(int index);
     // Nothing is left to read or check (the last batch may still be on its
-    // way; done() comes after it has reached the player).
+    // way; done() comes after it has reached the player and the cache has
+    // been saved, which happens on a thread of its own).
     bool Done() const;
     // Every entry has its name from the cache or its tags; what is left is
     // checking files against the cache.
     bool Named() const;
+    // Saves now, after any save under way.
     bool SaveCache();
 
 signals:
@@ -51,9 +55,11 @@ signals:
 
 private:
     void Queue(int first, const std::vector<std::string>& files);
+    void SaveInBackground();
 
     Player& player_;
     TagCache cache_;
+    std::future<bool> saving_;  // the save under way, if any
     TagReader reader_;  // last: its workers use the members above
 };
 

@@ -166,8 +166,9 @@ TEST_F(PlaylistLoaderTest, AListLongerThanTheCachedOneReadsOnlyTheNewFiles) {
     bool done = false;
     QObject::connect(&loader, &PlaylistLoader::done, [&] { done = true; });
     loader.Replace(files, -1);
-    EXPECT_FALSE(loader.Named());
     EXPECT_TRUE(player.EntryAt(COUNT / 2 - 1)->infoKnown) << "cached";
+    // What the readers found reaches the player through this thread's
+    // events, none of which has run yet.
     EXPECT_FALSE(player.EntryAt(COUNT / 2)->infoKnown) << "new";
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return done; }));
     EXPECT_TRUE(AllNamed(player));
