@@ -21,7 +21,11 @@ constexpr std::chrono::milliseconds MAX_EXTRAPOLATION{3000};
 // until the first report (where playing began), then asked for, and between
 // two answers it runs on with the clock.
 constexpr std::chrono::milliseconds POSITION_ASK{1000};
-constexpr const char* SILENCE = "av://lavfi:anullsrc=d=0.1";
+// Long enough that the output opens well before it ends; the probe stops at
+// the output's name, not at the end.
+constexpr const char* SILENCE = "av://lavfi:anullsrc=d=0.5";
+// The output's name may come just behind the end of the silence.
+constexpr std::chrono::milliseconds PROBE_GRACE{500};
 
 // libmpv reports times as seconds in a double.
 std::chrono::milliseconds SecondsToMilliseconds(double seconds) {
@@ -150,7 +154,7 @@ std::optional<std::string> ProbeAudioOutput(const std::string& audioOutput,
     SetFlag(mpv, "mute", true);
     LoadFile(mpv, 0, SILENCE, {});
     std::optional<std::string> opened;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto deadline = std::chrono::steady_clock::now() + timeout;
     for (bool done = false; !done;) {
         const double left =
             std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
@@ -167,6 +171,8 @@ std::optional<std::string> ProbeAudioOutput(const std::string& audioOutput,
                 break;
             }
             case MPV_EVENT_END_FILE:
+                deadline = std::min(deadline, std::chrono::steady_clock::now() + PROBE_GRACE);
+                break;
             case MPV_EVENT_SHUTDOWN:
                 done = true;
                 break;
