@@ -60,7 +60,9 @@ constexpr std::uint16_t PKT_PLAYLIST_END = 0x60F6;
 constexpr std::uint16_t CMD_SET_VOLUME = 0x40F5;
 constexpr std::uint16_t CMD_GET_PLAYLIST = 0x60F0;
 constexpr std::uint16_t PROBE_CODE = 0x0000;  // unknown: makes a status record due
-constexpr std::chrono::milliseconds IO_TIMEOUT{30000};
+// MPD answers a million-entry playlistinfo only after a long silence on a
+// loaded machine.
+constexpr std::chrono::milliseconds IO_TIMEOUT{300000};
 
 double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
