@@ -60,7 +60,7 @@ private:
     Player& player_;
     TagCache cache_;
     std::future<bool> saving_;  // the save under way, if any
-    TagReader reader_;  // last: its workers use the members above
+    TagReader reader_;          // last: its workers use the members above
 };
 
 }  // namespace zorva

@@ -50,8 +50,8 @@ TagFileStream::~TagFileStream() {
 TagLib::ByteVector TagFileStream::readBlock(unsigned long length) {
     if (fd_ < 0 || position_ >= size_)
         return {};
-    const long wanted = std::min(static_cast<long>(std::min<unsigned long>(length, LONG_MAX)),
-                                 size_ - position_);
+    const long wanted =
+        std::min(static_cast<long>(std::min<unsigned long>(length, LONG_MAX)), size_ - position_);
     TagLib::ByteVector block(static_cast<unsigned int>(wanted), '\0');
     const long windowEnd = windowStart_ + static_cast<long>(window_.size());
     if (position_ < windowStart_ || position_ + wanted > windowEnd) {

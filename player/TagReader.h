@@ -67,11 +67,11 @@ private:
     const Report report_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<Job> queue_;  // reads first, then checks; guarded by mutex_
-    std::size_t reads_ = 0;  // reads queued or held by a worker; guarded by mutex_
+    std::deque<Job> queue_;   // reads first, then checks; guarded by mutex_
+    std::size_t reads_ = 0;   // reads queued or held by a worker; guarded by mutex_
     std::size_t checks_ = 0;  // checks queued; guarded by mutex_
-    int busy_ = 0;           // workers holding a batch; guarded by mutex_
-    bool stopping_ = false;  // guarded by mutex_
+    int busy_ = 0;            // workers holding a batch; guarded by mutex_
+    bool stopping_ = false;   // guarded by mutex_
     std::vector<std::thread> workers_;
 };
 
