@@ -23,7 +23,8 @@ StateSaver::StateSaver(Player& player, std::string path,
 }
 
 std::optional<SavedState> StateSaver::Load() {
-    LoadedState loaded = RestoreState(path_, report_ ? report_ : [](const std::string&) {});
+    const auto quiet = [](const std::string&) {};
+    LoadedState loaded = report_ ? RestoreState(path_, report_) : RestoreState(path_, quiet);
     if (loaded.result != LoadedState::Result::Read)
         return std::nullopt;
     // An earlier layout names no list file: the first save writes one.

@@ -46,9 +46,9 @@ private:
     const std::function<void(const std::string&)> report_;
     QTimer afterChange_;
     QTimer whilePlaying_;
-    std::optional<StateList> list_;              // the list the file names
+    std::optional<StateList> list_;             // the list the file names
     std::optional<std::uint64_t> listVersion_;  // the player's list as list_ holds it
-    std::optional<SavedState> head_;             // the head the file holds, without files
+    std::optional<SavedState> head_;            // the head the file holds, without files
     bool failed_ = false;
 };
 
