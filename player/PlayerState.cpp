@@ -12,6 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "player/Checksum.h"
 
@@ -82,16 +89,35 @@ LoadedState::Result ReadList(const std::string& headPath, const QJsonObject& ent
     list.checksum = *checksum;
     list.count = static_cast<std::uint64_t>(count);
     list.bytes = static_cast<std::uint64_t>(bytesLength);
-    QByteArray bytes;
-    switch (ReadLimited(Folder(headPath) + "/" + list.file, bytes)) {
-        case Read::Missing:
-            return LoadedState::Result::Damaged;
-        case Read::TooLarge:
-            return LoadedState::Result::TooLarge;
-        case Read::Whole:
-            break;
+    // Each path ends in a NUL: a larger count is damage, not a size to
+    // reserve for.
+    if (list.count > list.bytes)
+        return LoadedState::Result::Damaged;
+    const std::string listPath = Folder(headPath) + "/" + list.file;
+    const int fd = ::open(listPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return LoadedState::Result::Damaged;
+    struct stat st {};
+    const bool sized = ::fstat(fd, &st) == 0;
+    if (sized && st.st_size > MAX_STATE_BYTES) {
+        ::close(fd);
+        return LoadedState::Result::TooLarge;
     }
-    const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!sized || static_cast<std::uint64_t>(st.st_size) != list.bytes) {
+        ::close(fd);
+        return LoadedState::Result::Damaged;
+    }
+    // Read where it lies: a million paths are 60 MB, split into strings at
+    // once, and a copy of them first would only cost.
+    const auto size = static_cast<std::size_t>(st.st_size);
+    void* data =
+        size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : nullptr;
+    ::close(fd);
+    if (data == MAP_FAILED)
+        return LoadedState::Result::Damaged;
+    const std::unique_ptr<void, std::function<void(void*)>> unmap(
+        data, [size](void* at) { ::munmap(at, size); });
+    const std::string_view view(static_cast<const char*>(data), size);
     if (view.size() != list.bytes || Checksum64(view) != list.checksum ||
         (!view.empty() && view.back() != '\0'))
         return LoadedState::Result::Damaged;

@@ -93,6 +93,18 @@ TEST(PlayerState, MissingDamagedAndOversizedFilesAreToldApart) {
         test::WriteFile(list, content);
         EXPECT_EQ(LoadState(path).result, Result::Damaged) << content;
     }
+    test::WriteFile(list, bytes);
+    // A head whose count no list of its size can hold is damage, not a size
+    // to make room for.
+    const std::string head = test::ReadFile(path);
+    const std::string count = "\"count\": 2";
+    ASSERT_NE(head.find(count), std::string::npos) << head;
+    std::string claiming = head;
+    claiming.replace(head.find(count), count.size(), "\"count\": 4000000000000000");
+    test::WriteFile(path, claiming);
+    EXPECT_EQ(LoadState(path).result, Result::Damaged);
+    test::WriteFile(path, head);
+    EXPECT_EQ(LoadState(path).result, Result::Read);
     std::filesystem::remove(list);
     EXPECT_EQ(LoadState(path).result, Result::Damaged) << "the list is gone";
 
