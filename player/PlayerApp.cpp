@@ -189,17 +189,17 @@ void PlayerApp::Heartbeat() {
 }
 
 void PlayerApp::Fill(const PlayerOptions& options) {
-    const std::optional<SavedState> saved = saver_.Load();
+    std::optional<SavedState> saved = saver_.Load();
     if (saved) {
         player_->SetVolume(saved->volume);
         player_->SetShuffle(saved->shuffle);
         player_->SetRepeat(saved->repeat);
     }
     if (!options.sources.empty()) {
-        const ExpandedSources expanded = ExpandSources(options.sources);
+        ExpandedSources expanded = ExpandSources(options.sources);
         for (const auto& problem : expanded.problems)
             Report(problem);
-        loader_.Replace(expanded.files, 0);
+        loader_.Replace(std::move(expanded.files), 0);
         player_->Play();
         return;
     }
@@ -207,7 +207,7 @@ void PlayerApp::Fill(const PlayerOptions& options) {
         return;
     // A file gone since keeps its place, unplayable, and is reported when
     // the background check finds it.
-    const int index = loader_.Restore(saved->files, std::max(saved->index, 0));
+    const int index = loader_.Restore(std::move(saved->files), std::max(saved->index, 0));
     saver_.Restored();
     if (index >= 0)
         player_->Restore(index, saved->position);

@@ -1,6 +1,7 @@
 #include "player/PlaylistLoader.h"
 
 #include "platform/qt/CrossThreadCall.h"
+#include "player/Checksum.h"
 
 namespace zorva {
 
@@ -22,41 +23,43 @@ PlaylistLoader::PlaylistLoader(Player& player, const std::string& cacheFile, int
                       SaveInBackground();
               });
           },
-          threads, report) {
+          [this](int index) { return player_.EntryPath(index); }, threads, report) {
     // The file is mapped, not read: this costs next to nothing.
     std::string problem;
     if (!cache_.Load(&problem) && !problem.empty() && report)
         report(problem);
 }
 
-void PlaylistLoader::Replace(const std::vector<std::string>& files, int readFirst) {
+void PlaylistLoader::Replace(std::vector<std::string> files, int readFirst) {
     reader_.Cancel();
     std::vector<PlaylistEntry> entries(files.size());
     std::vector<EntryInfoUpdate> unread;
     std::vector<TagReader::Check> checks;
+    checks.reserve(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         PlaylistEntry& entry = entries[i];
-        entry.path = files[i];
+        entry.path = std::move(files[i]);
         if (static_cast<int>(i) == readFirst) {
             entry.info = ReadThroughCache(cache_, entry.path);
             entry.infoKnown = true;
         } else if (auto cached = cache_.Lookup(entry.path)) {
             entry.info = std::move(cached->info);
             entry.infoKnown = true;
-            checks.push_back({static_cast<int>(i), entry.path, cached->stamp});
+            checks.push_back({static_cast<int>(i), Checksum64(entry.path), cached->stamp});
         } else {
             unread.push_back({static_cast<int>(i), entry.path, {}});
         }
         entry.title = EntryTitle(entry.info, entry.path);
     }
+    files = {};
     player_.SetPlaylist(std::move(entries));
     reader_.Read(std::move(unread));
     reader_.Verify(std::move(checks));
 }
 
-int PlaylistLoader::Restore(const std::vector<std::string>& files, int keep) {
+int PlaylistLoader::Restore(std::vector<std::string> files, int keep) {
     const bool inRange = keep >= 0 && keep < static_cast<int>(files.size());
-    Replace(files, inRange ? keep : -1);
+    Replace(std::move(files), inRange ? keep : -1);
     return inRange ? keep : -1;
 }
 

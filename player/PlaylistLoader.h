@@ -31,12 +31,12 @@ public:
 
     // Replaces the playlist. The entry at `readFirst` (when in range) is
     // looked at before, so that it can start playing at once.
-    void Replace(const std::vector<std::string>& files, int readFirst);
+    void Replace(std::vector<std::string> files, int readFirst);
     // Replace for the files of an earlier run, keeping the entry at `keep`
     // selected-to-be: returns its index (-1 when out of range). A file gone
     // since stays in the list, unplayable, and is reported when the
     // background finds it.
-    int Restore(const std::vector<std::string>& files, int keep);
+    int Restore(std::vector<std::string> files, int keep);
     void Add(const std::vector<std::string>& files);
     // Reads the entry again if its file changed on disk since.
     void Recheck(int index);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "player/Checksum.h"
+
 namespace zorva {
 namespace {
 
@@ -50,11 +52,12 @@ int TagReader::DefaultThreads() {
     return std::clamp(cores * 2, 2, 8);
 }
 
-TagReader::TagReader(TagCache& cache, Deliver deliver, std::function<void()> idle, int threads,
-                     Report report)
+TagReader::TagReader(TagCache& cache, Deliver deliver, std::function<void()> idle, PathOf pathOf,
+                     int threads, Report report)
     : cache_(cache),
       deliver_(std::move(deliver)),
       idle_(std::move(idle)),
+      pathOf_(std::move(pathOf)),
       report_(std::move(report)) {
     for (int i = 0; i < std::max(threads, 1); ++i)
         workers_.emplace_back([this] { Work(); });
@@ -64,7 +67,8 @@ TagReader::~TagReader() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        queue_.clear();
+        reads_.clear();
+        checks_.clear();
     }
     wake_.notify_all();
     for (auto& worker : workers_)
@@ -76,16 +80,8 @@ void TagReader::Read(std::vector<EntryInfoUpdate> entries) {
         return;
     {
         std::lock_guard lock(mutex_);
-        // Ahead of any checks (they are the queue's tail): an entry without
-        // a name matters more.
-        const auto firstCheck = queue_.end() - static_cast<long>(checks_);
-        std::vector<Job> jobs;
-        jobs.reserve(entries.size());
-        for (auto& entry : entries)
-            jobs.push_back({std::move(entry), std::nullopt});
-        queue_.insert(firstCheck, std::make_move_iterator(jobs.begin()),
-                      std::make_move_iterator(jobs.end()));
-        reads_ += entries.size();
+        reads_.insert(reads_.end(), std::make_move_iterator(entries.begin()),
+                      std::make_move_iterator(entries.end()));
     }
     wake_.notify_all();
 }
@@ -95,43 +91,47 @@ void TagReader::Verify(std::vector<Check> checks) {
         return;
     {
         std::lock_guard lock(mutex_);
-        for (auto& check : checks)
-            queue_.push_back({{check.index, std::move(check.path), {}}, check.cached});
-        checks_ += checks.size();
+        if (checkAt_ == checks_.size()) {
+            checks_ = std::move(checks);
+            checkAt_ = 0;
+        } else {
+            checks_.insert(checks_.end(), checks.begin(), checks.end());
+        }
     }
     wake_.notify_all();
 }
 
 void TagReader::Cancel() {
     std::lock_guard lock(mutex_);
-    reads_ -= queue_.size() - checks_;
-    checks_ = 0;
-    queue_.clear();
+    reads_.clear();
+    checks_.clear();
+    checkAt_ = 0;
 }
 
 bool TagReader::Idle() const {
     std::lock_guard lock(mutex_);
-    return queue_.empty() && busy_ == 0;
+    return reads_.empty() && checkAt_ == checks_.size() && busy_ == 0;
 }
 
 bool TagReader::ReadsDone() const {
     std::lock_guard lock(mutex_);
-    return reads_ == 0;
+    return reads_.empty() && reading_ == 0;
 }
 
-bool TagReader::Run(Job& job) {
-    EntryInfoUpdate& entry = job.entry;
-    if (!job.cached) {
-        entry.info = ReadThroughCache(cache_, entry.path);
-        return true;
-    }
-    const auto stamp = StampOf(entry.path);
-    if (stamp == job.cached)
+bool TagReader::RunCheck(const Check& check, EntryInfoUpdate& entry) {
+    auto path = pathOf_ ? pathOf_(check.index) : std::nullopt;
+    // Another entry there now: it was moved or the list replaced, and what
+    // the check knew no longer applies.
+    if (!path || Checksum64(*path) != check.pathHash)
         return false;
+    const auto stamp = StampOf(*path);
+    if (stamp == check.cached)
+        return false;
+    entry.index = check.index;
+    entry.path = std::move(*path);
     if (!stamp) {
         if (report_)
             report_("Datei nicht gefunden: " + entry.path);
-        entry.info = {};
         return true;
     }
     entry.info = ReadMediaInfo(entry.path);
@@ -141,29 +141,44 @@ bool TagReader::Run(Job& job) {
 
 void TagReader::Work() {
     for (;;) {
-        std::vector<Job> jobs;
-        std::size_t reads = 0;
+        std::vector<EntryInfoUpdate> reads;
+        std::vector<Check> checks;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            wake_.wait(
+                lock, [this] { return stopping_ || !reads_.empty() || checkAt_ < checks_.size(); });
             if (stopping_)
                 return;
-            // Checks are quick: a look at the file each, most of them
-            // unchanged, so they go in larger batches.
-            const std::size_t take =
-                std::min(queue_.front().cached ? BATCH * 16 : BATCH, queue_.size());
-            jobs.assign(std::make_move_iterator(queue_.begin()),
-                        std::make_move_iterator(queue_.begin() + static_cast<long>(take)));
-            queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(take));
-            reads = static_cast<std::size_t>(std::count_if(
-                jobs.begin(), jobs.end(), [](const Job& job) { return !job.cached; }));
-            checks_ -= jobs.size() - reads;
+            // An entry without a name matters more than a look at a named
+            // one. Checks are quick (a look at the file each, most of them
+            // unchanged), so they go in larger batches.
+            if (!reads_.empty()) {
+                const std::size_t take = std::min(BATCH, reads_.size());
+                reads.assign(std::make_move_iterator(reads_.begin()),
+                             std::make_move_iterator(reads_.begin() + static_cast<long>(take)));
+                reads_.erase(reads_.begin(), reads_.begin() + static_cast<long>(take));
+                reading_ += take;
+            } else {
+                const std::size_t take = std::min(BATCH * 16, checks_.size() - checkAt_);
+                const auto first = checks_.begin() + static_cast<long>(checkAt_);
+                checks.assign(first, first + static_cast<long>(take));
+                checkAt_ += take;
+                if (checkAt_ == checks_.size()) {
+                    checks_ = {};
+                    checkAt_ = 0;
+                }
+            }
             ++busy_;
         }
         std::vector<EntryInfoUpdate> batch;
-        for (auto& job : jobs) {
-            if (Run(job))
-                batch.push_back(std::move(job.entry));
+        for (auto& entry : reads) {
+            entry.info = ReadThroughCache(cache_, entry.path);
+            batch.push_back(std::move(entry));
+        }
+        for (const Check& check : checks) {
+            EntryInfoUpdate entry;
+            if (RunCheck(check, entry))
+                batch.push_back(std::move(entry));
         }
         if (!batch.empty())
             deliver_(std::move(batch));
@@ -171,8 +186,8 @@ void TagReader::Work() {
         {
             std::lock_guard lock(mutex_);
             --busy_;
-            reads_ -= reads;
-            idle = queue_.empty() && busy_ == 0 && !stopping_;
+            reading_ -= reads.size();
+            idle = reads_.empty() && checkAt_ == checks_.size() && busy_ == 0 && !stopping_;
         }
         if (idle && idle_)
             idle_();

@@ -27,7 +27,11 @@ public:
 
     // `idle` runs each time the last queued entry has been delivered;
     // `report` tells of files gone since they were cached.
-    TagReader(TagCache& cache, Deliver deliver, std::function<void()> idle,
+    // `pathOf` tells the path an entry has now (nullopt: none at that
+    // index); it runs on the workers, for the checks, so it must be safe to
+    // call while the list changes.
+    using PathOf = std::function<std::optional<std::string>(int index)>;
+    TagReader(TagCache& cache, Deliver deliver, std::function<void()> idle, PathOf pathOf,
               int threads = DefaultThreads(), Report report = {});
     ~TagReader();  // drops what is queued and joins the workers
     TagReader(const TagReader&) = delete;
@@ -35,10 +39,13 @@ public:
 
     // Queues the entries (index and path; info is ignored).
     void Read(std::vector<EntryInfoUpdate> entries);
+    // No path: a million checks would be a million more copies of the
+    // paths the player holds already. The hash tells whether the entry at
+    // `index` is still the one checked (the list may change meanwhile).
     struct Check {
         int index = 0;
-        std::string path;
-        FileStamp cached;  // of the file when its names were cached
+        std::uint64_t pathHash = 0;  // Checksum64 of the path
+        FileStamp cached;            // of the file when its names were cached
     };
     // Queues entries named from the cache, after every read: each file is
     // looked at, and one that changed is read again and delivered, one that
@@ -53,25 +60,23 @@ public:
     static int DefaultThreads();
 
 private:
-    struct Job {
-        EntryInfoUpdate entry;
-        std::optional<FileStamp> cached;  // set for a check
-    };
     void Work();
-    // False when the entry is to be left as it is.
-    bool Run(Job& job);
+    // The read entry's info; false when the check found it unchanged.
+    bool RunCheck(const Check& check, EntryInfoUpdate& entry);
 
     TagCache& cache_;
     const Deliver deliver_;
     const std::function<void()> idle_;
+    const PathOf pathOf_;
     const Report report_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<Job> queue_;   // reads first, then checks; guarded by mutex_
-    std::size_t reads_ = 0;   // reads queued or held by a worker; guarded by mutex_
-    std::size_t checks_ = 0;  // checks queued; guarded by mutex_
-    int busy_ = 0;            // workers holding a batch; guarded by mutex_
-    bool stopping_ = false;   // guarded by mutex_
+    std::deque<EntryInfoUpdate> reads_;  // guarded by mutex_
+    std::vector<Check> checks_;  // taken from checkAt_ on, after the reads; guarded by mutex_
+    std::size_t checkAt_ = 0;    // guarded by mutex_
+    std::size_t reading_ = 0;    // reads held by a worker; guarded by mutex_
+    int busy_ = 0;               // workers holding a batch; guarded by mutex_
+    bool stopping_ = false;      // guarded by mutex_
     std::vector<std::thread> workers_;
 };
 

@@ -6,7 +6,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <vector>
 
+#include "player/Checksum.h"
 #include "player/TagReader.h"
 #include "protocol/ByteOrder.h"
 #include "tests/support/TestWorld.h"
@@ -238,6 +242,58 @@ TEST(TagCache, ReadingThroughItOpensAFileOnlyWhenItChanged) {
     fs::last_write_time(path, before + std::chrono::seconds(1));
     EXPECT_EQ(ReadThroughCache(cache, path).title, "Neu");
     EXPECT_FALSE(ReadThroughCache(cache, dir.File("missing.wav")).readable);
+}
+
+// A check names its entry by index only: when another file lies there by the
+// time it runs (the list was changed), the check is dropped rather than
+// turned into a read of that other file.
+TEST(TagReader, ACheckWhoseEntryWasMovedMeanwhileIsDropped) {
+    TempDir dir;
+    const std::string moved = dir.File("moved.wav");
+    const std::string changed = dir.File("changed.wav");
+    for (const auto& file : {moved, changed})
+        ASSERT_TRUE(zorva::WriteTaggedWav(file, {"Neu", "Band", {}, zorva::WavTagKind::Id3v2}));
+    TagCache cache("");
+    std::mutex mutex;
+    std::vector<EntryInfoUpdate> delivered;
+    int asked = 0;
+    bool idle = false;
+    // Index 0 holds another file than the one checked; index 1 the same,
+    // changed since it was cached; index 2 is past the end of the list.
+    const std::vector<std::string> list = {changed, changed};
+    TagReader reader(
+        cache,
+        [&](std::vector<EntryInfoUpdate> batch) {
+            std::lock_guard lock(mutex);
+            for (auto& update : batch)
+                delivered.push_back(std::move(update));
+        },
+        [&] {
+            std::lock_guard lock(mutex);
+            idle = true;
+        },
+        [&](int index) -> std::optional<std::string> {
+            std::lock_guard lock(mutex);
+            ++asked;
+            if (index < 0 || index >= static_cast<int>(list.size()))
+                return std::nullopt;
+            return list[static_cast<std::size_t>(index)];
+        },
+        2);
+    const FileStamp old{1, 1ns};
+    reader.Verify(
+        {{0, Checksum64(moved), old}, {1, Checksum64(changed), old}, {2, Checksum64(moved), old}});
+    ASSERT_TRUE(test::WaitUntil([&] {
+        std::lock_guard lock(mutex);
+        return idle;
+    }));
+    EXPECT_TRUE(reader.Idle());
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(asked, 3) << "each check asked for its entry's path";
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].index, 1);
+    EXPECT_EQ(delivered[0].path, changed);
+    EXPECT_EQ(delivered[0].info.title, "Neu");
 }
 
 }  // namespace
