@@ -35,6 +35,8 @@ constexpr std::uint64_t PATH_SEED = 0x7A6F727661;
 // checksum covers the length and the bytes.
 constexpr std::size_t HEADER_SIZE = 56;
 constexpr std::size_t RECORD_HEAD = 12;
+// Lookups out of the file's order before it is worth writing in order.
+constexpr std::size_t OUT_OF_ORDER_SAVE = 4096;
 
 // Inline: a restart reads some ten fields of each of a million records.
 inline std::uint64_t Read64(const char* at) {
@@ -227,6 +229,9 @@ bool TagCache::Load(std::string* problem) {
     mappedUsed_.clear();
     replaced_ = 0;
     added_.clear();
+    order_.clear();
+    nextRecord_ = 0;
+    outOfOrder_ = 0;
     dirty_ = false;
     if (file_.empty())
         return false;
@@ -298,6 +303,20 @@ std::int64_t TagCache::FindMapped(std::string_view path, Cached* found) const {
     if (!mapping_)
         return -1;
     const Mapping& map = *mapping_;
+    // The records lie in the order they were used, so a list looked up as
+    // it was before finds each one after the last: no hashing, and the file
+    // read front to back.
+    if (nextRecord_ < map.count) {
+        if (const auto bytes = CheckedRecord(map.Bytes(), map.Offset(nextRecord_))) {
+            Reader reader(*bytes);
+            std::string_view storedPath;
+            if (reader.View(storedPath) && storedPath == path) {
+                if (found && !ReadFields(reader, found->stamp, &found->info))
+                    return -1;
+                return nextRecord_;
+            }
+        }
+    }
     const std::uint32_t mask = map.buckets - 1;
     std::uint32_t bucket = static_cast<std::uint32_t>(Checksum64(path, PATH_SEED)) & mask;
     for (std::uint32_t probe = 0; probe < map.buckets; ++probe, bucket = (bucket + 1) & mask) {
@@ -326,6 +345,8 @@ std::int64_t TagCache::FindMapped(std::string_view path, Cached* found) const {
 std::optional<TagCache::Cached> TagCache::Lookup(const std::string& path) {
     std::lock_guard lock(mutex_);
     if (const auto it = added_.find(path); it != added_.end()) {
+        if (!it->second.used)
+            order_.push_back({-1, &*it});
         it->second.used = true;
         return Cached{it->second.stamp, it->second.info};
     }
@@ -333,9 +354,16 @@ std::optional<TagCache::Cached> TagCache::Lookup(const std::string& path) {
     const std::int64_t record = FindMapped(path, &found);
     if (record < 0)
         return std::nullopt;
+    // A file whose records lie far from the order of use (another list, or
+    // a file from before the records were kept in order) is written anew.
+    if (static_cast<std::uint32_t>(record) != nextRecord_ && ++outOfOrder_ > OUT_OF_ORDER_SAVE)
+        dirty_ = true;
+    nextRecord_ = static_cast<std::uint32_t>(record) + 1;
     auto& used = mappedUsed_[static_cast<std::size_t>(record)];
-    if (used == 0)
+    if (used == 0) {
         used = 1;
+        order_.push_back({record, nullptr});
+    }
     return found;
 }
 
@@ -348,6 +376,8 @@ std::optional<MediaInfo> TagCache::Find(const std::string& path, const FileStamp
 
 void TagCache::Put(const std::string& path, const FileStamp& stamp, const MediaInfo& info) {
     std::lock_guard lock(mutex_);
+    const auto known = added_.find(path);
+    const bool wasUsed = known != added_.end() && known->second.used;
     const std::int64_t record = FindMapped(path, nullptr);
     if (record >= 0) {
         auto& used = mappedUsed_[static_cast<std::size_t>(record)];
@@ -355,7 +385,9 @@ void TagCache::Put(const std::string& path, const FileStamp& stamp, const MediaI
             ++replaced_;
         used = 2;
     }
-    added_[path] = Item{stamp, info, true};
+    auto [it, inserted] = added_.insert_or_assign(path, Item{stamp, info, true});
+    if (inserted || !wasUsed)
+        order_.push_back({-1, &*it});
     dirty_ = true;
 }
 
@@ -374,26 +406,27 @@ bool TagCache::Save() {
         std::uint64_t pathHash;
     };
     std::vector<Kept> kept;
+    kept.reserve(order_.size());
     std::vector<std::string> encoded;
     encoded.reserve(added_.size());
-    for (const auto& [path, item] : added_) {
-        if (!item.used)
+    // In the order of use, so the next run finds them front to back.
+    for (const Use& use : order_) {
+        if (use.added) {
+            encoded.push_back(
+                EncodeRecord(use.added->first, use.added->second.stamp, use.added->second.info));
+            kept.push_back({encoded.back(), Checksum64(use.added->first, PATH_SEED)});
             continue;
-        encoded.push_back(EncodeRecord(path, item.stamp, item.info));
-        kept.push_back({encoded.back(), Checksum64(path, PATH_SEED)});
-    }
-    if (mapping_) {
-        for (std::uint32_t record = 0; record < mapping_->count; ++record) {
-            if (mappedUsed_[record] != 1)
-                continue;
-            const std::uint64_t offset = mapping_->Offset(record);
-            const auto bytes = CheckedRecord(mapping_->Bytes(), offset);
-            std::string_view path;
-            if (!bytes || !Reader(*bytes).View(path))
-                continue;
-            kept.push_back({mapping_->Bytes().substr(offset, RECORD_HEAD + bytes->size()),
-                            Checksum64(path, PATH_SEED)});
         }
+        const auto record = static_cast<std::uint32_t>(use.record);
+        if (!mapping_ || mappedUsed_[record] != 1)
+            continue;
+        const std::uint64_t offset = mapping_->Offset(record);
+        const auto bytes = CheckedRecord(mapping_->Bytes(), offset);
+        std::string_view path;
+        if (!bytes || !Reader(*bytes).View(path))
+            continue;
+        kept.push_back({mapping_->Bytes().substr(offset, RECORD_HEAD + bytes->size()),
+                        Checksum64(path, PATH_SEED)});
     }
     const auto count = static_cast<std::uint32_t>(kept.size());
     const std::uint32_t buckets = std::bit_ceil(std::max<std::uint32_t>(count * 2, 16));

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "player/MediaInfo.h"
@@ -88,7 +89,16 @@ private:
     std::vector<std::uint8_t> mappedUsed_;         // 1 used, 2 replaced; guarded by mutex_
     std::size_t replaced_ = 0;                     // guarded by mutex_
     std::unordered_map<std::string, Item> added_;  // guarded by mutex_
-    bool dirty_ = false;                           // guarded by mutex_
+    // What was used since Load, in the order of first use: a mapped record,
+    // or an added item (its node outlives any rehash).
+    struct Use {
+        std::int64_t record = -1;
+        const std::pair<const std::string, Item>* added = nullptr;
+    };
+    std::vector<Use> order_;        // guarded by mutex_
+    std::uint32_t nextRecord_ = 0;  // the record after the last found; guarded by mutex_
+    std::size_t outOfOrder_ = 0;    // lookups not found there; guarded by mutex_
+    bool dirty_ = false;            // guarded by mutex_
 };
 
 }  // namespace zorva

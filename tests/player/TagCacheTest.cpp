@@ -225,6 +225,77 @@ TEST(TagCache, ManyRecordsAreAllFoundAfterAReload) {
     EXPECT_FALSE(cache.Lookup("/music/5000.wav"));
 }
 
+// The records are written in the order they were used, so a restart on the
+// same list finds each one right after the last; records looked up in any
+// other order are still found, and a restart that found everything in order
+// writes nothing.
+TEST(TagCache, ASaveKeepsTheOrderOfUseAndAnyOrderStillFindsEveryRecord) {
+    TempDir dir;
+    const std::string file = dir.File("player-tags.cache");
+    // More than the lookups out of order it takes to write the file anew.
+    constexpr int COUNT = 5000;
+    const auto path = [](int i) { return "/music/" + std::to_string(i) + ".wav"; };
+    {
+        TagCache cache(file);
+        for (int i = COUNT - 1; i >= 0; --i)
+            cache.Put(path(i), {i, 1ns}, Info("T" + std::to_string(i), 1ms));
+        ASSERT_TRUE(cache.Save());
+    }
+    {
+        TagCache cache(file);
+        ASSERT_TRUE(cache.Load());
+        for (int i = 0; i < COUNT; ++i) {
+            ASSERT_TRUE(cache.Lookup(path(i))) << i;
+            if (i == COUNT / 2)
+                cache.Put("/music/neu.wav", {7, 7ns}, Info("Neu", 1ms));
+        }
+        ASSERT_TRUE(cache.Save());
+    }
+    const std::string bytes = test::ReadFile(file);
+    std::size_t last = 0;
+    for (int i = 0; i < COUNT; ++i) {
+        // Each path once in the file: not found after the one before, it is
+        // not in order.
+        const std::size_t at = bytes.find(path(i), last);
+        ASSERT_NE(at, std::string::npos) << i << " lies after " << i - 1;
+        last = at;
+        if (i == COUNT / 2) {
+            const std::size_t added = bytes.find("/music/neu.wav");
+            EXPECT_LT(at, added) << "added while the list was looked up: in its place";
+            EXPECT_LT(added, bytes.find(path(i + 1), at));
+        }
+    }
+
+    {
+        TagCache cache(file);
+        ASSERT_TRUE(cache.Load());
+        EXPECT_EQ(cache.Size(), static_cast<std::size_t>(COUNT + 1));
+        for (int i = COUNT - 1; i >= 0; i -= 3) {
+            const auto found = cache.Lookup(path(i));
+            ASSERT_TRUE(found) << i;
+            EXPECT_EQ(found->info.title, "T" + std::to_string(i));
+            EXPECT_EQ(found->stamp.size, i);
+        }
+        EXPECT_EQ(cache.Lookup("/music/neu.wav")->info.title, "Neu");
+        EXPECT_FALSE(cache.Lookup("/music/5000.wav"));
+        EXPECT_EQ(cache.Lookup(path(0))->info.title, "T0") << "found again after the last one";
+    }
+
+    const auto written = fs::last_write_time(file);
+    fs::last_write_time(file, written - std::chrono::hours(1));
+    {
+        TagCache cache(file);
+        ASSERT_TRUE(cache.Load());
+        for (int i = 0; i < COUNT; ++i)
+            ASSERT_TRUE(cache.Lookup(path(i))) << i;
+        ASSERT_TRUE(cache.Lookup("/music/neu.wav"));
+        ASSERT_TRUE(cache.Save());
+    }
+    EXPECT_EQ(fs::last_write_time(file), written - std::chrono::hours(1))
+        << "everything found in order: nothing to write";
+    EXPECT_EQ(test::ReadFile(file), bytes);
+}
+
 TEST(TagCache, ReadingThroughItOpensAFileOnlyWhenItChanged) {
     TempDir dir;
     const std::string path = dir.File("a.wav");
