@@ -1,4 +1,4 @@
-// The jump dialog with a 100,000-entry playlist: opening it (the received
+// The jump dialog with a 100,000- and a 1,000,000-entry playlist: opening it (the received
 // entries made ready, the dialog built, shown and laid out), one filter
 // pass (the search and the list's new rows) and the first search, which
 // makes the lower-case copies. Offscreen, on the user-interface thread as
@@ -55,13 +55,15 @@ void JumpDialogOpen(benchmark::State& state) {
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_resident_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
-BENCHMARK(JumpDialogOpen)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The peak is the process's: run each size by itself for its own figure
+// (--benchmark_filter=JumpDialogOpen/1000000).
+BENCHMARK(JumpDialogOpen)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Searches that keep a few, a tenth and every entry, once the lower-case
 // copies exist.
 void JumpDialogFilterPass(benchmark::State& state) {
-    const auto entries =
-        std::make_shared<const PlaylistEntries>(MakePlaylistEntries(Received(100000)));
+    const auto entries = std::make_shared<const PlaylistEntries>(
+        MakePlaylistEntries(Received(static_cast<std::size_t>(state.range(1)))));
     ScriptedPrompter prompter;
     CJumpToFileDialog dialog(entries, nullptr, prompter);
     dialog.show();
@@ -78,22 +80,24 @@ void JumpDialogFilterPass(benchmark::State& state) {
     state.counters["rows"] = dialog.Model().rowCount();
 }
 BENCHMARK(JumpDialogFilterPass)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgsProduct({{0, 1, 2}, {100000, 1000000}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // The lower-case copies the search runs on, made beside the opening dialog.
 void JumpDialogFirstSearch(benchmark::State& state) {
-    const auto entries =
-        std::make_shared<const PlaylistEntries>(MakePlaylistEntries(Received(100000)));
+    const auto entries = std::make_shared<const PlaylistEntries>(
+        MakePlaylistEntries(Received(static_cast<std::size_t>(state.range(0)))));
     for (auto _ : state) {
         PlaylistSearch search(entries);
         benchmark::DoNotOptimize(search.Filter(QStringLiteral("ensemble 01")));
     }
 }
-BENCHMARK(JumpDialogFirstSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(JumpDialogFirstSearch)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

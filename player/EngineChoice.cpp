@@ -34,7 +34,9 @@ EngineChoice ChooseEngine(const PlayerOptions& options, std::function<void()> wa
         const auto opened = ProbeAudioOutput(output, PROBE_TIMEOUT);
         if (!opened)
             return Clock("keine Audioausgabe ließ sich öffnen (" + outputName + ")");
-        auto engine = MpvEngine::Create(output, std::move(wake));
+        // The output that opened, named: libmpv would otherwise probe its
+        // list again for every track.
+        auto engine = MpvEngine::Create(*opened, std::move(wake));
         if (!engine)
             return Clock("libmpv startet nicht");
         return {std::move(engine), "Wiedergabe mit libmpv über die Audioausgabe " + *opened};

@@ -374,7 +374,9 @@ void MainWindow::Refresh() {
         shownInfoVersion_ = status.infoVersion;
     } else if (status.infoVersion != shownInfoVersion_) {
         // Names that arrived: the visible rows are drawn again.
-        playlistModel_->NamesChanged();
+        const QWidget* view = playlist_->viewport();
+        playlistModel_->NamesChanged(playlist_->indexAt(QPoint(0, 0)).row(),
+                                     playlist_->indexAt(QPoint(0, view->height() - 1)).row());
         shownTotal_ = player_.TotalLength();
         shownInfoVersion_ = status.infoVersion;
         ShowSummary();

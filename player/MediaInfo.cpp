@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "player/TagFileStream.h"
 #include "player/TagText.h"
 
 namespace zorva {
@@ -29,7 +30,13 @@ void FillMissing(MediaInfo& info, const TagLib::Tag& tag) {
 MediaInfo ReadMediaInfo(const std::string& path) {
     InstallTagTextDecoders();
     MediaInfo info;
-    TagLib::FileRef file(path.c_str());
+    // The fast style: the length from the header where it says it, no
+    // scan of the audio; the names need the tags only. Read through a
+    // window of the file, not piece by piece.
+    TagFileStream stream(path);
+    if (!stream.isOpen())
+        return info;
+    TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Fast);
     const TagLib::AudioProperties* audio = file.isNull() ? nullptr : file.audioProperties();
     // TagLib opens nearly anything with a known extension; no sample rate
     // means it found no audio in it.

@@ -1,11 +1,12 @@
 #include "player/MpvEngine.h"
 
-#include <mpv/client.h>
-
 #include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <string>
+#include <vector>
+
+#include "player/MpvLibrary.h"
 
 namespace zorva {
 namespace {
@@ -13,13 +14,27 @@ namespace {
 constexpr double MPV_VOLUME_MAX = 100.0;
 // Between two reports of libmpv the position runs on with the clock, but not
 // further than this: a stalled stream must not run away.
-constexpr std::chrono::milliseconds MAX_EXTRAPOLATION{2000};
-constexpr const char* SILENCE = "av://lavfi:anullsrc=d=0.1";
+constexpr std::chrono::milliseconds MAX_EXTRAPOLATION{3000};
+// How often a playing track's position is asked for once it has landed.
+// libmpv reports every change of a watched position, dozens a second, each
+// a wake-up of the player's thread; it is watched only from a start or seek
+// until the first report (where playing began), then asked for, and between
+// two answers it runs on with the clock.
+constexpr std::chrono::milliseconds POSITION_ASK{1000};
+// Long enough that the output opens well before it ends; the probe stops at
+// the output's name, not at the end.
+constexpr const char* SILENCE = "av://lavfi:anullsrc=d=0.5";
+// The output's name may come just behind the end of the silence.
+constexpr std::chrono::milliseconds PROBE_GRACE{500};
 
 // libmpv reports times as seconds in a double.
 std::chrono::milliseconds SecondsToMilliseconds(double seconds) {
     return std::chrono::milliseconds{std::llround(seconds * 1000.0)};
 }
+
+// Replies to our loadfile commands carry their own number from here on, so
+// they never meet a property's.
+constexpr std::uint64_t LOAD_REPLY = std::uint64_t{1} << 32;
 
 enum Property : std::uint64_t {
     TIME_POS = 1,
@@ -30,11 +45,18 @@ enum Property : std::uint64_t {
     VOLUME,
 };
 
+// Callers have opened the library.
+const MpvLibrary& Lib() {
+    return *OpenMpvLibrary();
+}
+
 mpv_handle* NewHandle(const std::string& audioOutput) {
+    if (!OpenMpvLibrary())
+        return nullptr;
     // libmpv refuses to start under a locale that writes 0,5 for 0.5; Qt has
     // set the user's by now.
     std::setlocale(LC_NUMERIC, "C");
-    mpv_handle* mpv = mpv_create();
+    mpv_handle* mpv = Lib().create();
     if (!mpv)
         return nullptr;
     const std::pair<const char*, const char*> options[] = {
@@ -47,13 +69,19 @@ mpv_handle* NewHandle(const std::string& audioOutput) {
         {"load-scripts", "no"},
         {"input-default-bindings", "no"},
         {"audio-client-name", "zorva-player"},
+        // libmpv's built-in scripts each run a thread that wakes as it
+        // plays; a player without video and terminal needs none of them.
+        {"osc", "no"},
+        {"load-stats-overlay", "no"},
+        {"load-osd-console", "no"},
+        {"load-auto-profiles", "no"},
     };
     for (const auto& [name, value] : options)
-        mpv_set_option_string(mpv, name, value);
+        Lib().setOptionString(mpv, name, value);
     if (!audioOutput.empty())
-        mpv_set_option_string(mpv, "ao", audioOutput.c_str());
-    if (mpv_initialize(mpv) < 0) {
-        mpv_terminate_destroy(mpv);
+        Lib().setOptionString(mpv, "ao", audioOutput.c_str());
+    if (Lib().initialize(mpv) < 0) {
+        Lib().terminateDestroy(mpv);
         return nullptr;
     }
     return mpv;
@@ -62,12 +90,48 @@ mpv_handle* NewHandle(const std::string& audioOutput) {
 void Command(mpv_handle* mpv, std::initializer_list<const char*> words) {
     std::vector<const char*> argv(words);
     argv.push_back(nullptr);
-    mpv_command_async(mpv, 0, argv.data());
+    Lib().commandAsync(mpv, 0, argv.data());
+}
+
+// loadfile by its arguments' names: their places changed in mpv 0.38 (the
+// third became an index). `options` empty: none.
+void LoadFile(mpv_handle* mpv, std::uint64_t reply, const std::string& path,
+              const std::string& options) {
+    std::vector<std::pair<const char*, const char*>> arguments = {
+        {"name", "loadfile"}, {"url", path.c_str()}, {"flags", "replace"}};
+    if (!options.empty())
+        arguments.emplace_back("options", options.c_str());
+    std::vector<mpv_node> values(arguments.size());
+    std::vector<char*> keys(arguments.size());
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        keys[i] = const_cast<char*>(arguments[i].first);
+        values[i].format = MPV_FORMAT_STRING;
+        values[i].u.string = const_cast<char*>(arguments[i].second);
+    }
+    mpv_node_list list{static_cast<int>(arguments.size()), values.data(), keys.data()};
+    mpv_node command{};
+    command.format = MPV_FORMAT_NODE_MAP;
+    command.u.list = &list;
+    // libmpv copies the command before it returns.
+    Lib().commandNodeAsync(mpv, reply, &command);
+}
+
+// The playlist entry a loadfile reply names; nullopt when it names none.
+std::optional<std::int64_t> EntryIdOf(const mpv_node& result) {
+    if (result.format != MPV_FORMAT_NODE_MAP || !result.u.list)
+        return std::nullopt;
+    const mpv_node_list& map = *result.u.list;
+    for (int i = 0; i < map.num; ++i) {
+        if (std::string_view(map.keys[i]) == "playlist_entry_id" &&
+            map.values[i].format == MPV_FORMAT_INT64)
+            return map.values[i].u.int64;
+    }
+    return std::nullopt;
 }
 
 void SetFlag(mpv_handle* mpv, const char* name, bool on) {
     int flag = on ? 1 : 0;
-    mpv_set_property_async(mpv, 0, name, MPV_FORMAT_FLAG, &flag);
+    Lib().setPropertyAsync(mpv, 0, name, MPV_FORMAT_FLAG, &flag);
 }
 
 }  // namespace
@@ -86,17 +150,17 @@ std::optional<std::string> ProbeAudioOutput(const std::string& audioOutput,
     mpv_handle* mpv = NewHandle(audioOutput);
     if (!mpv)
         return std::nullopt;
-    mpv_observe_property(mpv, 0, "current-ao", MPV_FORMAT_STRING);
+    Lib().observeProperty(mpv, 0, "current-ao", MPV_FORMAT_STRING);
     SetFlag(mpv, "mute", true);
-    Command(mpv, {"loadfile", SILENCE});
+    LoadFile(mpv, 0, SILENCE, {});
     std::optional<std::string> opened;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto deadline = std::chrono::steady_clock::now() + timeout;
     for (bool done = false; !done;) {
         const double left =
             std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0)
             break;
-        const mpv_event* event = mpv_wait_event(mpv, left);
+        const mpv_event* event = Lib().waitEvent(mpv, left);
         switch (event->event_id) {
             case MPV_EVENT_PROPERTY_CHANGE: {
                 const auto* property = static_cast<const mpv_event_property*>(event->data);
@@ -107,6 +171,8 @@ std::optional<std::string> ProbeAudioOutput(const std::string& audioOutput,
                 break;
             }
             case MPV_EVENT_END_FILE:
+                deadline = std::min(deadline, std::chrono::steady_clock::now() + PROBE_GRACE);
+                break;
             case MPV_EVENT_SHUTDOWN:
                 done = true;
                 break;
@@ -114,7 +180,7 @@ std::optional<std::string> ProbeAudioOutput(const std::string& audioOutput,
                 break;
         }
     }
-    mpv_terminate_destroy(mpv);
+    Lib().terminateDestroy(mpv);
     return opened;
 }
 
@@ -128,23 +194,30 @@ std::unique_ptr<MpvEngine> MpvEngine::Create(const std::string& audioOutput,
 
 MpvEngine::MpvEngine(mpv_handle* mpv, std::function<void()> wake)
     : mpv_(mpv), wake_(std::move(wake)) {
-    mpv_observe_property(mpv_.get(), TIME_POS, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mpv_.get(), DURATION, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mpv_.get(), BITRATE, "audio-bitrate", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mpv_.get(), SAMPLE_RATE, "audio-params/samplerate", MPV_FORMAT_INT64);
-    mpv_observe_property(mpv_.get(), CHANNELS, "audio-params/channel-count", MPV_FORMAT_INT64);
-    mpv_observe_property(mpv_.get(), VOLUME, "volume", MPV_FORMAT_DOUBLE);
-    mpv_set_wakeup_callback(mpv_.get(), &MpvEngine::WakeThunk, this);
+    const MpvLibrary& lib = Lib();
+    lib.observeProperty(mpv_.get(), DURATION, "duration", MPV_FORMAT_DOUBLE);
+    lib.observeProperty(mpv_.get(), BITRATE, "audio-bitrate", MPV_FORMAT_DOUBLE);
+    lib.observeProperty(mpv_.get(), SAMPLE_RATE, "audio-params/samplerate", MPV_FORMAT_INT64);
+    lib.observeProperty(mpv_.get(), CHANNELS, "audio-params/channel-count", MPV_FORMAT_INT64);
+    lib.observeProperty(mpv_.get(), VOLUME, "volume", MPV_FORMAT_DOUBLE);
+    lib.setWakeupCallback(mpv_.get(), &MpvEngine::WakeThunk, this);
 }
 
 MpvEngine::~MpvEngine() {
     // libmpv must not call wake_ once the engine is going.
-    mpv_set_wakeup_callback(mpv_.get(), nullptr, nullptr);
+    Lib().setWakeupCallback(mpv_.get(), nullptr, nullptr);
     mpv_.reset();
 }
 
 void MpvEngine::HandleDestroy::operator()(mpv_handle* mpv) const {
-    mpv_terminate_destroy(mpv);
+    Lib().terminateDestroy(mpv);
+}
+
+void MpvEngine::LoadCurrent(const std::string& options) {
+    loadReply_ = LOAD_REPLY + ++loads_;
+    entryId_.reset();
+    pendingEnd_.reset();
+    LoadFile(mpv_.get(), loadReply_, path_, options);
 }
 
 void MpvEngine::WakeThunk(void* self) {
@@ -168,6 +241,7 @@ void MpvEngine::Load(const std::string& path, std::chrono::milliseconds length) 
     format_ = {};
     fileLoaded_ = false;
     landedAt_.reset();
+    WatchPosition(true);
 }
 
 void MpvEngine::Play() {
@@ -177,16 +251,19 @@ void MpvEngine::Play() {
         SetFlag(mpv_.get(), "pause", false);
         positionAt_ = Now();
         state_ = PlayState::Playing;
+        // Just after a pause libmpv still counts the audio it had buffered:
+        // the next question waits a while.
+        askedAt_ = Now();
         return;
     }
     if (state_ == PlayState::Playing)
         return;
     SetFlag(mpv_.get(), "pause", false);
-    Command(mpv_.get(), {"loadfile", path_.c_str(), "replace"});
-    ++loads_;  // libmpv numbers every entry it is given, from 1
+    LoadCurrent({});
     fileLoaded_ = false;
     seeking_ = true;
     landedAt_.reset();
+    WatchPosition(true);
     position_ = std::chrono::milliseconds{0};
     positionAt_ = Now();
     duration_.reset();
@@ -223,22 +300,21 @@ bool MpvEngine::Seek(std::chrono::milliseconds position) {
     positionAt_ = Now();
     seeking_ = true;
     landedAt_.reset();
+    WatchPosition(true);
     // libmpv takes seconds as text.
     const std::string seconds = std::to_string(std::chrono::duration<double>(target).count());
     if (fileLoaded_) {
         Command(mpv_.get(), {"seek", seconds.c_str(), "absolute+exact"});
     } else {
         // Not open yet (a restored session): open it again, starting there.
-        const std::string start = "start=" + seconds;
-        Command(mpv_.get(), {"loadfile", path_.c_str(), "replace", start.c_str()});
-        ++loads_;
+        LoadCurrent("start=" + seconds);
     }
     return true;
 }
 
 void MpvEngine::SetVolume(int volume) {
     double value = VolumeToMpv(volume);
-    mpv_set_property_async(mpv_.get(), 0, "volume", MPV_FORMAT_DOUBLE, &value);
+    Lib().setPropertyAsync(mpv_.get(), 0, "volume", MPV_FORMAT_DOUBLE, &value);
 }
 
 int MpvEngine::Volume() const {
@@ -280,19 +356,47 @@ void MpvEngine::SetEndOfTrackHandler(std::function<void(TrackEnd)> handler) {
     endOfTrack_ = std::move(handler);
 }
 
+void MpvEngine::WatchPosition(bool on) {
+    if (on == watching_)
+        return;
+    watching_ = on;
+    if (on)
+        Lib().observeProperty(mpv_.get(), TIME_POS, "time-pos", MPV_FORMAT_DOUBLE);
+    else
+        Lib().unobserveProperty(mpv_.get(), TIME_POS);
+}
+
+void MpvEngine::AskPosition() {
+    Lib().getPropertyAsync(mpv_.get(), TIME_POS, "time-pos", MPV_FORMAT_DOUBLE);
+    askedAt_ = Now();
+}
+
 void MpvEngine::Poll() {
     for (;;) {
-        const mpv_event* event = mpv_wait_event(mpv_.get(), 0);
+        const mpv_event* event = Lib().waitEvent(mpv_.get(), 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         Handle(*event);
     }
+    if (state_ == PlayState::Playing && landedAt_ && !watching_ && Now() - askedAt_ >= POSITION_ASK)
+        AskPosition();
     if (!ended_)
         return;
     const TrackEnd end = *ended_;
     ended_.reset();
     if (endOfTrack_)
         endOfTrack_(end);
+}
+
+void MpvEngine::Ended(int reason) {
+    if (state_ == PlayState::Stopped)
+        return;
+    if (reason != MPV_END_FILE_REASON_EOF && reason != MPV_END_FILE_REASON_ERROR)
+        return;
+    state_ = PlayState::Stopped;
+    fileLoaded_ = false;
+    position_ = std::chrono::milliseconds{0};
+    ended_ = reason == MPV_END_FILE_REASON_EOF ? TrackEnd::Finished : TrackEnd::Failed;
 }
 
 void MpvEngine::Handle(const mpv_event& event) {
@@ -311,19 +415,38 @@ void MpvEngine::Handle(const mpv_event& event) {
                 positionAt_ = Now();
             }
             return;
+        case MPV_EVENT_COMMAND_REPLY: {
+            if (event.reply_userdata != loadReply_ || loadReply_ == 0)
+                return;  // an earlier load's, or not a load's
+            loadReply_ = 0;
+            const auto* reply = static_cast<const mpv_event_command*>(event.data);
+            entryId_ = event.error < 0 ? std::nullopt : EntryIdOf(reply->result);
+            if (!entryId_) {
+                // Refused at once (no such file, say): the track failed.
+                Ended(MPV_END_FILE_REASON_ERROR);
+                return;
+            }
+            if (pendingEnd_ && pendingEnd_->first == *entryId_)
+                Ended(pendingEnd_->second);
+            pendingEnd_.reset();
+            return;
+        }
         case MPV_EVENT_END_FILE: {
             const auto* end = static_cast<const mpv_event_end_file*>(event.data);
-            if (end->playlist_entry_id != loads_ || state_ == PlayState::Stopped)
+            if (loadReply_ != 0) {
+                // Our load's reply is still on its way: this may be its end.
+                pendingEnd_ = {end->playlist_entry_id, end->reason};
                 return;
-            if (end->reason != MPV_END_FILE_REASON_EOF && end->reason != MPV_END_FILE_REASON_ERROR)
-                return;
-            state_ = PlayState::Stopped;
-            fileLoaded_ = false;
-            position_ = std::chrono::milliseconds{0};
-            ended_ = end->reason == MPV_END_FILE_REASON_EOF ? TrackEnd::Finished : TrackEnd::Failed;
+            }
+            if (entryId_ && end->playlist_entry_id == *entryId_)
+                Ended(end->reason);
             return;
         }
         case MPV_EVENT_PROPERTY_CHANGE:
+            break;
+        case MPV_EVENT_GET_PROPERTY_REPLY:
+            if (event.error < 0)
+                return;
             break;
         default:
             return;
@@ -353,6 +476,8 @@ void MpvEngine::Handle(const mpv_event& event) {
                 positionAt_ = Now();
                 if (!landedAt_)
                     landedAt_ = position_;
+                // Landed: from here a question a second will do.
+                WatchPosition(false);
             }
             break;
         case DURATION:

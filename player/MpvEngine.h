@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "player/PlaybackEngine.h"
 
@@ -64,7 +65,14 @@ private:
     MpvEngine(mpv_handle* mpv, std::function<void()> wake);
     static void WakeThunk(void* self);
     void Handle(const mpv_event& event);
-    bool Current() const { return startedId_ == loads_; }
+    void AskPosition();
+    // Has libmpv report every change of the position, or stops it.
+    void WatchPosition(bool on);
+    // Loads path_ with these loadfile options and waits for its reply.
+    void LoadCurrent(const std::string& options);
+    // The loaded track ended for this reason (an mpv_end_file_reason).
+    void Ended(int reason);
+    bool Current() const { return entryId_ && startedId_ == *entryId_; }
     static std::chrono::steady_clock::time_point Now();
 
     struct HandleDestroy {
@@ -78,7 +86,12 @@ private:
 
     std::string path_;
     PlayState state_ = PlayState::Stopped;
-    std::int64_t loads_ = 0;      // libmpv's id of the entry we loaded last
+    std::uint64_t loads_ = 0;      // loadfile commands sent
+    std::uint64_t loadReply_ = 0;  // the reply the last one awaits; 0 when it came
+    // libmpv's id of the entry we loaded last, from its reply.
+    std::optional<std::int64_t> entryId_;
+    // An end that came before the reply of the load it may belong to.
+    std::optional<std::pair<std::int64_t, int>> pendingEnd_;
     std::int64_t startedId_ = 0;  // libmpv's id of the entry it last started
     bool fileLoaded_ = false;
     bool seeking_ = false;  // reported positions are stale until the seek lands
@@ -86,6 +99,8 @@ private:
     std::optional<std::chrono::milliseconds> duration_;  // as libmpv measured it
     std::chrono::milliseconds position_{0};
     std::chrono::steady_clock::time_point positionAt_;  // when position_ was true
+    std::chrono::steady_clock::time_point askedAt_;     // the last AskPosition
+    bool watching_ = false;
     std::optional<std::chrono::milliseconds> landedAt_;
     AudioFormat format_;
     double libraryVolume_ = 100.0;  // as libmpv last reported it

@@ -24,6 +24,9 @@ void Player::SetPlaylist(std::vector<PlaylistEntry> entries) {
         std::lock_guard lock(mutex_);
         engine_->Stop();
         entries_ = std::move(entries);
+        totalLength_ = {};
+        for (const auto& entry : entries_)
+            totalLength_ += entry.info.length;
         index_ = 0;
         loadedIndex_ = -1;
         ++playlistVersion_;
@@ -36,8 +39,10 @@ void Player::SetPlaylist(std::vector<PlaylistEntry> entries) {
 void Player::AddEntries(std::vector<PlaylistEntry> entries) {
     {
         std::lock_guard lock(mutex_);
-        for (auto& entry : entries)
+        for (auto& entry : entries) {
+            totalLength_ += entry.info.length;
             entries_.push_back(std::move(entry));
+        }
         ++playlistVersion_;
         NewOrderLocked(index_);
     }
@@ -310,6 +315,7 @@ void Player::SetEntryInfo(const std::vector<EntryInfoUpdate>& updates) {
             // The list may have been replaced since the read began.
             if (entry.path != update.path)
                 continue;
+            totalLength_ += update.info.length - entry.info.length;
             entry.info = update.info;
             entry.title = EntryTitle(update.info, update.path);
             entry.infoKnown = true;
@@ -334,10 +340,7 @@ std::vector<std::string> Player::Paths() const {
 
 std::chrono::milliseconds Player::TotalLength() const {
     std::lock_guard lock(mutex_);
-    std::chrono::milliseconds total{0};
-    for (const auto& entry : entries_)
-        total += entry.info.length;
-    return total;
+    return totalLength_;
 }
 
 void Player::StartLocked(int index) {
@@ -346,8 +349,10 @@ void Player::StartLocked(int index) {
     PlaylistEntry& entry = entries_[static_cast<std::size_t>(index)];
     // Only in the first moments of a large list: its tags are still on the way.
     if (!entry.infoKnown) {
+        const std::chrono::milliseconds before = entry.info.length;
         entry.info = ReadMediaInfo(entry.path);
         entry.infoKnown = true;
+        totalLength_ += entry.info.length - before;
     }
     index_ = index;
     loadedIndex_ = index;

@@ -142,6 +142,9 @@ private:
     int failures_ = 0;                        // broken tracks in a row; guarded by mutex_
     std::uint64_t infoVersion_ = 0;           // guarded by mutex_
     std::uint64_t playlistVersion_ = 0;       // guarded by mutex_
+    // Of every entry, kept as they change: a million entries are not summed
+    // on each look.
+    std::chrono::milliseconds totalLength_{0};  // guarded by mutex_
     // Shuffle: the round's order of entries and where in it we are.
     std::vector<int> order_;    // guarded by mutex_
     std::size_t orderPos_ = 0;  // guarded by mutex_

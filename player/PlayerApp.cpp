@@ -14,6 +14,7 @@
 #include "platform/qt/Headless.h"
 #include "platform/qt/QtPrompter.h"
 #include "platform/qt/TerminationSignals.h"
+#include "player/DeferredEngine.h"
 #include "player/EngineChoice.h"
 #include "player/HeadlessDialogs.h"
 #include "player/OpenRequests.h"
@@ -51,10 +52,10 @@ void RememberFolder(const std::string& programFolder, const StopToken& stop) {
         Report("Programmordner konnte nicht in den Einstellungen vermerkt werden");
 }
 
+// libmpv is opened when the player first plays, not at its start.
 std::unique_ptr<Player> MakePlayer(const PlayerOptions& options, std::function<void()> wake) {
-    EngineChoice choice = ChooseEngine(options, std::move(wake));
-    Report(choice.report);
-    return std::make_unique<Player>(std::move(choice.engine));
+    return std::make_unique<Player>(std::make_unique<DeferredEngine>(
+        [options, wake = std::move(wake)] { return ChooseEngine(options, wake); }, Report));
 }
 
 }  // namespace
@@ -108,7 +109,7 @@ PlayerApp::PlayerApp(const PlayerOptions& options, const std::string& programFol
       rememberFolder_([this, programFolder] { RememberFolder(programFolder, stopFolder_); }),
       player_(MakePlayer(options, [this] { EngineWants(); })),
       saver_(*player_, statePath_, Report),
-      loader_(*player_, TagCachePathFor(statePath_)),
+      loader_(*player_, TagCachePathFor(statePath_), TagReader::DefaultThreads(), nullptr, Report),
       mpris_(*player_),
       window_(*player_),
       clock_(*player_),
@@ -150,7 +151,7 @@ PlayerRunResult PlayerApp::Exec() {
     // From inside the event loop: init may open a modal dialog, and its
     // threads may send to the window at once.
     connect(&loader_, &PlaylistLoader::done, this, &PlayerApp::LoadPlugins);
-    QTimer::singleShot(loader_.Done() ? std::chrono::milliseconds{0} : PLUGIN_WAIT, this,
+    QTimer::singleShot(loader_.Named() ? std::chrono::milliseconds{0} : PLUGIN_WAIT, this,
                        &PlayerApp::LoadPlugins);
 
     const int code = QApplication::exec();
@@ -180,6 +181,10 @@ void PlayerApp::EngineWants() {
 }
 
 void PlayerApp::PlayerChanged(PlayerAspects what) {
+    // A start is heard once the engine is polled (DeferredEngine chooses the
+    // real one then); a start paused in the same breath (a restore) is not.
+    if (what.testFlag(PlayerAspect::PlayState) && player_->Status().state == PlayState::Playing)
+        EngineWants();
     if (what.testAnyFlags(PlayerAspect::PlayState | PlayerAspect::Entry | PlayerAspect::Position |
                           PlayerAspect::Stream))
         ArmHeartbeat();
@@ -209,30 +214,28 @@ void PlayerApp::Heartbeat() {
 }
 
 void PlayerApp::Fill(const PlayerOptions& options) {
-    const std::optional<SavedState> saved = saver_.Load();
+    std::optional<SavedState> saved = saver_.Load();
     if (saved) {
         player_->SetVolume(saved->volume);
         player_->SetShuffle(saved->shuffle);
         player_->SetRepeat(saved->repeat);
     }
     if (!options.sources.empty()) {
-        const ExpandedSources expanded = ExpandSources(options.sources);
+        ExpandedSources expanded = ExpandSources(options.sources);
         for (const auto& problem : expanded.problems)
             Report(problem);
-        loader_.Replace(expanded.files, 0);
+        loader_.Replace(std::move(expanded.files), 0);
         player_->Play();
         return;
     }
     if (!saved)
         return;
-    // Files that went missing since shift the list; the saved entry is
-    // found by its path.
-    const PlaylistLoader::Restored restored =
-        loader_.Restore(saved->files, std::max(saved->index, 0));
-    for (const auto& missing : restored.missing)
-        Report("Datei nicht gefunden: " + missing);
-    if (restored.index >= 0)
-        player_->Restore(restored.index, saved->position);
+    // A file gone since keeps its place, unplayable, and is reported when
+    // the background check finds it.
+    const int index = loader_.Restore(std::move(saved->files), std::max(saved->index, 0));
+    saver_.Restored();
+    if (index >= 0)
+        player_->Restore(index, saved->position);
 }
 
 // As desktop players do with the files of "Open with": added, and the

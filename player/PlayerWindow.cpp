@@ -70,6 +70,12 @@ std::intptr_t ThreadText(std::string& buffer, const std::optional<std::string>& 
     return reinterpret_cast<std::intptr_t>(buffer.c_str());
 }
 
+std::optional<std::string> ShownPath(const std::optional<std::string>& path) {
+    if (!path)
+        return std::nullopt;
+    return DisplayText(*path);
+}
+
 int ToIndex(std::uintptr_t wParam) {
     return wParam > static_cast<std::uintptr_t>(std::numeric_limits<int>::max())
                ? -1
@@ -165,7 +171,7 @@ std::intptr_t PlayerWindow::Query(std::intptr_t ipc, std::uintptr_t wParam) cons
         case IPC_GETVERSION:
             return HOST_VERSION_WORD;
         case IPC_GETPLAYLISTFILE:
-            return ThreadText(fileBuffer, player_.EntryPath(ToIndex(wParam)));
+            return ThreadText(fileBuffer, ShownPath(player_.EntryPath(ToIndex(wParam))));
         case IPC_GETPLAYLISTTITLE:
             return ThreadText(titleBuffer, player_.EntryTitleAt(ToIndex(wParam)));
         case IPC_GET_EXTENDED_FILE_INFO:
@@ -224,7 +230,7 @@ std::intptr_t PlayerWindow::FileInfo(const FileInfoRequest* request) const {
     const PlayerStatus status = player_.Status();
     for (const int index : {status.playingIndex, status.index}) {
         const auto entry = player_.EntryAt(index);
-        if (entry && Utf8ToAnsi(entry->path) == ansiName) {
+        if (entry && Utf8ToAnsi(DisplayText(entry->path)) == ansiName) {
             info = entry->infoKnown ? entry->info : ReadMediaInfo(entry->path);
             break;
         }

@@ -138,7 +138,18 @@ void Expand(const std::string& source, int depth, ExpandedSources& out) {
 std::string EntryTitle(const MediaInfo& info, const std::string& path) {
     if (!info.artist.empty() && !info.title.empty())
         return info.artist + " - " + info.title;
-    return fs::path(path).stem().string();
+    // fs::path's stem, without building a path: a list of a million names
+    // passes here at its start.
+    std::string_view name(path);
+    name.remove_prefix(name.rfind('/') + 1);  // npos + 1 == 0
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos && dot > 0 && name != "..")
+        name = name.substr(0, dot);
+    return DisplayText(name);
+}
+
+std::string DisplayText(std::string_view pathBytes) {
+    return DecodeEightBitText(pathBytes);
 }
 
 bool IsAudioFile(const std::string& path) {

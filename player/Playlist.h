@@ -12,15 +12,21 @@
 namespace zorva {
 
 struct PlaylistEntry {
-    std::string path;   // UTF-8, absolute
+    std::string path;   // the file system's bytes, absolute
     std::string title;  // the title the playlist shows
     MediaInfo info;
     bool infoKnown = false;  // info has been read (or came from the cache)
 };
 
 // "Artist - Title" when both tags exist, else the file name without its
-// extension.
+// extension, shown as DisplayText shows it.
 std::string EntryTitle(const MediaInfo& info, const std::string& path);
+
+// A path or file name as the player shows it everywhere (window, status
+// record, playlist stream, MPRIS): its bytes as UTF-8 when they are valid
+// UTF-8, else as windows-1252, the rule of 8-bit tags. Paths themselves stay
+// the file system's bytes.
+std::string DisplayText(std::string_view pathBytes);
 
 // By extension, without regard to case.
 bool IsAudioFile(const std::string& path);

@@ -1,14 +1,14 @@
 #include "player/PlaylistLoader.h"
 
 #include "platform/qt/CrossThreadCall.h"
+#include "player/Checksum.h"
 
 namespace zorva {
 
 PlaylistLoader::PlaylistLoader(Player& player, const std::string& cacheFile, int threads,
-                               QObject* parent)
+                               QObject* parent, TagReader::Report report)
     : QObject(parent),
       player_(player),
-      threads_(threads),
       cache_(cacheFile),
       reader_(
           cache_,
@@ -19,66 +19,48 @@ PlaylistLoader::PlaylistLoader(Player& player, const std::string& cacheFile, int
           [this] {
               // Queued behind the last batch, so the player has them all.
               PostToThreadOf(this, [this] {
-                  if (!reader_.Idle())
-                      return;
-                  SaveCache();
-                  emit done();
+                  if (reader_.Idle())
+                      SaveInBackground();
               });
           },
-          threads) {
-    cacheLoaded_ = std::async(std::launch::async, [this] { cache_.Load(); });
+          [this](int index) { return player_.EntryPath(index); }, threads, report) {
+    // The file is mapped, not read: this costs next to nothing.
+    std::string problem;
+    if (!cache_.Load(&problem) && !problem.empty() && report)
+        report(problem);
 }
 
-void PlaylistLoader::AwaitCache() {
-    cacheLoaded_.wait();
-}
-
-void PlaylistLoader::Replace(const std::vector<std::string>& files, int readFirst) {
+void PlaylistLoader::Replace(std::vector<std::string> files, int readFirst) {
     reader_.Cancel();
-    AwaitCache();
-    std::vector<PlaylistEntry> entries = MakePendingEntries(files);
-    if (readFirst >= 0 && readFirst < static_cast<int>(entries.size())) {
-        PlaylistEntry& first = entries[static_cast<std::size_t>(readFirst)];
-        first.info = ReadThroughCache(cache_, first.path);
-        first.title = EntryTitle(first.info, first.path);
-        first.infoKnown = true;
-    }
-    player_.SetPlaylist(std::move(entries));
-    Queue(0, files);
-}
-
-PlaylistLoader::Restored PlaylistLoader::Restore(const std::vector<std::string>& files, int keep) {
-    reader_.Cancel();
-    const std::vector<std::optional<FileStamp>> stamps = StampFiles(files, threads_);
-    AwaitCache();
-    Restored restored;
-    std::vector<PlaylistEntry> entries;
-    entries.reserve(files.size());
+    std::vector<PlaylistEntry> entries(files.size());
     std::vector<EntryInfoUpdate> unread;
+    std::vector<TagReader::Check> checks;
+    checks.reserve(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!stamps[i]) {
-            restored.missing.push_back(files[i]);
-            continue;
-        }
-        const int index = static_cast<int>(entries.size());
-        PlaylistEntry& entry = entries.emplace_back();
-        entry.path = files[i];
-        if (auto cached = cache_.Find(entry.path, *stamps[i])) {
-            entry.info = std::move(*cached);
-            entry.infoKnown = true;
-        } else if (static_cast<int>(i) == keep) {
+        PlaylistEntry& entry = entries[i];
+        entry.path = std::move(files[i]);
+        if (static_cast<int>(i) == readFirst) {
             entry.info = ReadThroughCache(cache_, entry.path);
             entry.infoKnown = true;
+        } else if (auto cached = cache_.Lookup(entry.path)) {
+            entry.info = std::move(cached->info);
+            entry.infoKnown = true;
+            checks.push_back({static_cast<int>(i), Checksum64(entry.path), cached->stamp});
         } else {
-            unread.push_back({index, entry.path, {}});
+            unread.push_back({static_cast<int>(i), entry.path, {}});
         }
         entry.title = EntryTitle(entry.info, entry.path);
-        if (static_cast<int>(i) == keep)
-            restored.index = index;
     }
+    files = {};
     player_.SetPlaylist(std::move(entries));
     reader_.Read(std::move(unread));
-    return restored;
+    reader_.Verify(std::move(checks));
+}
+
+int PlaylistLoader::Restore(std::vector<std::string> files, int keep) {
+    const bool inRange = keep >= 0 && keep < static_cast<int>(files.size());
+    Replace(std::move(files), inRange ? keep : -1);
+    return inRange ? keep : -1;
 }
 
 void PlaylistLoader::Add(const std::vector<std::string>& files) {
@@ -88,7 +70,6 @@ void PlaylistLoader::Add(const std::vector<std::string>& files) {
 }
 
 void PlaylistLoader::Recheck(int index) {
-    AwaitCache();
     if (const auto path = player_.EntryPath(index))
         reader_.Read({{index, *path, {}}});
 }
@@ -97,13 +78,35 @@ bool PlaylistLoader::Done() const {
     return reader_.Idle();
 }
 
+bool PlaylistLoader::Named() const {
+    return reader_.ReadsDone();
+}
+
+PlaylistLoader::~PlaylistLoader() {
+    if (saving_.valid())
+        saving_.wait();
+}
+
+void PlaylistLoader::SaveInBackground() {
+    if (saving_.valid())
+        saving_.wait();
+    // A million records are some 200 MB to write: not on the thread that
+    // answers the plug-in's calls. Queued calls die with this object, whose
+    // destructor waits for the save.
+    saving_ = std::async(std::launch::async, [this] {
+        const bool saved = cache_.Save();
+        PostToThreadOf(this, [this] { emit done(); });
+        return saved;
+    });
+}
+
 bool PlaylistLoader::SaveCache() {
-    AwaitCache();
+    if (saving_.valid())
+        saving_.wait();
     return cache_.Save();
 }
 
 void PlaylistLoader::Queue(int first, const std::vector<std::string>& files) {
-    AwaitCache();
     std::vector<EntryInfoUpdate> jobs(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         jobs[i].index = first + static_cast<int>(i);

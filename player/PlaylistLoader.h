@@ -1,9 +1,12 @@
 #pragma once
-// Puts files into the player's playlist at once, named after the files, and
-// has their tags read in the background (through a cache that outlives the
-// run); names fill in as the reads arrive. User-interface thread.
+// Puts files into the player's playlist at once and names them at once from
+// a cache that outlives the run; files the cache does not know are named
+// after themselves and their tags read in the background, and files it does
+// know are looked at in the background too, so that one changed since is
+// read again. Names fill in as the reads arrive. User-interface thread.
 
 #include <QObject>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -18,29 +21,33 @@ class PlaylistLoader : public QObject {
     Q_OBJECT
 
 public:
-    // `cacheFile` empty: the cache lives in memory only.
+    // `cacheFile` empty: the cache lives in memory only. `report` gets a line
+    // for the user (a file gone, a cache refused); it may be called from any
+    // thread.
     PlaylistLoader(Player& player, const std::string& cacheFile,
-                   int threads = TagReader::DefaultThreads(), QObject* parent = nullptr);
+                   int threads = TagReader::DefaultThreads(), QObject* parent = nullptr,
+                   TagReader::Report report = {});
+    ~PlaylistLoader() override;  // waits for a save under way
 
-    // Replaces the playlist. The entry at `readFirst` (when in range) is read
-    // before, so that it can start playing at once.
-    void Replace(const std::vector<std::string>& files, int readFirst);
-
-    struct Restored {
-        int index = -1;                    // where files[keep] is now; -1 when gone
-        std::vector<std::string> missing;  // files gone since, left out
-    };
-    // Replaces the playlist with the files of an earlier run, each looked at
-    // once: files gone since are left out, unchanged files take their names
-    // from the cache at once, and only the rest are read in the background.
-    // The entry at `keep` is read before, as with Replace.
-    Restored Restore(const std::vector<std::string>& files, int keep);
+    // Replaces the playlist. The entry at `readFirst` (when in range) is
+    // looked at before, so that it can start playing at once.
+    void Replace(std::vector<std::string> files, int readFirst);
+    // Replace for the files of an earlier run, keeping the entry at `keep`
+    // selected-to-be: returns its index (-1 when out of range). A file gone
+    // since stays in the list, unplayable, and is reported when the
+    // background finds it.
+    int Restore(std::vector<std::string> files, int keep);
     void Add(const std::vector<std::string>& files);
     // Reads the entry again if its file changed on disk since.
     void Recheck(int index);
-    // Nothing is left to read (the last batch may still be on its way; done()
-    // comes after it has reached the player).
+    // Nothing is left to read or check (the last batch may still be on its
+    // way; done() comes after it has reached the player and the cache has
+    // been saved, which happens on a thread of its own).
     bool Done() const;
+    // Every entry has its name from the cache or its tags; what is left is
+    // checking files against the cache.
+    bool Named() const;
+    // Saves now, after any save under way.
     bool SaveCache();
 
 signals:
@@ -48,15 +55,12 @@ signals:
 
 private:
     void Queue(int first, const std::vector<std::string>& files);
-    void AwaitCache();
+    void SaveInBackground();
 
     Player& player_;
-    const int threads_;
     TagCache cache_;
-    // The cache is read while the program gets on with its start; every
-    // use of it waits for this first.
-    std::future<void> cacheLoaded_;
-    TagReader reader_;  // last: its workers use the members above
+    std::future<bool> saving_;  // the save under way, if any
+    TagReader reader_;          // last: its workers use the members above
 };
 
 }  // namespace zorva

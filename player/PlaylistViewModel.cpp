@@ -1,5 +1,7 @@
 #include "player/PlaylistViewModel.h"
 
+#include <algorithm>
+
 #include "player/Player.h"
 #include "player/TimeText.h"
 
@@ -37,7 +39,7 @@ QVariant PlaylistViewModel::data(const QModelIndex& index, int role) const {
         case Qt::ToolTipRole:
             if (column == TITLE) {
                 if (const auto path = player_.EntryPath(row))
-                    return QString::fromStdString(*path);
+                    return QString::fromStdString(DisplayText(*path));
             }
             return {};
         case Qt::TextAlignmentRole:
@@ -83,9 +85,11 @@ void PlaylistViewModel::Reset() {
     endResetModel();
 }
 
-void PlaylistViewModel::NamesChanged() {
-    if (rows_ > 0)
-        emit dataChanged(index(0, TITLE), index(rows_ - 1, LENGTH), {Qt::DisplayRole});
+void PlaylistViewModel::NamesChanged(int first, int last) {
+    first = std::max(first, 0);
+    last = last < 0 ? rows_ - 1 : std::min(last, rows_ - 1);
+    if (first <= last)
+        emit dataChanged(index(first, TITLE), index(last, LENGTH), {Qt::DisplayRole});
 }
 
 void PlaylistViewModel::SetMarked(int row) {

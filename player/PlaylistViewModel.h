@@ -25,8 +25,10 @@ public:
 
     // The entries were replaced or added to: every row anew.
     void Reset();
-    // Names or lengths arrived for some rows.
-    void NamesChanged();
+    // Names or lengths arrived: rows first to last (those in view; -1 for
+    // the last row) are drawn again. Only those: a tree view walks every
+    // row a change names, which made filling in a million names quadratic.
+    void NamesChanged(int first, int last);
     // The row shown in the marked face; -1 for none.
     void SetMarked(int row);
     int Marked() const { return marked_; }

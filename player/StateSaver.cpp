@@ -23,8 +23,21 @@ StateSaver::StateSaver(Player& player, std::string path,
 }
 
 std::optional<SavedState> StateSaver::Load() {
-    saved_ = LoadState(path_);
-    return saved_;
+    const auto quiet = [](const std::string&) {};
+    LoadedState loaded = report_ ? RestoreState(path_, report_) : RestoreState(path_, quiet);
+    if (loaded.result != LoadedState::Result::Read)
+        return std::nullopt;
+    // An earlier layout names no list file: the first save writes one.
+    list_ = loaded.list;
+    listVersion_.reset();
+    head_ = loaded.state;
+    head_->files.clear();
+    return std::move(loaded.state);
+}
+
+void StateSaver::Restored() {
+    if (list_)
+        listVersion_ = player_.Status().playlistVersion;
 }
 
 void StateSaver::SaveNow() {
@@ -45,15 +58,33 @@ void StateSaver::PlayerChanged(PlayerAspects what) {
 }
 
 void StateSaver::Save() {
-    SavedState state = CaptureState(player_);
-    if (state == saved_)
-        return;
-    const bool written = SaveState(path_, state);
+    const bool written = Write();
     if (!written && !failed_ && report_)
         report_("Zustand konnte nicht gespeichert werden: " + path_);
     failed_ = !written;
-    if (written)
-        saved_ = std::move(state);
+}
+
+bool StateSaver::Write() {
+    const PlayerStatus status = player_.Status();
+    SavedState head = CaptureHead(status);
+    const bool listChanged = !list_ || listVersion_ != status.playlistVersion;
+    if (!listChanged && head == head_)
+        return true;
+    std::optional<StateList> list = list_;
+    if (listChanged) {
+        // Copied only when it changed: a million paths.
+        list = SaveStateList(path_, player_.Paths());
+        if (!list)
+            return false;
+    }
+    if (!SaveStateHead(path_, head, *list))
+        return false;
+    if (list_ && list_->file != list->file)
+        RemoveStateList(path_, *list_);
+    list_ = list;
+    listVersion_ = status.playlistVersion;
+    head_ = std::move(head);
+    return true;
 }
 
 }  // namespace zorva

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "player/Checksum.h"
+
 namespace zorva {
 namespace {
 
@@ -50,8 +52,13 @@ int TagReader::DefaultThreads() {
     return std::clamp(cores * 2, 2, 8);
 }
 
-TagReader::TagReader(TagCache& cache, Deliver deliver, std::function<void()> idle, int threads)
-    : cache_(cache), deliver_(std::move(deliver)), idle_(std::move(idle)) {
+TagReader::TagReader(TagCache& cache, Deliver deliver, std::function<void()> idle, PathOf pathOf,
+                     int threads, Report report)
+    : cache_(cache),
+      deliver_(std::move(deliver)),
+      idle_(std::move(idle)),
+      pathOf_(std::move(pathOf)),
+      report_(std::move(report)) {
     for (int i = 0; i < std::max(threads, 1); ++i)
         workers_.emplace_back([this] { Work(); });
 }
@@ -60,7 +67,8 @@ TagReader::~TagReader() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        queue_.clear();
+        reads_.clear();
+        checks_.clear();
     }
     wake_.notify_all();
     for (auto& worker : workers_)
@@ -72,44 +80,114 @@ void TagReader::Read(std::vector<EntryInfoUpdate> entries) {
         return;
     {
         std::lock_guard lock(mutex_);
-        for (auto& entry : entries)
-            queue_.push_back(std::move(entry));
+        reads_.insert(reads_.end(), std::make_move_iterator(entries.begin()),
+                      std::make_move_iterator(entries.end()));
+    }
+    wake_.notify_all();
+}
+
+void TagReader::Verify(std::vector<Check> checks) {
+    if (checks.empty())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        if (checkAt_ == checks_.size()) {
+            checks_ = std::move(checks);
+            checkAt_ = 0;
+        } else {
+            checks_.insert(checks_.end(), checks.begin(), checks.end());
+        }
     }
     wake_.notify_all();
 }
 
 void TagReader::Cancel() {
     std::lock_guard lock(mutex_);
-    queue_.clear();
+    reads_.clear();
+    checks_.clear();
+    checkAt_ = 0;
 }
 
 bool TagReader::Idle() const {
     std::lock_guard lock(mutex_);
-    return queue_.empty() && busy_ == 0;
+    return reads_.empty() && checkAt_ == checks_.size() && busy_ == 0;
+}
+
+bool TagReader::ReadsDone() const {
+    std::lock_guard lock(mutex_);
+    return reads_.empty() && reading_ == 0;
+}
+
+bool TagReader::RunCheck(const Check& check, EntryInfoUpdate& entry) {
+    auto path = pathOf_ ? pathOf_(check.index) : std::nullopt;
+    // Another entry there now: it was moved or the list replaced, and what
+    // the check knew no longer applies.
+    if (!path || Checksum64(*path) != check.pathHash)
+        return false;
+    const auto stamp = StampOf(*path);
+    if (stamp == check.cached)
+        return false;
+    entry.index = check.index;
+    entry.path = std::move(*path);
+    if (!stamp) {
+        if (report_)
+            report_("Datei nicht gefunden: " + entry.path);
+        return true;
+    }
+    entry.info = ReadMediaInfo(entry.path);
+    cache_.Put(entry.path, *stamp, entry.info);
+    return true;
 }
 
 void TagReader::Work() {
     for (;;) {
-        std::vector<EntryInfoUpdate> batch;
+        std::vector<EntryInfoUpdate> reads;
+        std::vector<Check> checks;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            wake_.wait(
+                lock, [this] { return stopping_ || !reads_.empty() || checkAt_ < checks_.size(); });
             if (stopping_)
                 return;
-            const std::size_t take = std::min(BATCH, queue_.size());
-            batch.assign(std::make_move_iterator(queue_.begin()),
-                         std::make_move_iterator(queue_.begin() + static_cast<long>(take)));
-            queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(take));
+            // An entry without a name matters more than a look at a named
+            // one. Checks are quick (a look at the file each, most of them
+            // unchanged), so they go in larger batches.
+            if (!reads_.empty()) {
+                const std::size_t take = std::min(BATCH, reads_.size());
+                reads.assign(std::make_move_iterator(reads_.begin()),
+                             std::make_move_iterator(reads_.begin() + static_cast<long>(take)));
+                reads_.erase(reads_.begin(), reads_.begin() + static_cast<long>(take));
+                reading_ += take;
+            } else {
+                const std::size_t take = std::min(BATCH * 16, checks_.size() - checkAt_);
+                const auto first = checks_.begin() + static_cast<long>(checkAt_);
+                checks.assign(first, first + static_cast<long>(take));
+                checkAt_ += take;
+                if (checkAt_ == checks_.size()) {
+                    checks_ = {};
+                    checkAt_ = 0;
+                }
+            }
             ++busy_;
         }
-        for (auto& entry : batch)
+        std::vector<EntryInfoUpdate> batch;
+        for (auto& entry : reads) {
             entry.info = ReadThroughCache(cache_, entry.path);
-        deliver_(std::move(batch));
+            batch.push_back(std::move(entry));
+        }
+        for (const Check& check : checks) {
+            EntryInfoUpdate entry;
+            if (RunCheck(check, entry))
+                batch.push_back(std::move(entry));
+        }
+        if (!batch.empty())
+            deliver_(std::move(batch));
         bool idle = false;
         {
             std::lock_guard lock(mutex_);
             --busy_;
-            idle = queue_.empty() && busy_ == 0 && !stopping_;
+            reading_ -= reads.size();
+            idle = reads_.empty() && checkAt_ == checks_.size() && busy_ == 0 && !stopping_;
         }
         if (idle && idle_)
             idle_();

@@ -1,6 +1,7 @@
 #pragma once
 // Reads playlist entries' tags on worker threads, through the cache, and
-// hands them over in batches. Any thread may call Read and Idle; the
+// hands them over in batches; checks entries named from the cache against
+// their files and reads those that changed. Any thread may call Read and Idle; the
 // delivery functions run on a worker thread and must hand over (a queued
 // call) rather than touch the player's window.
 
@@ -22,32 +23,60 @@ class TagReader {
 public:
     using Deliver = std::function<void(std::vector<EntryInfoUpdate>)>;
 
-    // `idle` runs each time the last queued entry has been delivered.
-    TagReader(TagCache& cache, Deliver deliver, std::function<void()> idle,
-              int threads = DefaultThreads());
+    using Report = std::function<void(const std::string&)>;
+
+    // `idle` runs each time the last queued entry has been delivered;
+    // `report` tells of files gone since they were cached.
+    // `pathOf` tells the path an entry has now (nullopt: none at that
+    // index); it runs on the workers, for the checks, so it must be safe to
+    // call while the list changes.
+    using PathOf = std::function<std::optional<std::string>(int index)>;
+    TagReader(TagCache& cache, Deliver deliver, std::function<void()> idle, PathOf pathOf,
+              int threads = DefaultThreads(), Report report = {});
     ~TagReader();  // drops what is queued and joins the workers
     TagReader(const TagReader&) = delete;
     TagReader& operator=(const TagReader&) = delete;
 
     // Queues the entries (index and path; info is ignored).
     void Read(std::vector<EntryInfoUpdate> entries);
+    // No path: a million checks would be a million more copies of the
+    // paths the player holds already. The hash tells whether the entry at
+    // `index` is still the one checked (the list may change meanwhile).
+    struct Check {
+        int index = 0;
+        std::uint64_t pathHash = 0;  // Checksum64 of the path
+        FileStamp cached;            // of the file when its names were cached
+    };
+    // Queues entries named from the cache, after every read: each file is
+    // looked at, and one that changed is read again and delivered, one that
+    // is gone delivered as unreadable and reported.
+    void Verify(std::vector<Check> checks);
     // Drops what is still queued, as when the playlist is replaced.
     void Cancel();
     bool Idle() const;
+    // No entry queued by Read is waiting or being read.
+    bool ReadsDone() const;
 
     static int DefaultThreads();
 
 private:
     void Work();
+    // The read entry's info; false when the check found it unchanged.
+    bool RunCheck(const Check& check, EntryInfoUpdate& entry);
 
     TagCache& cache_;
     const Deliver deliver_;
     const std::function<void()> idle_;
+    const PathOf pathOf_;
+    const Report report_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<EntryInfoUpdate> queue_;  // guarded by mutex_
-    int busy_ = 0;                       // workers holding a batch; guarded by mutex_
-    bool stopping_ = false;              // guarded by mutex_
+    std::deque<EntryInfoUpdate> reads_;  // guarded by mutex_
+    std::vector<Check> checks_;  // taken from checkAt_ on, after the reads; guarded by mutex_
+    std::size_t checkAt_ = 0;    // guarded by mutex_
+    std::size_t reading_ = 0;    // reads held by a worker; guarded by mutex_
+    int busy_ = 0;               // workers holding a batch; guarded by mutex_
+    bool stopping_ = false;      // guarded by mutex_
     std::vector<std::thread> workers_;
 };
 

@@ -49,36 +49,47 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// The length of the valid UTF-8 sequence at the start of `in` and its code
+// point; 0 when the first byte begins none (cut short included). Only the
+// shortest form, and only scalar values: an overlong form would smuggle a
+// character past a byte check, a surrogate would pair with its neighbour once
+// the text is UTF-16.
+std::size_t NextCodePoint(std::string_view in, char32_t& cp) {
+    const auto lead = static_cast<unsigned char>(in[0]);
+    const int extra = lead < 0x80             ? 0
+                      : (lead & 0xE0) == 0xC0 ? 1
+                      : (lead & 0xF0) == 0xE0 ? 2
+                      : (lead & 0xF8) == 0xF0 ? 3
+                                              : -1;
+    if (extra < 0 || static_cast<std::size_t>(extra) >= in.size())
+        return 0;
+    cp = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        const auto next = static_cast<unsigned char>(in[static_cast<std::size_t>(k)]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    constexpr char32_t SHORTEST[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < SHORTEST[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return static_cast<std::size_t>(extra) + 1;
+}
+
 // Decodes UTF-8; a malformed byte becomes U+FFFD and decoding goes on.
 template <typename Sink>
 void DecodeUtf8(std::string_view in, Sink sink) {
     std::size_t i = 0;
     while (i < in.size()) {
-        const auto lead = static_cast<unsigned char>(in[i]);
-        const int extra = lead < 0x80             ? 0
-                          : (lead & 0xE0) == 0xC0 ? 1
-                          : (lead & 0xF0) == 0xE0 ? 2
-                          : (lead & 0xF8) == 0xF0 ? 3
-                                                  : -1;
-        char32_t cp = extra <= 0 ? lead : lead & (0x3F >> extra);
-        bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < in.size();
-        for (int k = 1; ok && k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(in[i + k]);
-            ok = (next & 0xC0) == 0x80;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        // The shortest form only, and only scalar values: an overlong form
-        // would smuggle a character past a byte check, a surrogate would
-        // pair with its neighbour once the text is UTF-16.
-        constexpr char32_t SHORTEST[] = {0, 0x80, 0x800, 0x10000};
-        ok = ok && cp >= SHORTEST[extra] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-        if (!ok) {
+        char32_t cp = 0;
+        const std::size_t length = NextCodePoint(in.substr(i), cp);
+        if (length == 0) {
             sink(U'\xFFFD');
             ++i;
             continue;
         }
         sink(cp);
-        i += static_cast<std::size_t>(extra) + 1;
+        i += length;
     }
 }
 
@@ -149,6 +160,27 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
     DecodeUtf8(utf8, [&](char32_t cp) { AppendUtf16(out, cp); });
     return out;
+}
+
+std::size_t ValidUtf8Prefix(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // ASCII needs no decoding, and most text is.
+        if ((static_cast<unsigned char>(text[i]) & 0x80) == 0) {
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        const std::size_t length = NextCodePoint(text.substr(i), cp);
+        if (length == 0)
+            return i;
+        i += length;
+    }
+    return i;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    return ValidUtf8Prefix(text) == text.size();
 }
 
 }  // namespace zorva

@@ -1,6 +1,7 @@
 #pragma once
 // The 8-bit "ANSI" code page of both machines: windows-1252.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,10 @@ std::string AnsiToUtf8(std::string_view ansi);
 std::string Utf8ToAnsi(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view utf8);
+// Shortest forms of scalar values only: no overlong form, no surrogate.
+bool IsValidUtf8(std::string_view text);
+// How many bytes at the start of `text` are whole, valid UTF-8; text.size()
+// when all are.
+std::size_t ValidUtf8Prefix(std::string_view text);
 
 }  // namespace zorva

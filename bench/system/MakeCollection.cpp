@@ -1,7 +1,8 @@
-// zorva-make-collection DIR COUNT: writes COUNT small tagged WAV files for the
-// system benchmark, 1000 to a folder, with titles and artists of the length
-// a real collection's have. Files already there are kept, so a second run
-// costs nothing.
+// zorva-make-collection DIR COUNT [MILLISECONDS]: writes COUNT small tagged
+// WAV files for the system benchmark, 1000 to a folder, with titles and
+// artists of the length a real collection's have, each a tenth of a second
+// long unless MILLISECONDS says otherwise. Files already there are kept, so a
+// second run costs nothing.
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,14 +12,15 @@
 #include "tools/sample-audio/SampleAudio.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: zorva-make-collection DIR COUNT\n", stderr);
+    if (argc != 3 && argc != 4) {
+        std::fputs("usage: zorva-make-collection DIR COUNT [MILLISECONDS]\n", stderr);
         return 2;
     }
     const std::filesystem::path root(argv[1]);
     const long count = std::atol(argv[2]);
     // A tenth of a second: the files are for scanning, not for listening.
-    const zorva::WavFormat format{100, 8000, 1, 440.0};
+    const int milliseconds = argc == 4 ? std::atoi(argv[3]) : 100;
+    const zorva::WavFormat format{milliseconds, 8000, 1, 440.0};
     for (long i = 0; i < count; ++i) {
         char folder[32], file[48], title[64], artist[48];
         std::snprintf(folder, sizeof folder, "%03ld", i / 1000);

@@ -9,6 +9,9 @@
 //   zorva-wire-probe zorva-command PORT RUNS       CMD_SET_VOLUME to the record showing it
 //   zorva-wire-probe zorva-ready PORT ENTRIES SINCE_NS TIMEOUT_S
 //                                                  greeted, and the status counts ENTRIES
+//   zorva-wire-probe zorva-titled PORT ENTRIES SINCE_NS TIMEOUT_S
+//                                                  the playlist stream names every
+//                                                  entry from its tags ("Artist - Title")
 //   zorva-wire-probe time-process RUNS -- PROGRAM ARGS...
 //                                                  a program's wall time, output dropped
 //   zorva-wire-probe cpu PID SECONDS               CPU time of a process over a while
@@ -57,7 +60,9 @@ constexpr std::uint16_t PKT_PLAYLIST_END = 0x60F6;
 constexpr std::uint16_t CMD_SET_VOLUME = 0x40F5;
 constexpr std::uint16_t CMD_GET_PLAYLIST = 0x60F0;
 constexpr std::uint16_t PROBE_CODE = 0x0000;  // unknown: makes a status record due
-constexpr std::chrono::milliseconds IO_TIMEOUT{30000};
+// MPD answers a million-entry playlistinfo only after a long silence on a
+// loaded machine.
+constexpr std::chrono::milliseconds IO_TIMEOUT{300000};
 
 double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -161,6 +166,7 @@ bool Greeted(PacketStream& stream) {
 struct Fetched {
     std::size_t entries = 0;
     std::size_t bytes = 0;
+    std::size_t titled = 0;  // entries named from tags: "Artist - Title"
 };
 
 class ZorvaPeer {
@@ -181,6 +187,10 @@ public:
                 continue;  // a status record ahead of the stream
             fetched.bytes += 4u + packet.length;
             fetched.entries += packet.code == PKT_PLAYLIST_ENTRY;
+            if (packet.code == PKT_PLAYLIST_ENTRY &&
+                std::string_view(reinterpret_cast<const char*>(packet.payload), packet.length)
+                        .find(" - ") != std::string_view::npos)
+                ++fetched.titled;
             if (packet.code == PKT_PLAYLIST_END)
                 return true;
         }
@@ -327,6 +337,31 @@ int ZorvaReady(std::uint16_t port, std::int32_t entries,
     return 1;
 }
 
+// Fetches the playlist every half second until every entry carries the
+// names from its tags, as a user would see them fill in.
+int ZorvaTitled(std::uint16_t port, std::size_t entries,
+                std::chrono::system_clock::time_point since, std::chrono::seconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    ZorvaPeer zorva;
+    if (!zorva.Open(port))
+        return 1;
+    while (Clock::now() < deadline) {
+        Fetched fetched;
+        if (!zorva.Fetch(fetched))
+            return 1;
+        if (fetched.entries == entries && fetched.titled == entries) {
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::system_clock::now() - since)
+                    .count();
+            std::printf("%.0f ms  every title shown: %zu entries named from their tags\n", ms,
+                        entries);
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return 1;
+}
+
 int TimeProcess(int runs, char** argv) {
     std::vector<double> times;
     long maxResidentKb = 0;
@@ -432,6 +467,7 @@ int Usage() {
         "usage: zorva-wire-probe zorva-playlist|zorva-command PORT RUNS\n"
         "       zorva-wire-probe compare-playlist PORT MPD_PORT RUNS\n"
         "       zorva-wire-probe zorva-ready PORT ENTRIES SINCE_NS TIMEOUT_S\n"
+        "       zorva-wire-probe zorva-titled PORT ENTRIES SINCE_NS TIMEOUT_S\n"
         "       zorva-wire-probe time-process RUNS -- PROGRAM ARGS...\n"
         "       zorva-wire-probe cpu PID SECONDS\n"
         "       zorva-wire-probe free-port\n",
@@ -459,6 +495,11 @@ int main(int argc, char** argv) {
     if (what == "zorva-ready" && argc == 6)
         return ZorvaReady(
             port, static_cast<std::int32_t>(number(3)),
+            std::chrono::system_clock::time_point(std::chrono::nanoseconds(number(4))),
+            std::chrono::seconds(number(5)));
+    if (what == "zorva-titled" && argc == 6)
+        return ZorvaTitled(
+            port, static_cast<std::size_t>(number(3)),
             std::chrono::system_clock::time_point(std::chrono::nanoseconds(number(4))),
             std::chrono::seconds(number(5)));
     if (what == "time-process" && argc >= 5 && std::string_view(argv[3]) == "--")

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <string_view>
+
 #include <chrono>
 #include <cstdint>
 #include <future>
@@ -17,13 +19,30 @@ namespace zorva {
 // applies it.
 inline constexpr std::chrono::milliseconds FILTER_QUIET{1200};
 
-// The received entries as they are: they become QStrings only where a row
-// is drawn or searched.
-struct PlaylistEntries {
-    std::vector<std::u16string> texts;  // as received, in playlist order
+// Texts packed end to end in one buffer: a million entries cost their
+// characters and four bytes each, not a string object and a heap block each.
+class PackedTexts {
+public:
+    void Reserve(std::size_t count, std::size_t characters);
+    void Append(std::u16string_view text);
+    std::size_t Size() const { return starts_.size() - 1; }
+    std::size_t Characters() const { return chars_.size(); }
+    std::u16string_view operator[](std::size_t i) const {
+        return std::u16string_view(chars_).substr(starts_[i], starts_[i + 1] - starts_[i]);
+    }
+
+private:
+    std::u16string chars_;
+    std::vector<std::size_t> starts_{0};  // of each text, and the end
 };
 
-PlaylistEntries MakePlaylistEntries(std::vector<std::u16string> entries);
+// The received entries as they are: they become QStrings only where a row
+// is drawn.
+struct PlaylistEntries {
+    PackedTexts texts;  // as received, in playlist order
+};
+
+PlaylistEntries MakePlaylistEntries(const std::vector<std::u16string>& entries);
 
 // The search over a playlist regardless of case. The lower-case copies it
 // runs on are made on a thread of their own from the start, so that
@@ -39,8 +58,8 @@ public:
 
 private:
     std::shared_ptr<const PlaylistEntries> entries_;
-    std::future<std::vector<QString>> lowering_;  // valid until taken
-    std::vector<QString> lowered_;
+    std::future<PackedTexts> lowering_;  // valid until taken
+    PackedTexts lowered_;
 };
 
 // When a change of the search box is due to be applied.

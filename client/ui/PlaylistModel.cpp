@@ -5,7 +5,7 @@
 namespace zorva {
 
 PlaylistModel::PlaylistModel(std::shared_ptr<const PlaylistEntries> entries, QObject* parent)
-    : QAbstractListModel(parent), entries_(std::move(entries)), visible_(entries_->texts.size()) {
+    : QAbstractListModel(parent), entries_(std::move(entries)), visible_(entries_->texts.Size()) {
     std::iota(visible_.begin(), visible_.end(), 0u);
 }
 
@@ -19,7 +19,9 @@ QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole) {
-        return QString::fromStdU16String(entries_->texts[static_cast<std::size_t>(entry)]);
+        const std::u16string_view text = entries_->texts[static_cast<std::size_t>(entry)];
+        return QString(reinterpret_cast<const QChar*>(text.data()),
+                       static_cast<qsizetype>(text.size()));
     }
     if (role == EntryIndexRole) {
         return entry;

@@ -1,6 +1,9 @@
 #include "player/PlayerState.h"
+#include "player/StateSaver.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "PlayerTestSupport.h"
 #include "tests/support/TestWorld.h"
@@ -25,14 +28,24 @@ TEST(PlayerState, SavedStateComesBackWhole) {
     const std::string path = dir.File("deep/er/state.json");
     ASSERT_TRUE(SaveState(path, state)) << "folders are made as needed";
 
-    const auto loaded = LoadState(path);
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->files, state.files);
-    EXPECT_EQ(loaded->index, 1);
-    EXPECT_EQ(loaded->position, 123'456ms);
-    EXPECT_EQ(loaded->volume, 77);
-    EXPECT_TRUE(loaded->shuffle);
-    EXPECT_TRUE(loaded->repeat);
+    const LoadedState loaded = LoadState(path);
+    ASSERT_EQ(loaded.result, LoadedState::Result::Read);
+    EXPECT_EQ(loaded.state, state);
+}
+
+// Linux file names are bytes, and the list keeps them so: a name in
+// windows-1252 (or any bytes but NUL) comes back as it was, as does a
+// newline inside a name.
+TEST(PlayerState, PathsComeBackAsTheFileSystemsBytes) {
+    TempDir dir;
+    SavedState state;
+    state.files = {"/music/caf\xE9.wav", "/music/\xFF\xFE odd.wav", "/music/two\nlines.wav",
+                   "/music/Grüße.wav"};
+    const std::string path = dir.File("state.json");
+    ASSERT_TRUE(SaveState(path, state));
+    const LoadedState loaded = LoadState(path);
+    ASSERT_EQ(loaded.result, LoadedState::Result::Read);
+    EXPECT_EQ(loaded.state.files, state.files);
 }
 
 TEST(PlayerState, TheFileKeepsThePositionInWholeMilliseconds) {
@@ -41,9 +54,11 @@ TEST(PlayerState, TheFileKeepsThePositionInWholeMilliseconds) {
     test::WriteFile(dir.File("old.json"),
                     R"({"format": 1, "files": ["/music/a.mp3"], "index": 0,
                         "positionMs": 61500, "volume": 200, "shuffle": false, "repeat": false})");
-    const auto loaded = LoadState(dir.File("old.json"));
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->position, 61'500ms);
+    const LoadedState loaded = LoadState(dir.File("old.json"));
+    ASSERT_EQ(loaded.result, LoadedState::Result::Read);
+    EXPECT_EQ(loaded.state.position, 61'500ms);
+    EXPECT_EQ(loaded.state.files, std::vector<std::string>{"/music/a.mp3"});
+    EXPECT_FALSE(loaded.list) << "the earlier layout names no list file";
 
     SavedState state;
     state.position = 2min;
@@ -52,14 +67,135 @@ TEST(PlayerState, TheFileKeepsThePositionInWholeMilliseconds) {
               std::string::npos);
 }
 
-TEST(PlayerState, MissingOrForeignFilesGiveNothing) {
+TEST(PlayerState, MissingDamagedAndOversizedFilesAreToldApart) {
     TempDir dir;
-    EXPECT_FALSE(LoadState(dir.File("none.json")));
+    using Result = LoadedState::Result;
+    EXPECT_EQ(LoadState(dir.File("none.json")).result, Result::Missing);
     test::WriteFile(dir.File("garbage.json"), "{ not json");
-    EXPECT_FALSE(LoadState(dir.File("garbage.json")));
+    EXPECT_EQ(LoadState(dir.File("garbage.json")).result, Result::Damaged);
     test::WriteFile(dir.File("other.json"), R"({"files": ["/a.mp3"]})");
-    EXPECT_FALSE(LoadState(dir.File("other.json"))) << "no format mark";
+    EXPECT_EQ(LoadState(dir.File("other.json")).result, Result::Damaged) << "no format mark";
     EXPECT_FALSE(SaveState("/proc/forbidden/state.json", SavedState{}));
+
+    // The list a head names must be there, whole and unchanged.
+    SavedState state;
+    state.files = {"/music/a.wav", "/music/b.wav"};
+    const std::string path = dir.File("state.json");
+    ASSERT_TRUE(SaveState(path, state));
+    const LoadedState good = LoadState(path);
+    ASSERT_TRUE(good.list);
+    const std::string list = dir.File(good.list->file);
+    const std::string bytes = test::ReadFile(list);
+    std::string flipped = bytes;
+    flipped[9] = 'c';
+    const std::string damaged[] = {flipped, bytes.substr(0, bytes.size() - 1), bytes + "x"};
+    for (const std::string& content : damaged) {
+        test::WriteFile(list, content);
+        EXPECT_EQ(LoadState(path).result, Result::Damaged) << content;
+    }
+    test::WriteFile(list, bytes);
+    // A head whose count no list of its size can hold is damage, not a size
+    // to make room for.
+    const std::string head = test::ReadFile(path);
+    const std::string count = "\"count\": 2";
+    ASSERT_NE(head.find(count), std::string::npos) << head;
+    std::string claiming = head;
+    claiming.replace(head.find(count), count.size(), "\"count\": 4000000000000000");
+    test::WriteFile(path, claiming);
+    EXPECT_EQ(LoadState(path).result, Result::Damaged);
+    test::WriteFile(path, head);
+    EXPECT_EQ(LoadState(path).result, Result::Read);
+    std::filesystem::remove(list);
+    EXPECT_EQ(LoadState(path).result, Result::Damaged) << "the list is gone";
+
+    // Refused by its size alone, never read: the file is sparse.
+    const std::string huge = dir.File("huge.json");
+    test::WriteFile(huge, "{");
+    std::filesystem::resize_file(huge, MAX_STATE_BYTES + 1);
+    EXPECT_EQ(LoadState(huge).result, Result::TooLarge);
+}
+
+TEST(PlayerState, ADamagedFileIsKeptBesideAndToldOnce) {
+    TempDir dir;
+    const std::string path = dir.File("player-state.json");
+    std::vector<std::string> told;
+    const auto report = [&](const std::string& line) { told.push_back(line); };
+
+    test::WriteFile(path, R"({"format": 1, "files": ["/music/a.mp3"], "index": )");
+    const LoadedState damaged = RestoreState(path, report);
+    EXPECT_EQ(damaged.result, LoadedState::Result::Damaged);
+    EXPECT_TRUE(damaged.state.files.empty()) << "the player starts empty";
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("beschädigt"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(path + ".bad"), std::string::npos) << told[0];
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(test::ReadFile(path + ".bad"),
+              R"({"format": 1, "files": ["/music/a.mp3"], "index": )");
+
+    // Nothing left to tell at the next start.
+    EXPECT_EQ(RestoreState(path, report).result, LoadedState::Result::Missing);
+    EXPECT_EQ(told.size(), 1u);
+
+    test::WriteFile(path, "{");
+    std::filesystem::resize_file(path, MAX_STATE_BYTES + 1);
+    EXPECT_EQ(RestoreState(path, report).result, LoadedState::Result::TooLarge);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[1].find("größer als 256 MB"), std::string::npos) << told[1];
+    EXPECT_EQ(std::filesystem::file_size(path + ".bad"), MAX_STATE_BYTES + 1);
+}
+
+// A player that plays saves every few seconds: only the small head, while
+// the list stays the file it was.
+TEST(PlayerState, TheSaverWritesTheListOnlyWhenItChanged) {
+    TempDir dir;
+    const std::string path = dir.File("player-state.json");
+    test::ManualClock clock;
+    Player player(std::make_unique<ClockEngine>(clock.Function()));
+    player.SetPlaylist(test::FakeEntries({5000ms, 5000ms}));
+    StateSaver saver(player, path, {});
+    saver.SaveNow();
+    const LoadedState first = LoadState(path);
+    ASSERT_TRUE(first.list);
+    const std::string list = dir.File(first.list->file);
+    const auto longAgo = std::filesystem::last_write_time(list) - 1h;
+    std::filesystem::last_write_time(list, longAgo);
+
+    player.PlayIndex(1);
+    clock.Advance(1500ms);
+    saver.SaveNow();
+    const LoadedState playing = LoadState(path);
+    EXPECT_EQ(playing.state.index, 1);
+    EXPECT_EQ(playing.state.position, 1500ms);
+    EXPECT_EQ(playing.list, first.list);
+    EXPECT_EQ(std::filesystem::last_write_time(list), longAgo) << "the list was not written again";
+
+    player.AddEntries(test::FakeEntries({1000ms}));
+    saver.SaveNow();
+    const LoadedState grown = LoadState(path);
+    ASSERT_TRUE(grown.list);
+    EXPECT_EQ(grown.state.files.size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(list)) << "the list it replaced is gone";
+
+    // After a restore, the list read is the list kept.
+    Player restored(std::make_unique<ClockEngine>(clock.Function()));
+    StateSaver next(restored, path, {});
+    const auto loaded = next.Load();
+    ASSERT_TRUE(loaded);
+    restored.SetPlaylist(test::FakeEntries({5000ms, 5000ms, 1000ms}));
+    next.Restored();
+    const std::string grownList = dir.File(grown.list->file);
+    const auto grownAgo = std::filesystem::last_write_time(grownList) - 1h;
+    std::filesystem::last_write_time(grownList, grownAgo);
+    restored.SetVolume(3);
+    next.SaveNow();
+    EXPECT_EQ(LoadState(path).state.volume, 3);
+    EXPECT_EQ(std::filesystem::last_write_time(grownList), grownAgo);
+
+    // A list given anew replaces the restored one's file.
+    restored.SetPlaylist(test::FakeEntries({1000ms}));
+    next.SaveNow();
+    EXPECT_EQ(LoadState(path).state.files.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(grownList));
 }
 
 TEST(PlayerState, DefaultPathFollowsXdgStateHome) {

@@ -218,5 +218,20 @@ TEST_F(PlayerTest, StatusDescribesThePlayingEntryRatherThanTheSelection) {
     EXPECT_EQ(status.length, 6000ms);
 }
 
+// The total is kept as entries come, go and learn their lengths, not summed
+// on each look; it must still be the sum.
+TEST_F(PlayerTest, TheTotalLengthFollowsEveryChangeOfTheEntries) {
+    player.SetPlaylist(FakeEntries({1000ms, 2000ms}));
+    EXPECT_EQ(player.TotalLength(), 3000ms);
+    player.AddEntries(FakeEntries({500ms}));
+    EXPECT_EQ(player.TotalLength(), 3500ms);
+    MediaInfo longer;
+    longer.length = 4000ms;
+    player.SetEntryInfo({{1, "/music/1.wav", longer}, {0, "/elsewhere.wav", longer}});
+    EXPECT_EQ(player.TotalLength(), 5500ms) << "entry 1 grew by 2 s; the stale update is dropped";
+    player.SetPlaylist({});
+    EXPECT_EQ(player.TotalLength(), 0ms);
+}
+
 }  // namespace
 }  // namespace zorva

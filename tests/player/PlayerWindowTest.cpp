@@ -126,6 +126,21 @@ TEST_F(PlayerWindowTest, TextsComeInWindows1252WithQuestionMarksForTheRest) {
     EXPECT_EQ(Ipc(IPC_GETPLAYLISTTITLE, static_cast<uintptr_t>(-1)), 0);
 }
 
+// Linux file names are bytes; one that is not UTF-8 is shown as an 8-bit tag
+// is: read as windows-1252, so its "é" reaches the client as the byte it is.
+TEST_F(PlayerWindowTest, FileNamesThatAreNotUtf8KeepTheirCharacters) {
+    const std::string path = dir.File("caf\xE9.wav");
+    ASSERT_TRUE(zorva::WriteWav(path, {500, 8000, 1, 440}));
+    player.AddEntries(MakeEntries({path}));
+    EXPECT_EQ(Text(Ipc(IPC_GETPLAYLISTFILE, 3)), Utf8ToAnsi(dir.File("café.wav")));
+    EXPECT_EQ(Text(Ipc(IPC_GETPLAYLISTTITLE, 3)), "caf\xE9");
+    player.Select(3);
+    EXPECT_EQ(player.Status().title, "café");
+    EXPECT_EQ(player.Status().path, path) << "the path itself stays the file's bytes";
+    // The name the status record carries finds the listed file's tags.
+    EXPECT_EQ(Tag(Text(Ipc(IPC_GETPLAYLISTFILE, 3)).c_str(), "TITLE"), "");
+}
+
 TEST_F(PlayerWindowTest, ExtendedFileInfoOfAListedFileComesFromTheTagsReadWhenItJoined) {
     const std::string first = Text(Ipc(IPC_GETPLAYLISTFILE, 0));
     std::filesystem::remove(dir.File("01 Grüße.wav"));

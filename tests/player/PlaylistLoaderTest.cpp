@@ -6,6 +6,7 @@
 
 #include <QTreeView>
 #include <filesystem>
+#include <mutex>
 
 #include "PlayerTestSupport.h"
 #include "player/MainWindow.h"
@@ -100,31 +101,81 @@ TEST_F(PlaylistLoaderTest, ARestartTakesTheNamesFromTheCacheUnlessAFileChanged) 
 
     Player player(std::make_unique<ClockEngine>(clock.Function()));
     PlaylistLoader loader(player, cacheFile, 2);
+    bool done = false;
+    QObject::connect(&loader, &PlaylistLoader::done, [&] { done = true; });
     loader.Replace(files, -1);
-    ASSERT_TRUE(test::ProcessEventsUntil([&] { return AllNamed(player); }));
+    EXPECT_TRUE(AllNamed(player)) << "named from the cache at once";
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return done; }));
     EXPECT_EQ(player.EntryAt(0)->title, "Band - Titel 0") << "from the cache";
-    EXPECT_EQ(player.EntryAt(1)->title, "Band - Titel Y") << "read again";
+    EXPECT_EQ(player.EntryAt(1)->title, "Band - Titel Y") << "checked and read again";
 }
 
-TEST_F(PlaylistLoaderTest, ARestoredListLeavesOutFilesGoneSinceAndNamesTheRestAtOnce) {
+// A restart takes every name from the cache before any file is looked at;
+// the looks follow in the background and correct what changed since.
+TEST_F(PlaylistLoaderTest, ARestoredListIsNamedAtOnceAndTheFilesAreCheckedAfter) {
     ASSERT_NO_FATAL_FAILURE(RunOnce());
     fs::remove(files[2]);
+    const auto stamp = fs::last_write_time(files[3]);
+    ASSERT_TRUE(zorva::WriteTaggedWav(files[3], {"Neu", "Band", {}, zorva::WavTagKind::Id3v2},
+                                      {203, 8000, 1, 440}));
+    fs::last_write_time(files[3], stamp + std::chrono::seconds(5));
 
     Player player(std::make_unique<ClockEngine>(clock.Function()));
-    PlaylistLoader loader(player, cacheFile, 2);
-    const PlaylistLoader::Restored restored = loader.Restore(files, 5);
-    EXPECT_EQ(restored.missing, std::vector<std::string>{files[2]});
-    EXPECT_EQ(restored.index, 4) << "the kept entry moved up with the gap";
-    ASSERT_EQ(player.Count(), COUNT - 1);
+    std::mutex toldMutex;
+    std::vector<std::string> told;
+    PlaylistLoader loader(player, cacheFile, 2, nullptr, [&](const std::string& line) {
+        std::lock_guard lock(toldMutex);
+        told.push_back(line);
+    });
+    bool done = false;
+    QObject::connect(&loader, &PlaylistLoader::done, [&] { done = true; });
+    EXPECT_EQ(loader.Restore(files, 5), 5);
+    ASSERT_EQ(player.Count(), COUNT) << "a file gone since keeps its place";
+    EXPECT_TRUE(loader.Named());
     // No event has run: every name came from the cache within Restore.
-    for (int i = 0; i < COUNT - 1; ++i) {
-        const int file = i < 2 ? i : i + 1;
+    for (int i = 0; i < COUNT; ++i) {
         const auto entry = player.EntryAt(i);
         EXPECT_TRUE(entry->infoKnown) << i;
-        EXPECT_EQ(entry->title, "Band - Titel " + std::to_string(file));
-        EXPECT_EQ(entry->path, files[static_cast<std::size_t>(file)]);
+        EXPECT_EQ(entry->title, "Band - Titel " + std::to_string(i));
+        EXPECT_EQ(entry->path, files[static_cast<std::size_t>(i)]);
     }
-    EXPECT_TRUE(loader.Done()) << "nothing left to read";
+
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return done; }));
+    EXPECT_EQ(player.EntryAt(3)->title, "Band - Neu") << "changed since: read again";
+    EXPECT_EQ(player.EntryAt(2)->title, Name(2)) << "gone: named after its file";
+    EXPECT_FALSE(player.EntryAt(2)->info.readable);
+    EXPECT_EQ(player.EntryAt(4)->title, "Band - Titel 4");
+    std::lock_guard lock(toldMutex);
+    EXPECT_EQ(told, std::vector<std::string>{"Datei nicht gefunden: " + files[2]});
+}
+
+// The list can grow past what the cache held: the new entries are read, the
+// old ones come from the cache, and the cache keeps both for the next run.
+TEST_F(PlaylistLoaderTest, AListLongerThanTheCachedOneReadsOnlyTheNewFiles) {
+    const std::vector<std::string> firstHalf(files.begin(), files.begin() + COUNT / 2);
+    {
+        Player player(std::make_unique<ClockEngine>(clock.Function()));
+        PlaylistLoader loader(player, cacheFile, 2);
+        bool done = false;
+        QObject::connect(&loader, &PlaylistLoader::done, [&] { done = true; });
+        loader.Replace(firstHalf, -1);
+        ASSERT_TRUE(test::ProcessEventsUntil([&] { return done; }));
+    }
+    Player player(std::make_unique<ClockEngine>(clock.Function()));
+    PlaylistLoader loader(player, cacheFile, 2);
+    bool done = false;
+    QObject::connect(&loader, &PlaylistLoader::done, [&] { done = true; });
+    loader.Replace(files, -1);
+    EXPECT_TRUE(player.EntryAt(COUNT / 2 - 1)->infoKnown) << "cached";
+    // What the readers found reaches the player through this thread's
+    // events, none of which has run yet.
+    EXPECT_FALSE(player.EntryAt(COUNT / 2)->infoKnown) << "new";
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return done; }));
+    EXPECT_TRUE(AllNamed(player));
+
+    TagCache cache(cacheFile);
+    ASSERT_TRUE(cache.Load());
+    EXPECT_EQ(cache.Size(), static_cast<std::size_t>(COUNT));
 }
 
 TEST_F(PlaylistLoaderTest, NamesForAListThatWasReplacedMeanwhileAreDropped) {

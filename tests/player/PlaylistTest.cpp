@@ -143,6 +143,12 @@ TEST(PlaylistEntries, TitleIsArtistDashTitleOnlyWhenBothTagsExist) {
         {"", "Band", "/m/01 file.mp3", "01 file"},
         {"", "", "/m/a.b.c.flac", "a.b.c"},
         {"", "", "/m/noextension", "noextension"},
+        {"", "", "/m/.hidden", ".hidden"},
+        // File names are bytes: shown as 8-bit tags are, UTF-8 when valid,
+        // else windows-1252.
+        {"", "", "/m/caf\xE9.wav", "café"},
+        {"", "", "/m/caf\xC3\xA9.wav", "café"},
+        {"", "", "/m/\x80uro.wav", "€uro"},
     };
     for (const Case& c : cases) {
         MediaInfo info;
@@ -150,6 +156,14 @@ TEST(PlaylistEntries, TitleIsArtistDashTitleOnlyWhenBothTagsExist) {
         info.artist = c.artist;
         EXPECT_EQ(EntryTitle(info, c.path), c.expected) << c.path;
     }
+}
+
+TEST(PlaylistEntries, PathsAreShownByTheRuleOfEightBitTags) {
+    EXPECT_EQ(DisplayText("/m/caf\xE9/Gr\xFC\xDF"
+                          "e.wav"),
+              "/m/café/Grüße.wav");
+    EXPECT_EQ(DisplayText("/m/Köln.wav"), "/m/Köln.wav");
+    EXPECT_EQ(DisplayText(""), "");
 }
 
 TEST(PlaylistEntries, TagsAndPropertiesComeFromTheFiles) {
