@@ -29,7 +29,7 @@ const char* const RESTART_QUESTION_TEXT =
 // A worker's body must not let an exception reach std::thread, which
 // would end the whole player. `done` is set as the thread's last act.
 template <typename Body>
-void RunGuarded(const char* worker, Body body, Event& done) {
+void RunGuarded(const char* worker, Event& done, Body body) {
     try {
         body();
     } catch (const std::exception& error) {
@@ -130,15 +130,11 @@ void CServerApp::StartServer() {
         publisher_ =
             std::make_unique<StatusPublisher>(env_, playerWindow, *channel_, *statusChanges_);
         statusDone.Reset();
-        statusThread = std::thread([this] {
-            RunGuarded(
-                "status", [this] { publisher_->StatusLoop(); }, statusDone);
-        });
+        statusThread = std::thread(
+            [this] { RunGuarded("status", statusDone, [this] { publisher_->StatusLoop(); }); });
         serverDone.Reset();
-        serverThread = std::thread([this] {
-            RunGuarded(
-                "server", [this] { session_->ServerLoop(); }, serverDone);
-        });
+        serverThread = std::thread(
+            [this] { RunGuarded("server", serverDone, [this] { session_->ServerLoop(); }); });
     }
 
     StartWebRemote();
