@@ -17,7 +17,7 @@ set(ZORVA_INSTALL_PLUGIN_DIR ${CMAKE_INSTALL_LIBDIR}/zorva/plugins)
 # library and plug-in finds them through a RUNPATH relative to itself. In
 # the build tree CMake points the RUNPATH at build/lib.
 set(ZORVA_SHARED_LIBRARIES
-  zorva_protocol zorva_registry zorva_common_pc zorva_platform zorva_platform_qt)
+  zorva_protocol zorva_log zorva_registry zorva_common_pc zorva_platform zorva_platform_qt)
 set(ZORVA_PROGRAMS Zorva ZorvaLauncher zorva-player zorva-reg zorvactl)
 # Every program in bin, with the one line its manual page gives in NAME.
 set(ZORVA_MANUAL_PAGES

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "common/Log.h"
 #include "common/RegistryNames.h"
 #include "common/SqliteHandle.h"
 
@@ -80,6 +81,8 @@ bool WriteTransaction(SqliteDatabase& db, Body body) {
             db.Exec("ROLLBACK");
         return step;
     });
+    if (rc != SQLITE_OK)
+        LogWarning(std::string("settings store: a write failed: ") + sqlite3_errstr(rc));
     return rc == SQLITE_OK;
 }
 
@@ -304,13 +307,17 @@ RegistryStore::RegistryStore(const std::string& file, StoreOpen mode, TextEncodi
         flags |= SQLITE_OPEN_CREATE;
     }
     SqliteDatabase db(file, flags);
-    if (!db.IsOpen())
+    if (!db.IsOpen()) {
+        if (access(file.c_str(), F_OK) == 0)  // a missing store is only a first start
+            LogWarning("settings store: cannot open " + file);
         return;
+    }
     sqlite3_busy_timeout(db.get(), static_cast<int>(BUSY_TIMEOUT.count()));
     FileKind kind = FileKind::Foreign;
     const int rc = RetryWhileBusy([&] { return InspectFile(db, kind); });
     if (rc != SQLITE_OK) {
         impl_->state = StateFor(rc);
+        LogWarning("settings store: cannot read " + file + ": " + sqlite3_errstr(rc));
         return;
     }
     if (kind == FileKind::Foreign) {

@@ -14,6 +14,7 @@
 #include "launcher/PlayerStart.h"
 #include "launcher/QtNotifyArea.h"
 #include "platform/qt/Headless.h"
+#include "platform/qt/Logging.h"
 #include "platform/qt/ProgramCommandLine.h"
 #include "platform/qt/QtPrompter.h"
 #include "platform/qt/QtTranslations.h"
@@ -89,6 +90,7 @@ int Quit() {
 }  // namespace
 
 int CLauncherApp::Run(int argc, char** argv) {
+    RouteLogToQt();
     LauncherOptions options;
     if (const auto exitCode = ReadProgramCommandLine(argc, argv, LauncherCommandLine(options)))
         return *exitCode;

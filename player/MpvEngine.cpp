@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/Logging.h"
 #include "player/MpvLibrary.h"
 
 namespace zorva {
@@ -415,7 +416,15 @@ void MpvEngine::Handle(const mpv_event& event) {
                 positionAt_ = Now();
             }
             return;
+        case MPV_EVENT_SET_PROPERTY_REPLY:
+            if (event.error < 0)
+                qCWarning(logPlayer, "libmpv refused a setting: %s",
+                          Lib().errorString(event.error));
+            return;
         case MPV_EVENT_COMMAND_REPLY: {
+            if (event.error < 0)
+                qCWarning(logPlayer, "libmpv refused a command: %s",
+                          Lib().errorString(event.error));
             if (event.reply_userdata != loadReply_ || loadReply_ == 0)
                 return;  // an earlier load's, or not a load's
             loadReply_ = 0;

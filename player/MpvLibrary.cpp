@@ -33,7 +33,8 @@ std::optional<MpvLibrary> Open() {
                        Bind(library, "mpv_command_async", mpv.commandAsync) &&
                        Bind(library, "mpv_command_node_async", mpv.commandNodeAsync) &&
                        Bind(library, "mpv_wait_event", mpv.waitEvent) &&
-                       Bind(library, "mpv_set_wakeup_callback", mpv.setWakeupCallback);
+                       Bind(library, "mpv_set_wakeup_callback", mpv.setWakeupCallback) &&
+                       Bind(library, "mpv_error_string", mpv.errorString);
     if (!bound)
         return std::nullopt;
     return mpv;

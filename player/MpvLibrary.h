@@ -20,6 +20,7 @@ struct MpvLibrary {
     decltype(&mpv_command_node_async) commandNodeAsync;
     decltype(&mpv_wait_event) waitEvent;
     decltype(&mpv_set_wakeup_callback) setWakeupCallback;
+    decltype(&mpv_error_string) errorString;
 };
 
 // Opens libmpv once per process; nullptr when it cannot be opened or lacks

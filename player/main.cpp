@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/PlayerWindowApi.h"
+#include "platform/qt/Logging.h"
 #include "platform/qt/QtTranslations.h"
 #include "player/Options.h"
 #include "player/PlayerApp.h"
@@ -49,6 +50,7 @@ void Restart(const std::vector<std::string>& line, const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zorva::RouteLogToQt();
     zorva::PlayerOptions options;
     if (const auto exitCode =
             zorva::ReadProgramCommandLine(argc, argv, zorva::PlayerCommandLine(options)))

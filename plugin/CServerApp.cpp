@@ -1,11 +1,13 @@
 #include "plugin/CServerApp.h"
 
 #include <cassert>
+#include <exception>
 
 #include "common/CSettingsKey.h"
 #include "common/RegistryStore.h"
 #include "platform/ComputerName.h"
 #include "platform/StartEntry.h"
+#include "platform/qt/Logging.h"
 #include "plugin/SocketLayer.h"
 
 namespace zorva {
@@ -27,10 +29,13 @@ const char* const RESTART_QUESTION_TEXT =
 // A worker's body must not let an exception reach std::thread, which
 // would end the whole player. `done` is set as the thread's last act.
 template <typename Body>
-void RunGuarded(Body body, Event& done) {
+void RunGuarded(const char* worker, Event& done, Body body) {
     try {
         body();
+    } catch (const std::exception& error) {
+        qCWarning(logPlugin, "the %s thread ended early: %s", worker, error.what());
     } catch (...) {
+        qCWarning(logPlugin, "the %s thread ended early: an unknown exception", worker);
     }
     done.Set();
 }
@@ -125,11 +130,11 @@ void CServerApp::StartServer() {
         publisher_ =
             std::make_unique<StatusPublisher>(env_, playerWindow, *channel_, *statusChanges_);
         statusDone.Reset();
-        statusThread =
-            std::thread([this] { RunGuarded([this] { publisher_->StatusLoop(); }, statusDone); });
+        statusThread = std::thread(
+            [this] { RunGuarded("status", statusDone, [this] { publisher_->StatusLoop(); }); });
         serverDone.Reset();
-        serverThread =
-            std::thread([this] { RunGuarded([this] { session_->ServerLoop(); }, serverDone); });
+        serverThread = std::thread(
+            [this] { RunGuarded("server", serverDone, [this] { session_->ServerLoop(); }); });
     }
 
     StartWebRemote();

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "common/ServedConnection.h"
+#include "platform/qt/Logging.h"
 #include "plugin/LauncherPort.h"
 #include "protocol/Packet.h"
 
@@ -104,6 +105,9 @@ void ClientSession::ServeConnection(SocketHandle connection) {
         return;  // the lookup was cut short by the stop; the stop closes the connection
 
     if (!peer_.admitted) {
+        // A peer's doing, not a fault: info, switched on when wanted.
+        qCInfo(logPlugin, "refused %s:%u (%s): not the allowed host", peer_.dotted.c_str(),
+               unsigned{peer_.port}, peer_.name.c_str());
         channel_.Refuse(EncodeHeader({PKT_REFUSED, REFUSED_MARKER}));
         return;
     }
@@ -132,11 +136,15 @@ void ClientSession::CommandLoop() {
                 // the next commands.
                 if (client.ReceiveExact(buffer.data(), static_cast<int>(command.argument),
                                         RECEIVE_TIMEOUT) != static_cast<int>(command.argument)) {
+                    qCInfo(logPlugin, "closed %s: command %u announced %u bytes that did not come",
+                           peer_.dotted.c_str(), unsigned{command.code}, command.argument);
                     client.Close();
                     return;
                 }
                 break;
             case ArgumentRule::Disconnect:
+                qCInfo(logPlugin, "closed %s: command %u announced %u bytes, more than allowed",
+                       peer_.dotted.c_str(), unsigned{command.code}, command.argument);
                 client.Close();
                 return;
             case ArgumentRule::Dispatch:

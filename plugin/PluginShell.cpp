@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <exception>
 #include <memory>
 
 #include "platform/qt/EventLoopConditionWait.h"
+#include "platform/qt/Logging.h"
 #include "platform/qt/QtPrompter.h"
 #include "platform/qt/SystemPowerFactory.h"
 #include "plugin/CServerApp.h"
@@ -68,12 +70,24 @@ Shell& TheShell(const PluginRecord& record) {
     return *shell;
 }
 
+// Inside a catch: nothing may cross into the host, but the journal hears of it.
+void SayCaught(const char* entry) noexcept {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        qCWarning(logPlugin, "%s ended early: %s", entry, error.what());
+    } catch (...) {
+        qCWarning(logPlugin, "%s ended early: an unknown exception", entry);
+    }
+}
+
 }  // namespace
 
 int PluginShellInit(const PluginRecord& record) noexcept {
     try {
         return TheShell(record).app.Init();
     } catch (...) {
+        SayCaught("init");
         return 0;  // the player runs on without the server
     }
 }
@@ -82,6 +96,7 @@ void PluginShellConfig(const PluginRecord& record) noexcept {
     try {
         TheShell(record).app.Config();
     } catch (...) {
+        SayCaught("config");
     }
 }
 
@@ -96,6 +111,7 @@ void PluginShellQuit() noexcept {
         shell.reset();
         QtPrompter::CloseCrossThreadBoxes(hostClosed);
     } catch (...) {
+        SayCaught("quit");
     }
 }
 

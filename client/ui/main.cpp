@@ -3,10 +3,12 @@
 #include <QApplication>
 
 #include "client/ui/CClientApp.h"
+#include "platform/qt/Logging.h"
 #include "platform/qt/ProgramCommandLine.h"
 #include "platform/qt/QtTranslations.h"
 
 int main(int argc, char** argv) {
+    zorva::RouteLogToQt();
     // Read before the application object, so --help needs no display.
     const zorva::ProgramCommandLine line{
         QStringLiteral("Zorva"),
