@@ -7,9 +7,11 @@
 #include "web/DoorState.h"
 #include "web/PageSocket.h"
 
-Q_LOGGING_CATEGORY(zorvaWeb, "zorva.web")
-
 namespace zorva {
+
+// The door's own, as platform/qt/Logging.h has the others' (this library
+// stays off Qt's widgets).
+Q_LOGGING_CATEGORY(logWeb, "zorva.web", QtWarningMsg)
 
 namespace {
 
@@ -118,7 +120,7 @@ void WebDoor::Start() {
                 });
                 return;
             }
-            qCWarning(zorvaWeb) << "web door cannot listen on port" << state.options.port << ":"
+            qCWarning(logWeb) << "web door cannot listen on port" << state.options.port << ":"
                                 << error.message().c_str();
             settled_.Set();
         };
