@@ -34,6 +34,7 @@
 #include "platform/qt/CrossThreadCall.h"
 #include "platform/qt/TerminationSignals.h"
 #include "player/MainWindow.h"
+#include "player/OpenRequests.h"
 #include "player/PlayerApp.h"
 #include "player/WindowRegistry.h"
 #include "protocol/MessageCodes.h"
@@ -375,7 +376,9 @@ int main(int argc, char** argv) {
     {
         QApplication app(argc, argv);
         TerminationSignals termination;
-        PlayerApp player(options, test::BinDir(), termination);
+        // No second start comes here: the server need not listen.
+        OpenRequestServer requests;
+        PlayerApp player(options, test::BinDir(), termination, requests);
         std::thread driver([&] {
             samples = Driver(port, QString::fromStdString(address)).Run(runs);
             PostToThreadOf(qApp, [] { QCoreApplication::exit(0); });
