@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ScriptedPlayerServer.h"
 #include "common/CSettingsKey.h"
 #include "protocol/MessageCodes.h"
+#include "tests/client/ui/ScriptedPlayerServer.h"
 #include "tests/support/PluginSettings.h"
 #include "tests/support/TcpSockets.h"
 #include "tests/support/TestWorld.h"
