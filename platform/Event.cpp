@@ -16,9 +16,14 @@ void Event::Reset() {
 }
 
 bool Event::Wait(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mutex_);
-    if (!changed_.wait_for(lock, timeout, [this] { return set_; }))
-        return false;
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    std::lock_guard lock(mutex_);
+    // A loop rather than a predicate, so the analysis sees `set_` read
+    // under the lock.
+    while (!set_) {
+        if (changed_.wait_until(mutex_, until) == std::cv_status::timeout && !set_)
+            return false;
+    }
     if (!manualReset_)
         set_ = false;
     return true;
@@ -43,8 +48,13 @@ bool StopToken::StopRequested() const {
 }
 
 bool StopToken::SleepFor(std::chrono::milliseconds time) const {
-    std::unique_lock lock(mutex_);
-    return !changed_.wait_for(lock, time, [this] { return stop_; });
+    const auto until = std::chrono::steady_clock::now() + time;
+    std::lock_guard lock(mutex_);
+    while (!stop_) {
+        if (changed_.wait_until(mutex_, until) == std::cv_status::timeout)
+            return !stop_;
+    }
+    return false;
 }
 
 }  // namespace zorva

@@ -3,10 +3,10 @@
 // Programs use it when ZORVA_SYSTEM_POWER=record (then each request is also
 // appended as one line to $ZORVA_SYSTEM_POWER_LOG, when set).
 
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "common/ThreadSafety.h"
 #include "platform/SystemPower.h"
 
 namespace zorva {
@@ -23,12 +23,14 @@ public:
         : allowed_(allowed), logFile_(std::move(logFile)) {}
 
     bool IsAllowed(bool restart) override;
-    bool Schedule(bool restart, std::chrono::seconds delay, const std::string& notice) override;
-    std::vector<Request> Requests() const;
+    bool Schedule(bool restart, std::chrono::seconds delay, const std::string& notice) override
+        EXCLUDES(mutex_);
+    std::vector<Request> Requests() const EXCLUDES(mutex_);
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<Request> requests_;  // guarded by mutex_
+    // Also keeps two requests' log lines apart.
+    mutable Mutex mutex_;
+    std::vector<Request> requests_ GUARDED_BY(mutex_);
     const bool allowed_;
     const std::string logFile_;
 };

@@ -14,10 +14,10 @@
 
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "common/ThreadSafety.h"
 #include "platform/Prompter.h"
 
 namespace zorva {
@@ -38,19 +38,20 @@ public:
     static std::unique_ptr<ScriptedPrompter> FromEnvironment();
 
     PromptAnswer Ask(std::string_view text, std::string_view caption, PromptButtons buttons,
-                     PromptIcon icon) override;
+                     PromptIcon icon) override EXCLUDES(mutex_);
 
-    void AddAnswer(PromptAnswer answer);
-    std::vector<Prompt> Prompts() const;
-    std::vector<std::string> Texts() const;
+    void AddAnswer(PromptAnswer answer) EXCLUDES(mutex_);
+    std::vector<Prompt> Prompts() const EXCLUDES(mutex_);
+    std::vector<std::string> Texts() const EXCLUDES(mutex_);
 
     // Parses one log line back; false when it is not one.
     static bool ParseLogLine(const std::string& line, Prompt& prompt);
 
 private:
-    mutable std::mutex mutex_;
-    std::deque<PromptAnswer> answers_;  // guarded by mutex_
-    std::vector<Prompt> prompts_;       // guarded by mutex_
+    // Also keeps two prompts' log lines apart.
+    mutable Mutex mutex_;
+    std::deque<PromptAnswer> answers_ GUARDED_BY(mutex_);
+    std::vector<Prompt> prompts_ GUARDED_BY(mutex_);
     const std::string logFile_;
 };
 

@@ -4,8 +4,9 @@
 // session on the server thread and the status publisher on the status
 // thread, which share the client connection through a ClientChannel.
 //
-// Thread rules: every member runs on the player's user-interface thread;
-// the accessors (for tests) may be called from any thread.
+// Thread rules: owner thread only (the player's user-interface thread), the
+// accessors for tests too; the workers get copies and references of their
+// own before they start.
 
 #include <cstdint>
 #include <memory>
@@ -63,8 +64,8 @@ private:
     const ServerEnvironment env_;
     ResolverLookup resolver_;  // unless the environment brings a lookup
 
-    std::uint16_t serverPort = 0;  // set by StartServer before the threads start
-    std::string allowedHost;       // set by StartServer before the threads start
+    std::uint16_t serverPort = 0;  // set by StartServer; the session has its own copy
+    std::string allowedHost;       // set by StartServer; the session has its own copy
     PlayerLink playerWindow;       // window set by the server thread at its start
     // Made by StartServer before the threads start, dropped by StopServer
     // after they ended.

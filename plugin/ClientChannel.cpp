@@ -73,7 +73,7 @@ bool ClientChannel::SendWhole(std::span<const std::uint8_t> bytes) {
     return client.SendExact(bytes.data(), length, SEND_TIMEOUT) == length;
 }
 
-void ClientChannel::MarkStatusDue() {
+void ClientChannel::RequestStatusForCommand() {
     {
         std::lock_guard lock(sendMutex_);
         ++statusRequests_;

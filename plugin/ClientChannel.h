@@ -46,11 +46,12 @@ public:
     // The playlist stream, with status records kept out of it.
     void StreamPlaylist(const PlayerLink& player);
 
-    // A carried-out command: a record is due at once, and the status
-    // thread is woken for it.
-    void MarkStatusDue() EXCLUDES(sendMutex_);
-    // A record is due at the next poll (the player shows a change).
-    void MakeStatusDue() { lastStatusTick = 0; }
+    // A carried-out command: a record is due at once, the status thread is
+    // woken for it, and a record read before it no longer counts.
+    void RequestStatusForCommand() EXCLUDES(sendMutex_);
+    // A record is due at the status thread's next look (the player shows a
+    // change); wakes no one and counts as no command.
+    void MakeStatusDueAtNextLook() { lastStatusTick = 0; }
     std::uint32_t LastStatusTick() const { return lastStatusTick; }
     // Bumped with every command; a record that was read before a command
     // does not count as the record for it.

@@ -149,7 +149,7 @@ void ClientSession::CommandLoop() {
                 return;
             case ArgumentRule::Dispatch:
                 DispatchCommand(playerWindow, command, *this);
-                channel_.MarkStatusDue();
+                channel_.RequestStatusForCommand();
                 break;
         }
     }

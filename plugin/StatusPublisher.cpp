@@ -17,7 +17,7 @@ void StatusPublisher::Stop() {
 }
 
 void StatusPublisher::StatusLoop() {
-    channel_.MakeStatusDue();
+    channel_.MakeStatusDueAtNextLook();
     StatusPoll poll;
     std::optional<PolledPosition> lastPolled;
     std::array<std::uint8_t, PACKET_BUFFER_SIZE> packet{};
@@ -28,7 +28,7 @@ void StatusPublisher::StatusLoop() {
         const StatusRecord record = poll.Read(playerWindow);
         if (!lastSent_ || ShowsChange(*lastSent_, record) ||
             (lastPolled && PositionJumped(*lastPolled, poll.Position())))
-            channel_.MakeStatusDue();
+            channel_.MakeStatusDueAtNextLook();
         lastPolled = poll.Position();
         if (IsStatusDue(Tick(env_), channel_.LastStatusTick()) && !channel_.PlaylistBusy() &&
             channel_.Greeted()) {

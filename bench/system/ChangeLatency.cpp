@@ -39,7 +39,7 @@
 #include "player/WindowRegistry.h"
 #include "protocol/MessageCodes.h"
 #include "protocol/StatusRecord.h"
-#include "tests/plugin/LoopbackClient.h"
+#include "tests/support/LoopbackPeer.h"
 #include "tests/support/PluginSettings.h"
 #include "tests/support/TestWorld.h"
 #include "tools/sample-audio/SampleAudio.h"
@@ -157,7 +157,7 @@ private:
     const std::uint16_t port_;
     const QString busAddress_;
     std::optional<QDBusConnection> bus_;
-    test::LoopbackClient client_;
+    test::LoopbackPeer client_;
     StatusRecord last_;
     bool callFailed_ = false;
     std::map<std::string, std::vector<double>> samples_;
@@ -169,7 +169,7 @@ std::map<std::string, std::vector<double>> Driver::Run(int runs) {
         return Fail("no session bus"), samples_;
     const bool greeted = [&] {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            if (client_.Connect(port_, 200ms) && client_.Read(HELLO_PACKET_SIZE, 3s))
+            if (client_.ConnectWhenListening(port_, 200ms) && client_.Read(HELLO_PACKET_SIZE, 3s))
                 return true;
             std::this_thread::sleep_for(100ms);
         }

@@ -7,17 +7,18 @@
 #include <QWidget>
 
 #include <chrono>
+#include <condition_variable>
 
 namespace zorva {
 
 struct PlaylistPicker::Request {
     std::shared_ptr<const PlaylistEntries> entries;
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;                    // guarded by mutex
-    std::optional<std::uint32_t> choice;  // guarded by mutex
+    Mutex mutex;
+    std::condition_variable_any finished;
+    bool done GUARDED_BY(mutex) = false;
+    std::optional<std::uint32_t> choice GUARDED_BY(mutex);
 
-    bool IsDone() {
+    bool IsDone() EXCLUDES(mutex) {
         std::lock_guard lock(mutex);
         return done;
     }
@@ -64,8 +65,14 @@ std::optional<std::uint32_t> PlaylistPicker::Pick(const std::vector<std::u16stri
     std::optional<std::uint32_t> choice;
     for (;;) {
         {
-            std::unique_lock lock(request->mutex);
-            if (request->finished.wait_for(lock, PICK_ALIVE_CHECK, [&] { return request->done; })) {
+            const auto until = std::chrono::steady_clock::now() + PICK_ALIVE_CHECK;
+            std::lock_guard lock(request->mutex);
+            bool timedOut = false;
+            while (!request->done && !timedOut) {
+                timedOut =
+                    request->finished.wait_until(request->mutex, until) == std::cv_status::timeout;
+            }
+            if (request->done) {
                 choice = request->choice;
                 break;
             }

@@ -12,16 +12,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "client/ui/CJumpToFileDialog.h"
+#include "common/ThreadSafety.h"
 
 class QWidget;
 
@@ -43,11 +42,11 @@ public:
     // cancelled, until Shutdown, or until `alive` turns false; nullopt for
     // all but a choice.
     std::optional<std::uint32_t> Pick(const std::vector<std::u16string>& entries,
-                                      const std::function<bool()>& alive);
+                                      const std::function<bool()>& alive) EXCLUDES(mutex_);
 
     // Ends an open dialog as cancelled; every Pick from now on returns at
     // once with nothing. The owner calls it before it goes.
-    void Shutdown();
+    void Shutdown() EXCLUDES(mutex_);
 
     // The open dialog, or null.
     CJumpToFileDialog* Dialog() const { return dialog_; }
@@ -75,8 +74,9 @@ private:
     std::shared_ptr<Request> dialogRequest_;  // the open dialog's
 
     std::atomic<bool> shutDown_{false};
-    std::mutex mutex_;
-    std::shared_ptr<Request> waiting_;  // guarded by mutex_
+    // Lock order: mutex_, then a request's own.
+    Mutex mutex_;
+    std::shared_ptr<Request> waiting_ GUARDED_BY(mutex_);
 };
 
 }  // namespace zorva

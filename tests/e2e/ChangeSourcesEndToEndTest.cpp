@@ -23,7 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using test::ChildProcess;
-using test::LoopbackClient;
+using test::LoopbackPeer;
 using test::WaitUntil;
 
 constexpr char DBUS_DAEMON[] = "/usr/bin/dbus-daemon";
@@ -99,7 +99,7 @@ protected:
     std::string address_;
     test::PlayerWithPlugin player_;
     const std::string music_ = player_.Env().Dir().File("music");
-    LoopbackClient client_;
+    LoopbackPeer client_;
 };
 
 TEST_F(ChangeSourcesEndToEnd, EveryChangeReachesTheHandheldAtOnceWhoeverMadeIt) {

@@ -7,10 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ScriptedPlayerServer.h"
 #include "common/CSettingsKey.h"
 #include "protocol/MessageCodes.h"
+#include "tests/client/ui/ScriptedPlayerServer.h"
 #include "tests/support/PluginSettings.h"
+#include "tests/support/SampleStatus.h"
 #include "tests/support/TcpSockets.h"
 #include "tests/support/TestWorld.h"
 #include "tools/sample-audio/SampleAudio.h"
@@ -98,10 +99,7 @@ TEST_F(ClientEndToEnd, AutoConnectReachesThePlayerAtOnceAndSignalClosesCleanly) 
     ASSERT_TRUE(client->Started());
     ASSERT_TRUE(server.WaitForConnection()) << client->Stderr();
     EXPECT_TRUE(WaitUntil([&] { return ConnectedTo(client->Pid(), server.Port()); }));
-    StatusRecord record;
-    record.playState = 1;
-    record.title = "Song";
-    ASSERT_TRUE(server.SendStatus(record));
+    ASSERT_TRUE(server.SendStatus(test::SampleStatusRecord()));
 
     // SIGTERM closes like the caption's OK: the connection goes, exit 0.
     EXPECT_EQ(client->Stop(SIGTERM, 10s), 0) << client->Stderr();

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ScriptedPlayerServer.h"
 #include "common/CSettingsKey.h"
 #include "protocol/MessageCodes.h"
+#include "tests/client/ui/ScriptedPlayerServer.h"
 #include "tests/support/TestWorld.h"
 #include "tests/support/XvfbDisplay.h"
 

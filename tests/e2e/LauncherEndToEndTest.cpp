@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "LoopbackPeer.h"
 #include "common/CSettingsKey.h"
 #include "protocol/MessageCodes.h"
+#include "tests/support/LoopbackPeer.h"
 #include "tests/support/PluginSettings.h"
 #include "tests/support/TcpSockets.h"
 #include "tests/support/TestWorld.h"
@@ -113,7 +113,7 @@ TEST_F(LauncherProgramTest, TerminationSignalsEndItQuicklyWithoutAQuestion) {
         const auto sent = std::chrono::steady_clock::now();
         EXPECT_EQ(launcher.Stop(signal, 5s), 0) << launcher.Stderr();
         EXPECT_LT(std::chrono::steady_clock::now() - sent, 3s);
-        EXPECT_TRUE(silent.ClosedByPeerWithin(1s));
+        EXPECT_TRUE(silent.WaitClosed(1s));
         EXPECT_EQ(Prompts(), "");
     }
 }
@@ -204,7 +204,7 @@ TEST_F(HandOverTest, AClientHasThePlayerStartedAndTheLauncherReturnsAfterIt) {
     LoopbackPeer client;
     ASSERT_TRUE(client.ConnectWhenListening(port_)) << launcher.Stderr();
     ASSERT_TRUE(client.Send(Header(CMD_START_PLAYER, 0)));
-    EXPECT_TRUE(client.ClosedByPeerWithin(5s));
+    EXPECT_TRUE(client.WaitClosed(5s));
 
     ASSERT_TRUE(WaitUntil([&] { return !ChildrenOf(launcher.Pid()).empty(); }));
     const pid_t player = ChildrenOf(launcher.Pid()).front();

@@ -19,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using test::ChildProcess;
-using test::LoopbackClient;
+using test::LoopbackPeer;
 using test::WaitUntil;
 
 const char* const TOOLS[] = {"/usr/bin/dbus-daemon", "/usr/bin/playerctl", "/usr/bin/dbus-monitor"};
@@ -93,7 +93,7 @@ TEST_F(MprisEndToEnd, PlayerctlReadsTheMetadataAndDrivesWhatTheHandheldSees) {
     ASSERT_TRUE(WaitUntil([&] {
         return monitor.Stdout().find("member=NameLost") != std::string::npos;
     })) << monitor.Stdout();
-    LoopbackClient client;
+    LoopbackPeer client;
     ASSERT_TRUE(player_.ConnectGreeted(client)) << player_.Process().Stderr();
 
     struct Step {
@@ -146,7 +146,7 @@ TEST_F(MprisEndToEnd, ChangesMadeByTheHandheldReachTheBusAsTheyHappen) {
     ASSERT_TRUE(WaitUntil([&] {
         return monitor.Stdout().find("member=NameLost") != std::string::npos;
     })) << monitor.Stdout();
-    LoopbackClient client;
+    LoopbackPeer client;
     ASSERT_TRUE(player_.ConnectGreeted(client)) << player_.Process().Stderr();
 
     struct Step {

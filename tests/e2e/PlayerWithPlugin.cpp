@@ -38,10 +38,10 @@ std::optional<int> PlayerWithPlugin::Stop() {
     return player_->Stop(SIGTERM, 10s);
 }
 
-bool PlayerWithPlugin::ConnectGreeted(LoopbackClient& client) {
+bool PlayerWithPlugin::ConnectGreeted(LoopbackPeer& client) {
     return WaitUntil(
         [&] {
-            if (!client.Connect(port_, 200ms))
+            if (!client.ConnectWhenListening(port_, 200ms))
                 return false;
             return client.Read(HELLO_PACKET_SIZE, 3s).has_value();
         },
@@ -49,7 +49,7 @@ bool PlayerWithPlugin::ConnectGreeted(LoopbackClient& client) {
 }
 
 std::optional<StatusRecord> PlayerWithPlugin::AwaitStatus(
-    LoopbackClient& client, const std::function<bool(const StatusRecord&)>& wanted,
+    LoopbackPeer& client, const std::function<bool(const StatusRecord&)>& wanted,
     std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {

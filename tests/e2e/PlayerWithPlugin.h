@@ -11,7 +11,7 @@
 #include <string>
 
 #include "protocol/StatusRecord.h"
-#include "tests/plugin/LoopbackClient.h"
+#include "tests/support/LoopbackPeer.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva::test {
@@ -30,10 +30,10 @@ public:
     std::optional<int> Stop();
 
     // Connects (the server may still be starting) and takes the greeting.
-    bool ConnectGreeted(LoopbackClient& client);
+    bool ConnectGreeted(LoopbackPeer& client);
     // Status records until one satisfies `wanted`.
     static std::optional<StatusRecord> AwaitStatus(
-        LoopbackClient& client, const std::function<bool(const StatusRecord&)>& wanted,
+        LoopbackPeer& client, const std::function<bool(const StatusRecord&)>& wanted,
         std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
     const IsolatedEnvironment& Env() const { return env_; }

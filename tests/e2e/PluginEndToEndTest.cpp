@@ -15,7 +15,7 @@
 #include "platform/PlayerWindowApi.h"
 #include "platform/StartEntry.h"
 #include "protocol/StatusRecord.h"
-#include "tests/plugin/LoopbackClient.h"
+#include "tests/support/LoopbackPeer.h"
 #include "tests/support/PluginSettings.h"
 #include "tests/support/TestWorld.h"
 #include "tools/sample-audio/SampleAudio.h"
@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using test::Bytes;
 using test::ChildProcess;
-using test::LoopbackClient;
+using test::LoopbackPeer;
 using test::WaitUntil;
 
 std::string PluginFile() {
@@ -120,10 +120,10 @@ protected:
     std::string PowerLog() const { return env_.Dir().File("power.log"); }
 
     // Connects (the server may still be starting) and takes the greeting.
-    void ConnectGreeted(LoopbackClient& client) {
+    void ConnectGreeted(LoopbackPeer& client) {
         ASSERT_TRUE(WaitUntil(
             [&] {
-                if (!client.Connect(port_, 200ms))
+                if (!client.ConnectWhenListening(port_, 200ms))
                     return false;
                 const auto hello = client.Read(HELLO_PACKET_SIZE, 3s);
                 return hello && (*hello)[0] == 0x00 && (*hello)[1] == 0x0B;
@@ -134,7 +134,7 @@ protected:
 
     // Status records until one satisfies `wanted`.
     static std::optional<StatusRecord> AwaitStatus(
-        LoopbackClient& client, const std::function<bool(const StatusRecord&)>& wanted,
+        LoopbackPeer& client, const std::function<bool(const StatusRecord&)>& wanted,
         std::chrono::milliseconds timeout = 5s) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -158,8 +158,8 @@ protected:
 
 TEST_F(PluginEndToEnd, HeadlessPlayerServesTheAllowedHostWithHelloAndStatus) {
     StartPlayer();
-    LoopbackClient client;
-    ASSERT_TRUE(WaitUntil([&] { return client.Connect(port_, 200ms); }, 20s));
+    LoopbackPeer client;
+    ASSERT_TRUE(WaitUntil([&] { return client.ConnectWhenListening(port_, 200ms); }, 20s));
     const auto hello = client.Read(HELLO_PACKET_SIZE);
     ASSERT_TRUE(hello);
     EXPECT_EQ(Bytes(hello->begin(), hello->begin() + 4), (Bytes{0x00, 0x0B, 0x04, 0x00}));
@@ -178,15 +178,15 @@ TEST_F(PluginEndToEnd, HeadlessPlayerServesTheAllowedHostWithHelloAndStatus) {
 
 TEST_F(PluginEndToEnd, AHostThatIsNotAllowedGetsTheRefusalAndIsClosed) {
     StartPlayer("10.9.9.9");
-    LoopbackClient client;
-    ASSERT_TRUE(WaitUntil([&] { return client.Connect(port_, 200ms); }, 20s));
+    LoopbackPeer client;
+    ASSERT_TRUE(WaitUntil([&] { return client.ConnectWhenListening(port_, 200ms); }, 20s));
     EXPECT_EQ(client.Read(4), (Bytes{0xAD, 0x0B, 0x55, 0x0A}));
     EXPECT_TRUE(client.WaitClosed(5s));
 }
 
 TEST_F(PluginEndToEnd, EveryTransportCommandShowsInTheNextStatus) {
     StartPlayer();
-    LoopbackClient client;
+    LoopbackPeer client;
     ConnectGreeted(client);
     StatusRecord last;
     struct Step {
@@ -229,7 +229,7 @@ TEST_F(PluginEndToEnd, EveryTransportCommandShowsInTheNextStatus) {
 
 TEST_F(PluginEndToEnd, PlaylistStreamCarriesEveryTitleInOrder) {
     StartPlayer();
-    LoopbackClient client;
+    LoopbackPeer client;
     ConnectGreeted(client);
     ASSERT_TRUE(client.SendCommand(CMD_GET_PLAYLIST));
     ASSERT_TRUE(client.ReadUntil(PKT_PLAYLIST_BEGIN));
@@ -255,13 +255,13 @@ TEST_F(PluginEndToEnd, PlaylistStreamCarriesEveryTitleInOrder) {
 
 TEST_F(PluginEndToEnd, AGreetingDoesNotMakeAStatusDueButACommandDoes) {
     StartPlayer();
-    LoopbackClient first;
+    LoopbackPeer first;
     ConnectGreeted(first);
     ASSERT_TRUE(AwaitStatus(
         first, [](auto&) { return true; }, 15s));
     first.Close();
 
-    LoopbackClient second;
+    LoopbackPeer second;
     ConnectGreeted(second);
     EXPECT_TRUE(second.NothingWithin(2000ms)) << "a status followed the greeting at once";
     ASSERT_TRUE(second.SendCommand(CMD_STOP));
@@ -271,7 +271,7 @@ TEST_F(PluginEndToEnd, AGreetingDoesNotMakeAStatusDueButACommandDoes) {
 
 TEST_F(PluginEndToEnd, RestartPcWithPlayerLeavesAStartEntryThatTheNextStartRemoves) {
     StartPlayer();
-    LoopbackClient client;
+    LoopbackPeer client;
     ConnectGreeted(client);
     ASSERT_TRUE(client.SendCommand(CMD_RESTART_PC, 1));
     ASSERT_TRUE(WaitUntil([&] { return !test::ReadFile(PowerLog()).empty(); }));
@@ -289,7 +289,7 @@ TEST_F(PluginEndToEnd, RestartPcWithPlayerLeavesAStartEntryThatTheNextStartRemov
     // The player starts again (as the start entry would make it) and cleans up.
     ASSERT_EQ(player_->Stop(SIGTERM, 10s), 0) << player_->Stderr();
     StartPlayer();
-    LoopbackClient again;
+    LoopbackPeer again;
     ConnectGreeted(again);
     // Cleaned up right after the server threads start.
     EXPECT_TRUE(WaitUntil([&] { return Key().ReadDword("ReWinamp", 99) == 0; }));
@@ -301,18 +301,18 @@ TEST_F(PluginEndToEnd, RestartPcWithPlayerLeavesAStartEntryThatTheNextStartRemov
 
 TEST_F(PluginEndToEnd, RestartPlayerComesBackAndServesAgain) {
     StartPlayer();
-    LoopbackClient client;
+    LoopbackPeer client;
     ConnectGreeted(client);
     ASSERT_TRUE(client.SendCommand(CMD_RESTART_PLAYER));
     EXPECT_TRUE(client.WaitClosed(10s)) << "the old player's connection stayed";
-    LoopbackClient again;
+    LoopbackPeer again;
     ConnectGreeted(again);
     EXPECT_TRUE(player_->Running());
 }
 
 TEST_F(PluginEndToEnd, ClosePlayerEndsTheHostWhileAClientIsConnected) {
     StartPlayer();
-    LoopbackClient client;
+    LoopbackPeer client;
     ConnectGreeted(client);
     ASSERT_TRUE(client.SendCommand(CMD_CLOSE_PLAYER));
     EXPECT_EQ(player_->Wait(10s), 0) << player_->Stderr();

@@ -12,7 +12,7 @@ namespace zorva {
 namespace {
 
 namespace fs = std::filesystem;
-using test::LoopbackClient;
+using test::LoopbackPeer;
 
 TEST(TitlesEndToEnd, EveryFileShowsItsOwnNamesAndAnUntaggedFileShowsNone) {
     if (!test::PlayerWithPlugin::Available())
@@ -28,7 +28,7 @@ TEST(TitlesEndToEnd, EveryFileShowsItsOwnNamesAndAnUntaggedFileShowsNone) {
     ASSERT_TRUE(zorva::WriteWavWithRawInfo(
         music + "/3.wav", {{"INAM", "Caf\xE9"}, {"IART", "\xDCmlaut \xD8rchestra"}}, format));
     player.Start(music);
-    LoopbackClient client;
+    LoopbackPeer client;
     ASSERT_TRUE(player.ConnectGreeted(client)) << player.Process().Stderr();
 
     const struct {

@@ -10,10 +10,10 @@
 
 #include <filesystem>
 
-#include "ScriptedPlayerServer.h"
 #include "common/CSettingsKey.h"
 #include "protocol/StatusRecord.h"
-#include "tests/plugin/LoopbackClient.h"
+#include "tests/client/ui/ScriptedPlayerServer.h"
+#include "tests/support/LoopbackPeer.h"
 #include "tests/support/PluginSettings.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TestWorld.h"
@@ -26,7 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using test::ChildProcess;
-using test::LoopbackClient;
+using test::LoopbackPeer;
 using test::WaitUntil;
 
 const char XDOTOOL[] = "/usr/bin/xdotool";
@@ -122,7 +122,7 @@ protected:
     }
 
     static std::optional<StatusRecord> AwaitStatus(
-        LoopbackClient& client, const std::function<bool(const StatusRecord&)>& wanted) {
+        LoopbackPeer& client, const std::function<bool(const StatusRecord&)>& wanted) {
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         while (std::chrono::steady_clock::now() < deadline) {
             const auto packet = client.ReadUntil(PKT_STATUS, 2s);
@@ -137,9 +137,13 @@ protected:
         return std::nullopt;
     }
 
-    static bool ConnectGreeted(LoopbackClient& client, std::uint16_t port) {
+    static bool ConnectGreeted(LoopbackPeer& client, std::uint16_t port) {
         return WaitUntil(
-            [&] { return client.Connect(port, 200ms) && client.Read(HELLO_PACKET_SIZE, 3s); }, 30s);
+            [&] {
+                return client.ConnectWhenListening(port, 200ms) &&
+                       client.Read(HELLO_PACKET_SIZE, 3s);
+            },
+            30s);
     }
 
     test::IsolatedEnvironment env_;
@@ -176,7 +180,7 @@ TEST_F(WaylandEndToEnd, ThePlayerShowsItsWindowAndPlays) {
     ASSERT_TRUE(test::WritePluginSettings(port));
     auto player = Start("zorva-player", {Music()}, Environment());
     EXPECT_TRUE(Shows(*player, "Zorva-Player"));
-    LoopbackClient client;
+    LoopbackPeer client;
     ASSERT_TRUE(ConnectGreeted(client, port)) << player->Stderr();
     EXPECT_TRUE(AwaitStatus(client, [](const StatusRecord& r) { return r.playState == 1; }));
     EXPECT_EQ(player->Stop(SIGTERM, 15s), 0) << player->Stderr();
@@ -297,7 +301,7 @@ TEST_F(WaylandSeat, ThePlayerTakesItsKeys) {
     ASSERT_TRUE(test::WritePluginSettings(port));
     auto player = Start("zorva-player", {Music()}, Environment());
     ASSERT_TRUE(Shows(*player, "Zorva-Player"));
-    LoopbackClient client;
+    LoopbackPeer client;
     ASSERT_TRUE(ConnectGreeted(client, port)) << player->Stderr();
     ASSERT_TRUE(AwaitStatus(client, [](const StatusRecord& r) { return r.playState == 1; }));
     Press("c");  // pause

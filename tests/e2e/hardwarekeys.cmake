@@ -2,9 +2,7 @@
 # key reaches the player as its command.
 zorva_add_test(NAME e2e_hardware_keys_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HardwareKeysEndToEndTest.cpp
-          ${PROJECT_SOURCE_DIR}/tests/client/ui/ScriptedPlayerServer.cpp
-  LIBS zorva_test_support zorva_common_handheld zorva_protocol)
-target_include_directories(e2e_hardware_keys_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/client/ui)
+  LIBS zorva_scripted_player_server zorva_test_support zorva_common_handheld zorva_protocol)
 if(TARGET Zorva)
   add_dependencies(e2e_hardware_keys_tests Zorva)
 endif()

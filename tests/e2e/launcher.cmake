@@ -2,9 +2,7 @@
 # the real player host and plug-in.
 zorva_add_test(NAME e2e_launcher_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LauncherEndToEndTest.cpp
-          ${PROJECT_SOURCE_DIR}/tests/launcher/LoopbackPeer.cpp
   LIBS zorva_test_support zorva_common_pc zorva_protocol)
-target_include_directories(e2e_launcher_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/launcher)
 foreach(program ZorvaLauncher zorva-player gen_Zorva)
   if(TARGET ${program})
     add_dependencies(e2e_launcher_tests ${program})

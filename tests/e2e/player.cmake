@@ -7,7 +7,6 @@ zorva_add_test(NAME e2e_player_tests
           ${CMAKE_CURRENT_LIST_DIR}/ChangeSourcesEndToEndTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/PlayerLifeEndToEndTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/PlayerWithPlugin.cpp
-          ${PROJECT_SOURCE_DIR}/tests/plugin/LoopbackClient.cpp
   LIBS zorva_test_support zorva_common_pc zorva_protocol)
 foreach(program zorva-player gen_Zorva zorvactl)
   if(TARGET ${program})

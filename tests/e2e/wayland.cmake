@@ -3,10 +3,8 @@
 # Xvfb of the test's own when keys must reach the windows.
 zorva_add_test(NAME e2e_wayland_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/WaylandEndToEndTest.cpp
-          ${PROJECT_SOURCE_DIR}/tests/plugin/LoopbackClient.cpp
-          ${PROJECT_SOURCE_DIR}/tests/client/ui/ScriptedPlayerServer.cpp
-  LIBS zorva_test_support zorva_common_pc zorva_common_handheld zorva_protocol)
-target_include_directories(e2e_wayland_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/client/ui)
+  LIBS zorva_scripted_player_server zorva_test_support zorva_common_pc zorva_common_handheld
+       zorva_protocol)
 foreach(program Zorva ZorvaLauncher zorva-player gen_Zorva zorva-make-demo)
   if(TARGET ${program})
     add_dependencies(e2e_wayland_tests ${program})

@@ -10,11 +10,11 @@
 #include <future>
 #include <thread>
 
-#include "LoopbackPeer.h"
 #include "common/CSettingsKey.h"
 #include "common/PeerAccess.h"
 #include "platform/Event.h"
 #include "protocol/MessageCodes.h"
+#include "tests/support/LoopbackPeer.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva {
@@ -114,7 +114,7 @@ protected:
         return WaitUntil([&] {
             LoopbackPeer client;
             return client.ConnectWhenListening(port_, 1s) &&
-                   client.Send(Header(CMD_START_PLAYER, 0)) && client.ClosedByPeerWithin(5s) &&
+                   client.Send(Header(CMD_START_PLAYER, 0)) && client.WaitClosed(5s) &&
                    starts_ > before;
         });
     }
@@ -138,7 +138,7 @@ TEST_F(LauncherServiceTest, StartPlayerStartsOnceClosesAndKeepsThePortFreeForThe
     ASSERT_TRUE(client.ConnectWhenListening(port_));
     ASSERT_TRUE(client.Send(Header(CMD_START_PLAYER, 0)));
 
-    EXPECT_TRUE(client.ClosedByPeerWithin(5s));
+    EXPECT_TRUE(client.WaitClosed(5s));
     EXPECT_EQ(starts_, 1);
     EXPECT_EQ(ntohl(lastPeer_), INADDR_LOOPBACK);
     // The plug-in of the player just started must be able to take the port,
@@ -157,7 +157,7 @@ TEST_F(LauncherServiceTest, ReleasePortFromThisMachineFreesThePortWithoutStartin
     ASSERT_TRUE(plugin.ConnectWhenListening(port_));
     ASSERT_TRUE(plugin.Send(Header(CMD_RELEASE_PORT, 0)));
 
-    EXPECT_TRUE(plugin.ClosedByPeerWithin(5s));
+    EXPECT_TRUE(plugin.WaitClosed(5s));
     EXPECT_TRUE(WaitUntil([&] { return PortIsFree(port_); }, 400ms));
     LoopbackPeer client;
     EXPECT_FALSE(client.Connect(port_));
@@ -175,11 +175,11 @@ TEST_F(LauncherServiceTest, ReleaseFromAnotherUsersProgramIsIgnored) {
     ASSERT_TRUE(stranger.ConnectWhenListening(port_));
     ASSERT_TRUE(stranger.Send(Header(CMD_RELEASE_PORT, 0)));
 
-    EXPECT_FALSE(stranger.ClosedByPeerWithin(300ms));
+    EXPECT_FALSE(stranger.WaitClosed(300ms));
     EXPECT_FALSE(PortIsFree(port_));
     EXPECT_EQ(ownerAskedFor_, port_);
     ASSERT_TRUE(stranger.Send(Header(CMD_START_PLAYER, 0)));
-    EXPECT_TRUE(stranger.ClosedByPeerWithin(5s));
+    EXPECT_TRUE(stranger.WaitClosed(5s));
     EXPECT_EQ(starts_, 1);
 }
 
@@ -252,13 +252,13 @@ TEST_F(LauncherServiceTest, PayloadsUnknownCodesAndRefusedStartsByTheRules) {
         ASSERT_TRUE(client.Send(packet));
 
         if (c.connectionKept) {
-            EXPECT_FALSE(client.ClosedByPeerWithin(300ms));
+            EXPECT_FALSE(client.WaitClosed(300ms));
             admitted_ = true;
             ASSERT_TRUE(client.Send(Header(CMD_START_PLAYER, 0)));
-            EXPECT_TRUE(client.ClosedByPeerWithin(5s));
+            EXPECT_TRUE(client.WaitClosed(5s));
             EXPECT_EQ(starts_, 1);
         } else {
-            EXPECT_TRUE(client.ClosedByPeerWithin(5s));
+            EXPECT_TRUE(client.WaitClosed(5s));
             LoopbackPeer next;
             ASSERT_TRUE(next.ConnectWhenListening(port_, 5s));
             EXPECT_EQ(starts_, 0);
@@ -282,7 +282,7 @@ TEST_F(LauncherServiceTest, AReadThatTimesOutInsideAPacketEndsServing) {
         LoopbackPeer client;
         ASSERT_TRUE(client.ConnectWhenListening(port_));
         ASSERT_TRUE(client.Send(sent));
-        EXPECT_TRUE(client.ClosedByPeerWithin(15s));
+        EXPECT_TRUE(client.WaitClosed(15s));
     }
     EXPECT_EQ(starts_, 0);
 }
@@ -307,11 +307,11 @@ TEST_F(LauncherServiceTest, ASilentClientHoldsTheLauncherUntilItGoes) {
     ASSERT_TRUE(waiting.Connect(port_));
     ASSERT_TRUE(waiting.Send(Header(CMD_START_PLAYER, 0)));
 
-    EXPECT_FALSE(silent.ClosedByPeerWithin(300ms));
+    EXPECT_FALSE(silent.WaitClosed(300ms));
     EXPECT_EQ(starts_, 0);
     silent.Close();
     // Serving ends, the listener closes, and the queued start goes with it.
-    EXPECT_TRUE(waiting.ClosedByPeerWithin(5s));
+    EXPECT_TRUE(waiting.WaitClosed(5s));
     EXPECT_EQ(starts_, 0);
 
     EXPECT_TRUE(StartThroughLauncher());
@@ -344,7 +344,7 @@ TEST_F(LauncherServiceTest, KeepsTryingWhileAnotherProgramHoldsThePort) {
     LoopbackPeer client;
     ASSERT_TRUE(client.ConnectWhenListening(port_));
     ASSERT_TRUE(client.Send(Header(CMD_START_PLAYER, 0)));
-    EXPECT_TRUE(client.ClosedByPeerWithin(5s));
+    EXPECT_TRUE(client.WaitClosed(5s));
     EXPECT_EQ(starts_, 1);
 }
 
@@ -373,7 +373,7 @@ TEST_F(LauncherServiceTest, StopEndsTheLoopFromEveryPlaceItWaits) {
                 probe.Close();
             } else if (place == Place::ReleaseHold) {
                 ASSERT_TRUE(client.Send(Header(CMD_RELEASE_PORT, 0)));
-                ASSERT_TRUE(client.ClosedByPeerWithin(5s));
+                ASSERT_TRUE(client.WaitClosed(5s));
             } else {
                 // Past the peer check, the loop is reading from the client.
                 ASSERT_TRUE(WaitUntil([&] { return lastPeer_ != 0; }));
@@ -383,7 +383,7 @@ TEST_F(LauncherServiceTest, StopEndsTheLoopFromEveryPlaceItWaits) {
         EXPECT_TRUE(service_->Stop());
         EXPECT_FALSE(service_->IsRunning());
         if (place == Place::SilentClient) {
-            EXPECT_TRUE(client.ClosedByPeerWithin(1s));
+            EXPECT_TRUE(client.WaitClosed(1s));
         }
         service_.reset();
     }

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "LoopbackPeer.h"
 #include "common/CNetSocket.h"
+#include "tests/support/LoopbackPeer.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva {

@@ -196,7 +196,7 @@ TEST_F(LifecycleTest, ABusyLauncherIsAskedAgainUntilItLetsGo) {
     ::close(busy);
     ASSERT_TRUE(askedAgain);
 
-    LoopbackClient client;
+    LoopbackPeer client;
     EXPECT_TRUE(WaitUntil([&] { return ConnectGreeted(client); }));
     EXPECT_TRUE(prompter.Prompts().empty()) << prompter.Prompts().front().text;
 }
@@ -246,7 +246,7 @@ TEST_F(LifecycleTest, ALockedStoreIsWaitedForAndItsSettingsServe) {
     EXPECT_EQ(app->ServerPort(), port);
     EXPECT_EQ(app->AllowedHost(), "127.0.0.1");
     EXPECT_TRUE(prompter.Prompts().empty()) << prompter.Prompts().front().text;
-    LoopbackClient client;
+    LoopbackPeer client;
     EXPECT_TRUE(ConnectGreeted(client));
 }
 
@@ -382,7 +382,7 @@ TEST_F(LifecycleTest, SettingsChosenInTheFirstRunDialogServeAtOnce) {
         Key().WriteString("RemoteHost", "127.0.0.1");
     };
     Start();
-    LoopbackClient client;
+    LoopbackPeer client;
     EXPECT_TRUE(ConnectGreeted(client));
 }
 
@@ -394,10 +394,10 @@ TEST_F(LifecycleTest, StopEndsBothThreadsWhereverTheyWait) {
         ConfigureTcpIp("127.0.0.1");
         window.OnCall({});
         Start();
-        LoopbackClient client;
+        LoopbackPeer client;
         if (where == Where::InAccept) {
             ASSERT_TRUE(WaitUntil([&] {  // listening: a probe gets greeted
-                LoopbackClient probe;
+                LoopbackPeer probe;
                 return ConnectGreeted(probe);
             }));
         } else {
@@ -420,8 +420,8 @@ TEST_F(LifecycleTest, StopEndsBothThreadsWhereverTheyWait) {
         if (where != Where::InAccept) {
             EXPECT_TRUE(client.WaitClosed(2s));
         }
-        LoopbackClient after;
-        EXPECT_FALSE(after.Connect(port, 200ms)) << "still listening after quit";
+        LoopbackPeer after;
+        EXPECT_FALSE(after.ConnectWhenListening(port, 200ms)) << "still listening after quit";
         app.reset();
     }
 }
@@ -433,8 +433,8 @@ TEST_F(LifecycleTest, QuitDoesNotWaitForAStalledNameLookup) {
     nameLookup = &stalled;
     ConfigureTcpIp("handheld");  // a name: the peer must be looked up
     Start();
-    LoopbackClient client;
-    ASSERT_TRUE(client.Connect(port));
+    LoopbackPeer client;
+    ASSERT_TRUE(client.ConnectWhenListening(port));
     ASSERT_TRUE(stalled.WaitStalled(10s));
 
     auto quitting = std::async(std::launch::async, [this] { app->Quit(); });

@@ -12,12 +12,12 @@
 #include <thread>
 
 #include "FakePlayerWindow.h"
-#include "LoopbackClient.h"
 #include "PluginDoubles.h"
 #include "common/CSettingsKey.h"
 #include "platform/RecordingSystemPower.h"
 #include "platform/ScriptedPrompter.h"
 #include "plugin/CServerApp.h"
+#include "tests/support/LoopbackPeer.h"
 #include "tests/support/PluginSettings.h"
 #include "tests/support/TestWorld.h"
 
@@ -102,8 +102,8 @@ protected:
     }
 
     // Connects and reads the greeting.
-    bool ConnectGreeted(LoopbackClient& client) {
-        if (!client.Connect(port))
+    bool ConnectGreeted(LoopbackPeer& client) {
+        if (!client.ConnectWhenListening(port))
             return false;
         const auto hello = client.Read(HELLO_PACKET_SIZE);
         return hello && (*hello)[0] == 0x00 && (*hello)[1] == 0x0B;

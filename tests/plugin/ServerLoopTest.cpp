@@ -56,8 +56,8 @@ TEST_F(ServerLoopTest, AccessCheckGreetsOrRefusesByTheAllowedHost) {
         ConfigureTcpIp(row.allowedHost);
         Start();
 
-        LoopbackClient client;
-        ASSERT_TRUE(client.Connect(port));
+        LoopbackPeer client;
+        ASSERT_TRUE(client.ConnectWhenListening(port));
         if (row.admitted) {
             const Bytes hello{0x00, 0x0B, 0x04, 0x00, 0x94, 0x50, 0x00, 0x00};
             EXPECT_EQ(client.Read(8), hello);
@@ -76,8 +76,8 @@ TEST_F(ServerLoopTest, AdmittedClientGetsHelloBeforeItsFirstStatus) {
     ConfigureTcpIp("127.0.0.1");
     Start();
 
-    LoopbackClient client;
-    ASSERT_TRUE(client.Connect(port));
+    LoopbackPeer client;
+    ASSERT_TRUE(client.ConnectWhenListening(port));
     const auto hello = client.ReadPacket();
     ASSERT_TRUE(hello);
     EXPECT_EQ(hello->header.code, PKT_HELLO);
@@ -94,7 +94,7 @@ TEST_F(ServerLoopTest, AdmittedClientGetsHelloBeforeItsFirstStatus) {
 TEST_F(ServerLoopTest, StatusFallsDueAfter9000MsACommandOrATitleChangeButNotAGreeting) {
     ConfigureTcpIp("127.0.0.1");
     Start();
-    LoopbackClient first;
+    LoopbackPeer first;
     ASSERT_TRUE(ConnectGreeted(first));
     ASSERT_TRUE(first.ReadUntil(PKT_STATUS));  // never sent before: due at once
 
@@ -120,7 +120,7 @@ TEST_F(ServerLoopTest, StatusFallsDueAfter9000MsACommandOrATitleChangeButNotAGre
 
     // A new client is greeted but gets no status until one falls due.
     first.Close();
-    LoopbackClient second;
+    LoopbackPeer second;
     ASSERT_TRUE(ConnectGreeted(second));
     EXPECT_TRUE(second.NothingWithin(1500ms)) << "the greeting made a status due";
     ASSERT_TRUE(second.SendCommand(CMD_STOP));
@@ -130,7 +130,7 @@ TEST_F(ServerLoopTest, StatusFallsDueAfter9000MsACommandOrATitleChangeButNotAGre
 TEST_F(ServerLoopTest, ACommandCarriedOutDuringAPollStillGetsAStatusOfItsOwn) {
     ConfigureTcpIp("127.0.0.1");
     Start();
-    LoopbackClient client;
+    LoopbackPeer client;
     ASSERT_TRUE(ConnectGreeted(client));
     ASSERT_TRUE(client.ReadUntil(PKT_STATUS));  // the clock stands still from here
 
@@ -179,7 +179,7 @@ TEST_F(ServerLoopTest, ACommandWakesTheStatusThreadInsteadOfWaitingForTheBeat) {
     });
     ConfigureTcpIp("127.0.0.1");
     Start();
-    LoopbackClient client;
+    LoopbackPeer client;
     ASSERT_TRUE(ConnectGreeted(client));
 
     for (const std::uint32_t wanted : {77u, 78u, 79u}) {
@@ -215,8 +215,7 @@ protected:
     }
 
     // Reads records until one shows `wanted`.
-    bool RecordShows(LoopbackClient& client,
-                     const std::function<bool(const StatusRecord&)>& wanted) {
+    bool RecordShows(LoopbackPeer& client, const std::function<bool(const StatusRecord&)>& wanted) {
         for (;;) {
             const auto packet = client.ReadUntil(PKT_STATUS, 5s);
             if (!packet)
@@ -236,7 +235,7 @@ TEST_F(ChangeSourceTest, AHostThatTellsGetsARecordForEachChangeAndIsNotPolledMea
     statusPoll = 1h;  // the clock stands still too: only a told change brings a record
     ConfigureTcpIp("127.0.0.1");
     Start();
-    LoopbackClient client;
+    LoopbackPeer client;
     ASSERT_TRUE(ConnectGreeted(client));
     ASSERT_TRUE(client.ReadUntil(PKT_STATUS, 5s)) << "due since the start";
     ASSERT_TRUE(WaitUntil([&] { return window.Watches() == 1; }));
@@ -275,7 +274,7 @@ TEST_F(ChangeSourceTest, AHostThatTellsGetsARecordForEachChangeAndIsNotPolledMea
 TEST_F(ChangeSourceTest, AHostOfTheOldInterfaceIsPolledAndStillGetsARecordForEachChange) {
     ConfigureTcpIp("127.0.0.1");  // the fake answers the watch 0; the clock stands still
     Start();
-    LoopbackClient client;
+    LoopbackPeer client;
     ASSERT_TRUE(ConnectGreeted(client));
     ASSERT_TRUE(client.ReadUntil(PKT_STATUS, 5s));
     for (const std::intptr_t wanted : {41, 42, 43}) {
@@ -295,7 +294,7 @@ TEST_F(ChangeSourceTest, AHostOfTheOldInterfaceIsPolledAndStillGetsARecordForEac
 TEST_F(ServerLoopTest, AFailedStatusSendStaysDue) {
     ConfigureTcpIp("127.0.0.1");
     Start();
-    LoopbackClient first;
+    LoopbackPeer first;
     ASSERT_TRUE(ConnectGreeted(first));
     const auto polls = [&] { return window.CountOf(Ipc(IPC_IS_PLAYING_VIDEO)); };
     ASSERT_TRUE(first.ReadUntil(PKT_STATUS));
@@ -315,7 +314,7 @@ TEST_F(ServerLoopTest, AFailedStatusSendStaysDue) {
     const std::size_t before = polls();
     ASSERT_TRUE(WaitUntil([&] { return polls() >= before + 3; }));
 
-    LoopbackClient second;
+    LoopbackPeer second;
     ASSERT_TRUE(ConnectGreeted(second));
     EXPECT_TRUE(second.ReadUntil(PKT_STATUS, 5s)) << "a failed send counted as sent";
 }
@@ -323,7 +322,7 @@ TEST_F(ServerLoopTest, AFailedStatusSendStaysDue) {
 TEST_F(ServerLoopTest, AnnouncedBytesAreSwallowedUpTo512AndCloseAbove) {
     ConfigureTcpIp("127.0.0.1");
     Start();
-    LoopbackClient client;
+    LoopbackPeer client;
     ASSERT_TRUE(ConnectGreeted(client));
 
     // The swallowed bytes would read as commands if they were not swallowed.
@@ -342,7 +341,7 @@ TEST_F(ServerLoopTest, AnnouncedBytesAreSwallowedUpTo512AndCloseAbove) {
     EXPECT_EQ(window.CountOf(Command(PLAYER_CMD_PLAY)), 0u);
 
     // The server serves the next client.
-    LoopbackClient next;
+    LoopbackPeer next;
     EXPECT_TRUE(ConnectGreeted(next));
 }
 
@@ -361,7 +360,7 @@ TEST_F(ServerLoopTest, AReadThatTimesOutInsideAPacketEndsTheConnection) {
         Concat({announced, Bytes(4, 0x40)}),    // only some do
     };
     for (const Bytes& sent : cases) {
-        LoopbackClient client;
+        LoopbackPeer client;
         ASSERT_TRUE(ConnectGreeted(client));
         ASSERT_TRUE(client.Send(sent));
         EXPECT_TRUE(client.WaitClosed(15s));
@@ -372,7 +371,7 @@ TEST_F(ServerLoopTest, AReadThatTimesOutInsideAPacketEndsTheConnection) {
 TEST_F(ServerLoopTest, VolumeSeekAndPlayEntryCarryTheirArgument) {
     ConfigureTcpIp("127.0.0.1");
     Start();
-    LoopbackClient client;
+    LoopbackPeer client;
     ASSERT_TRUE(ConnectGreeted(client));
     ASSERT_TRUE(client.SendCommand(CMD_SET_VOLUME, 300));
     ASSERT_TRUE(client.SendCommand(CMD_SEEK, 90500));
@@ -390,7 +389,7 @@ TEST_F(ServerLoopTest, PlaylistStreamIsNeverInterruptedAndCommandsWaitForItsEnd)
         window.SetText(IPC_GETPLAYLISTTITLE, static_cast<std::intptr_t>(i), titles[i]);
     ConfigureTcpIp("127.0.0.1");
     Start();
-    LoopbackClient client;
+    LoopbackPeer client;
     ASSERT_TRUE(ConnectGreeted(client));
     ASSERT_TRUE(client.ReadUntil(PKT_STATUS));
 
@@ -445,7 +444,7 @@ TEST_F(ServerLoopTest, PlayerWindowComesFromFindWindowWhenTheRecordHasNone) {
     };
     ConfigureTcpIp("127.0.0.1");
     Start();
-    LoopbackClient client;
+    LoopbackPeer client;
     EXPECT_TRUE(ConnectGreeted(client));
     EXPECT_EQ(askedFor, "Winamp v1.x");
 }
@@ -458,8 +457,8 @@ TEST_F(ServerLoopTest, WithoutAPlayerWindowTheServerSaysSoAndNeverListens) {
     const auto prompt = prompter.Prompts().front();
     EXPECT_EQ(prompt.text, "Konnte Winamp Fenster nicht finden :-(");
     EXPECT_EQ(prompt.icon, PromptIcon::Error);
-    LoopbackClient client;
-    EXPECT_FALSE(client.Connect(port, 300ms));
+    LoopbackPeer client;
+    EXPECT_FALSE(client.ConnectWhenListening(port, 300ms));
 }
 
 // Reported once the hand-over has been tried for its time.

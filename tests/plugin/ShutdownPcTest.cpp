@@ -40,7 +40,7 @@ protected:
         return Key(RUN_KEY_PATH).ReadString(PLAYER_RUN_VALUE, "<none>") != "<none>";
     }
 
-    LoopbackClient client;
+    LoopbackPeer client;
 };
 
 TEST_F(ShutdownPcTest, CommandsScheduleWithANoticeNamingTheClient) {

@@ -9,6 +9,7 @@
 #include "FakePlayerWindow.h"
 #include "plugin/PlayerChanges.h"
 #include "plugin/StatusPoll.h"
+#include "tests/support/SampleStatus.h"
 
 namespace zorva {
 namespace {
@@ -38,19 +39,7 @@ TEST(IsStatusDue, MoreThan9000MsSinceTheLastSendAcrossTheWrap) {
 }
 
 TEST(ShowsChange, AnyFieldButTheRunningPosition) {
-    StatusRecord sent;
-    sent.sampleRate = 44;
-    sent.bitrate = 192;
-    sent.channels = 2;
-    sent.trackLength = 245;
-    sent.position = 10;
-    sent.playlistLength = 12;
-    sent.playlistIndex = 4;
-    sent.playState = PLAYSTATE_PLAYING;
-    sent.volume = 180;
-    sent.title = "Song";
-    sent.artist = "Band";
-    sent.fileName = "/music/04 Song.mp3";
+    const StatusRecord sent = test::SampleStatusRecord();
     using Edit = void (*)(StatusRecord&);
     const std::pair<const char*, Edit> rows[] = {
         {"video state", [](StatusRecord& r) { r.videoState = 1; }},
@@ -61,13 +50,13 @@ TEST(ShowsChange, AnyFieldButTheRunningPosition) {
         {"list length", [](StatusRecord& r) { r.playlistLength = 13; }},
         {"entry", [](StatusRecord& r) { r.playlistIndex = 5; }},
         {"play state", [](StatusRecord& r) { r.playState = PLAYSTATE_PAUSED; }},
-        {"shuffle", [](StatusRecord& r) { r.shuffle = 1; }},
+        {"shuffle", [](StatusRecord& r) { r.shuffle = 0; }},
         {"repeat", [](StatusRecord& r) { r.repeat = 1; }},
         {"volume", [](StatusRecord& r) { r.volume = 179; }},
-        {"title", [](StatusRecord& r) { r.title = "Song "; }},
-        {"artist", [](StatusRecord& r) { r.artist = "band"; }},
+        {"title", [](StatusRecord& r) { r.title += " "; }},
+        {"artist", [](StatusRecord& r) { r.artist = "energy 52"; }},
         // Two entries with the same title and tags differ by their file.
-        {"file name", [](StatusRecord& r) { r.fileName = "/music/05 Song.mp3"; }},
+        {"file name", [](StatusRecord& r) { r.fileName = "C:\\Musik\\caf\xe9 2.mp3"; }},
     };
     for (const auto& [field, edit] : rows) {
         StatusRecord now = sent;

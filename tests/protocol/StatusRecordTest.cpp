@@ -5,30 +5,14 @@
 
 #include <vector>
 
+#include "tests/support/SampleStatus.h"
+
 namespace zorva {
 namespace {
 
 using ::testing::ElementsAre;
 
-StatusRecord SampleRecord() {
-    StatusRecord r;
-    r.videoState = 0;
-    r.sampleRate = 44;
-    r.bitrate = 192;
-    r.channels = 2;
-    r.trackLength = 215;
-    r.position = 59;
-    r.playlistLength = 10;
-    r.playlistIndex = 4;
-    r.playState = PLAYSTATE_PLAYING;
-    r.shuffle = 1;
-    r.repeat = 0;
-    r.volume = 200;
-    r.title = "Titel";
-    r.artist = "K\xfcnstler";  // windows-1252 bytes travel unchanged
-    r.fileName = "/music/song.mp3";
-    return r;
-}
+using test::SampleStatusRecord;
 
 TEST(StatusPacket, EmptyTextsMakeA51BytePayload) {
     std::vector<std::uint8_t> buffer(PACKET_BUFFER_SIZE, 0xEE);
@@ -45,7 +29,7 @@ TEST(StatusPacket, EmptyTextsMakeA51BytePayload) {
 
 TEST(StatusPacket, RoundTripsEveryField) {
     std::vector<std::uint8_t> buffer(PACKET_BUFFER_SIZE);
-    const StatusRecord record = SampleRecord();
+    const StatusRecord record = SampleStatusRecord();
     const auto size = BuildStatusPacket(record, buffer);
     ASSERT_GT(size, 0);
     const PacketHeader header = DecodeHeader(buffer.data());
@@ -58,18 +42,18 @@ TEST(StatusPacket, RoundTripsEveryField) {
 
 TEST(StatusPacket, ShortParseKeepsTextsButTakesTheNumbersRead) {
     std::vector<std::uint8_t> buffer(PACKET_BUFFER_SIZE);
-    const auto size = BuildStatusPacket(SampleRecord(), buffer);
+    const auto size = BuildStatusPacket(SampleStatusRecord(), buffer);
     // Drop the third text and its zero: fourteen fields.
     const auto length =
-        static_cast<std::uint16_t>(size - HEADER_SIZE - SampleRecord().fileName.size() - 1);
+        static_cast<std::uint16_t>(size - HEADER_SIZE - SampleStatusRecord().fileName.size() - 1);
     StatusRecord parsed;
     parsed.title = "kept";
     parsed.volume = 7;
     EXPECT_EQ(ParseStatusPayload(buffer.data() + 4, length, parsed), 14);
     EXPECT_EQ(parsed.title, "kept");
     EXPECT_EQ(parsed.fileName, "");
-    EXPECT_EQ(parsed.volume, 200);
-    EXPECT_EQ(parsed.playlistIndex, 4);
+    EXPECT_EQ(parsed.volume, SampleStatusRecord().volume);
+    EXPECT_EQ(parsed.playlistIndex, SampleStatusRecord().playlistIndex);
 }
 
 TEST(StatusPacket, NegativeNumbersTravelAsTheyAre) {

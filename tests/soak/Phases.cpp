@@ -2,15 +2,18 @@
 
 #include <thread>
 
-#include "SoakPeer.h"
 #include "protocol/ByteOrder.h"
 #include "protocol/MessageCodes.h"
+#include "tests/support/LoopbackPeer.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva::soak {
 namespace {
 
 using namespace std::chrono_literals;
+using test::Bytes;
+using test::Header;
+using test::LoopbackPeer;
 
 constexpr auto REPLY_TIMEOUT = 10s;
 constexpr std::uint16_t UNKNOWN_CODE = 0x1234;
@@ -25,26 +28,21 @@ Bytes Command(std::uint16_t code, std::uint32_t argument = 0) {
     return Bytes(packet.begin(), packet.end());
 }
 
-Bytes Header(std::uint16_t code, std::uint16_t length) {
-    const auto header = EncodeHeader({code, length});
-    return Bytes(header.begin(), header.end());
-}
-
 // The launcher closes its listener between connections, so a connect can
 // be refused for a moment.
-bool ConnectSoon(SoakPeer& peer, std::uint16_t port, int receiveBuffer = 0) {
+bool ConnectSoon(LoopbackPeer& peer, std::uint16_t port, int receiveBuffer = 0) {
     return test::WaitUntil([&] { return peer.Connect(port, receiveBuffer); }, REPLY_TIMEOUT);
 }
 
 // Connects and sends `bytes`, again when the launcher reset the connection
 // first: it closes its listener whenever serving ends, which resets the
 // connections still waiting in the queue.
-bool SendToLauncher(SoakPeer& peer, std::uint16_t port, const Bytes& bytes) {
+bool SendToLauncher(LoopbackPeer& peer, std::uint16_t port, const Bytes& bytes) {
     return test::WaitUntil([&] { return ConnectSoon(peer, port) && peer.Send(bytes); },
                            REPLY_TIMEOUT);
 }
 
-bool Greeted(SoakPeer& peer, std::uint16_t port, int receiveBuffer = 0) {
+bool Greeted(LoopbackPeer& peer, std::uint16_t port, int receiveBuffer = 0) {
     if (!ConnectSoon(peer, port, receiveBuffer))
         return false;
     const auto hello = peer.Read(HELLO_PACKET_SIZE, REPLY_TIMEOUT);
@@ -52,7 +50,7 @@ bool Greeted(SoakPeer& peer, std::uint16_t port, int receiveBuffer = 0) {
 }
 
 // Skips packets until one with `code`; its payload stays unread.
-std::optional<PacketHeader> SkipTo(SoakPeer& peer, std::uint16_t code) {
+std::optional<PacketHeader> SkipTo(LoopbackPeer& peer, std::uint16_t code) {
     for (;;) {
         const auto header = peer.ReadHeader(REPLY_TIMEOUT);
         if (!header || header->code == code)
@@ -80,7 +78,7 @@ PhaseResult Repeat(int count, const char* what, Round round) {
 template <typename Connect>
 PhaseResult SilentClients(int count, Connect connect) {
     return Repeat(count + 1, "silent client", [&](int i) {
-        SoakPeer peer;
+        LoopbackPeer peer;
         if (!connect(peer))
             return false;
         std::this_thread::sleep_for(i == 0 ? LONG_SILENCE : SHORT_SILENCE);  // the silence itself
@@ -91,20 +89,20 @@ PhaseResult SilentClients(int count, Connect connect) {
 }  // namespace
 
 bool PluginServes(std::uint16_t port) {
-    SoakPeer peer;
+    LoopbackPeer peer;
     return Greeted(peer, port);
 }
 
 PhaseResult PluginConnectCycles(std::uint16_t port, int count) {
     return Repeat(count, "greeting", [&](int) {
-        SoakPeer peer;
+        LoopbackPeer peer;
         return Greeted(peer, port);
     });
 }
 
 PhaseResult PluginBurst(std::uint16_t port, int count) {
     PhaseResult result;
-    SoakPeer peer;
+    LoopbackPeer peer;
     if (!Greeted(peer, port)) {
         result.failure = "no greeting";
         return result;
@@ -148,21 +146,21 @@ PhaseResult PluginBurst(std::uint16_t port, int count) {
 
 PhaseResult PluginRefused(std::uint16_t port, int count) {
     return Repeat(count, "refusal", [&](int) {
-        SoakPeer peer;
+        LoopbackPeer peer;
         if (!ConnectSoon(peer, port))
             return false;
         const auto header = peer.ReadHeader(REPLY_TIMEOUT);
-        return header && IsRefusal(*header) && peer.ClosedWithin(REPLY_TIMEOUT);
+        return header && IsRefusal(*header) && peer.WaitClosed(REPLY_TIMEOUT);
     });
 }
 
 PhaseResult PluginSilent(std::uint16_t port, int count) {
-    return SilentClients(count, [&](SoakPeer& peer) { return Greeted(peer, port); });
+    return SilentClients(count, [&](LoopbackPeer& peer) { return Greeted(peer, port); });
 }
 
 PhaseResult PluginHalfCommands(std::uint16_t port, int count) {
     return Repeat(count, "half command", [&](int i) {
-        SoakPeer peer;
+        LoopbackPeer peer;
         if (!Greeted(peer, port))
             return false;
         const Bytes command = Command(CMD_SET_VOLUME, 123);
@@ -172,7 +170,7 @@ PhaseResult PluginHalfCommands(std::uint16_t port, int count) {
 
 PhaseResult PluginVanishing(std::uint16_t port, int count) {
     return Repeat(count, "vanishing client", [&](int) {
-        SoakPeer peer;
+        LoopbackPeer peer;
         // A small receive buffer stalls the stream early.
         if (!Greeted(peer, port, 2048) || !peer.Send(Command(CMD_GET_PLAYLIST)))
             return false;
@@ -184,21 +182,21 @@ PhaseResult PluginVanishing(std::uint16_t port, int count) {
 }
 
 bool LauncherServes(std::uint16_t port) {
-    SoakPeer peer;
+    LoopbackPeer peer;
     return SendToLauncher(peer, port, Header(CMD_START_PLAYER, 0)) &&
-           peer.ClosedWithin(REPLY_TIMEOUT);
+           peer.WaitClosed(REPLY_TIMEOUT);
 }
 
 PhaseResult LauncherConnectCycles(std::uint16_t port, int count) {
     return Repeat(count, "connect", [&](int) {
-        SoakPeer peer;
+        LoopbackPeer peer;
         return ConnectSoon(peer, port);
     });
 }
 
 PhaseResult LauncherBurst(std::uint16_t port, int count) {
     PhaseResult result;
-    SoakPeer peer;
+    LoopbackPeer peer;
     Bytes burst;
     for (int i = 0; i < count; ++i) {
         const Bytes header = Header(UNKNOWN_CODE, 0);
@@ -207,7 +205,7 @@ PhaseResult LauncherBurst(std::uint16_t port, int count) {
     // Read in step to the end: only then is the start request refused.
     const Bytes start = Header(CMD_START_PLAYER, 0);
     burst.insert(burst.end(), start.begin(), start.end());
-    if (!SendToLauncher(peer, port, burst) || !peer.ClosedWithin(30s))
+    if (!SendToLauncher(peer, port, burst) || !peer.WaitClosed(30s))
         result.failure = "the burst's final request was not answered by a close";
     else
         result.done = count;
@@ -219,12 +217,12 @@ PhaseResult LauncherRefused(std::uint16_t port, int count) {
 }
 
 PhaseResult LauncherSilent(std::uint16_t port, int count) {
-    return SilentClients(count, [&](SoakPeer& peer) { return ConnectSoon(peer, port); });
+    return SilentClients(count, [&](LoopbackPeer& peer) { return ConnectSoon(peer, port); });
 }
 
 PhaseResult LauncherHalfHeaders(std::uint16_t port, int count) {
     return Repeat(count, "half header", [&](int i) {
-        SoakPeer peer;
+        LoopbackPeer peer;
         const Bytes header = Header(CMD_START_PLAYER, 0);
         return SendToLauncher(peer, port, Bytes(header.begin(), header.begin() + 1 + i % 3));
     });
@@ -232,7 +230,7 @@ PhaseResult LauncherHalfHeaders(std::uint16_t port, int count) {
 
 PhaseResult LauncherVanishing(std::uint16_t port, int count) {
     return Repeat(count, "vanishing peer", [&](int) {
-        SoakPeer peer;
+        LoopbackPeer peer;
         Bytes partial = Header(UNKNOWN_CODE, 500);
         partial.resize(partial.size() + 100, 0x5A);
         const bool sent = SendToLauncher(peer, port, partial);

@@ -5,17 +5,16 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <iosfwd>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "client/core/ClientConnection.h"
 #include "client/core/WakeOnLan.h"
+#include "common/ThreadSafety.h"
 #include "platform/Prompter.h"
 #include "tools/zorvactl/CtlWakeup.h"
 
@@ -28,15 +27,16 @@ class ConsolePrompter : public Prompter {
 public:
     ConsolePrompter(std::ostream& err, const CtlWakeup& wakeup) : err_(err), wakeup_(wakeup) {}
     PromptAnswer Ask(std::string_view text, std::string_view caption, PromptButtons buttons,
-                     PromptIcon icon) override;
-    std::vector<std::string> Texts() const;
-    bool Saw(std::string_view text) const;
+                     PromptIcon icon) override EXCLUDES(mutex_);
+    std::vector<std::string> Texts() const EXCLUDES(mutex_);
+    bool Saw(std::string_view text) const EXCLUDES(mutex_);
 
 private:
     std::ostream& err_;
     const CtlWakeup& wakeup_;
-    mutable std::mutex mutex_;
-    std::vector<std::string> texts_;  // guarded by mutex_
+    // Also keeps two messages' lines on `err_` apart.
+    mutable Mutex mutex_;
+    std::vector<std::string> texts_ GUARDED_BY(mutex_);
 };
 
 // Host and port as given, else from the store; never Wake-on-LAN or a start
@@ -60,28 +60,28 @@ class CtlObserver : public ConnectionObserver {
 public:
     explicit CtlObserver(const CtlWakeup& wakeup) : wakeup_(wakeup) {}
     void Watch(const ClientConnection* connection) { connection_ = connection; }
-    void RepaintNow() override;
+    void RepaintNow() override EXCLUDES(mutex_);
     std::optional<std::uint32_t> PickPlaylistEntry(
-        const std::vector<std::u16string>& entries) override;
-    void PlaylistCutShort() override;
+        const std::vector<std::u16string>& entries) override EXCLUDES(mutex_);
+    void PlaylistCutShort() override EXCLUDES(mutex_);
 
     // True once the display went back to "no connection" after an attempt.
     bool Ended() const { return ended_; }
     // The playlist, and whether it broke off before its end.
-    std::optional<std::vector<std::u16string>> TakePlaylist(bool& cutShort);
+    std::optional<std::vector<std::u16string>> TakePlaylist(bool& cutShort) EXCLUDES(mutex_);
     // The records accepted since the last call, oldest first.
-    std::deque<ClientStatus> TakeRecords();
+    std::deque<ClientStatus> TakeRecords() EXCLUDES(mutex_);
 
 private:
     const CtlWakeup& wakeup_;
     std::atomic<const ClientConnection*> connection_{nullptr};
     std::atomic<bool> begun_{false};
     std::atomic<bool> ended_{false};
-    std::mutex mutex_;
-    std::optional<std::vector<std::u16string>> playlist_;  // guarded by mutex_
-    bool playlistCutShort_ = false;                        // guarded by mutex_
-    std::deque<ClientStatus> records_;                     // guarded by mutex_
-    std::uint64_t recordsSeen_ = 0;                        // guarded by mutex_
+    Mutex mutex_;
+    std::optional<std::vector<std::u16string>> playlist_ GUARDED_BY(mutex_);
+    bool playlistCutShort_ GUARDED_BY(mutex_) = false;
+    std::deque<ClientStatus> records_ GUARDED_BY(mutex_);
+    std::uint64_t recordsSeen_ GUARDED_BY(mutex_) = 0;
 };
 
 enum class WaitResult { Ok, Refused, NoConnection, TimedOut, Interrupted, CutShort };

@@ -30,7 +30,7 @@ TEST_F(ClientConnectionTest, GreetingSetsThePlayerVersion) {
     // A greeting of length 0 is skipped: the status record after it is read
     // as such, and the version stays.
     server.Write(Header(PKT_HELLO, 0));
-    SendStatusAndWait(SampleRecord());
+    SendStatusAndWait(SampleStatusRecord());
     EXPECT_EQ(connection->PlayerVersionText(), u"Winamp 5.12");
 
     server.Write(Hello(0x12));
@@ -43,7 +43,7 @@ TEST_F(ClientConnectionTest, GreetingSetsThePlayerVersion) {
 TEST_F(ClientConnectionTest, StatusRecordsFillTheFieldsAndShowTheStatus) {
     ConnectToServer();
     EXPECT_EQ(connection->AcceptedStatusCount(), 0u);
-    SendStatusAndWait(SampleRecord());
+    SendStatusAndWait(SampleStatusRecord());
     const ClientStatus status = connection->Status();
     EXPECT_EQ(status.bitrate, 192);
     EXPECT_EQ(status.playState, 1);
@@ -55,9 +55,9 @@ TEST_F(ClientConnectionTest, StatusRecordsFillTheFieldsAndShowTheStatus) {
 
 TEST_F(ClientConnectionTest, RecordWithTheLastTextMissingKeepsTextsAndConnection) {
     ConnectToServer();
-    SendStatusAndWait(SampleRecord());
+    SendStatusAndWait(SampleStatusRecord());
 
-    StatusRecord changed = SampleRecord();
+    StatusRecord changed = SampleStatusRecord();
     changed.bitrate = 320;
     changed.volume = 17;
     changed.title = "Neu";
@@ -85,7 +85,7 @@ TEST_F(ClientConnectionTest, RecordWithTheLastTextMissingKeepsTextsAndConnection
 
 // Texts that make a payload of exactly `size` bytes.
 StatusRecord RecordOfPayloadSize(std::size_t size) {
-    StatusRecord record = SampleRecord();
+    StatusRecord record = SampleStatusRecord();
     const std::size_t texts = size - 48 - 3;
     record.title.assign(1000, 't');
     record.artist.assign(1000, 'a');
@@ -136,7 +136,7 @@ TEST_F(ClientConnectionTest, RefusalIsRecognisedOnlyWithItsMarker) {
     // AD 0B 04 00 is an unknown header: the four bytes after it are the
     // next header, here a status record.
     server.Write(Header(PKT_REFUSED, 4));
-    SendStatusAndWait(SampleRecord());
+    SendStatusAndWait(SampleStatusRecord());
     EXPECT_TRUE(Texts().empty());
 
     server.Write(Header(PKT_REFUSED, REFUSED_MARKER));
@@ -151,7 +151,7 @@ TEST_F(ClientConnectionTest, RefusalIsRecognisedOnlyWithItsMarker) {
 TEST_F(ClientConnectionTest, LostConnectionResetsTheFieldsButNotTheVolume) {
     ConnectToServer();
     server.Write(Hello(0x5012));
-    SendStatusAndWait(SampleRecord());
+    SendStatusAndWait(SampleStatusRecord());
     server.CloseClient();
     ASSERT_TRUE(WaitUntil([&] { return connection->DisplayState() == DISPLAY_NO_CONNECTION; }));
     EXPECT_FALSE(connection->Connected());
@@ -164,7 +164,7 @@ TEST_F(ClientConnectionTest, LostConnectionResetsTheFieldsButNotTheVolume) {
 
 TEST_F(ClientConnectionTest, DisplayStatesOverAConnectionsLife) {
     ConnectToServer();
-    SendStatusAndWait(SampleRecord());
+    SendStatusAndWait(SampleStatusRecord());
     connection->Disconnect();
     // Disconnect has finished its work when it returns.
     EXPECT_EQ(connection->DisplayState(), DISPLAY_NO_CONNECTION);
@@ -182,7 +182,7 @@ TEST_F(ClientConnectionTest, DisplayStatesOverAConnectionsLife) {
     connection->Disconnect();
     EXPECT_EQ(observer.States().size(), expected.size());
     ConnectToServer();
-    SendStatusAndWait(SampleRecord());
+    SendStatusAndWait(SampleStatusRecord());
     EXPECT_EQ(connection->DisplayState(), DISPLAY_STATUS);
 }
 
@@ -254,7 +254,7 @@ TEST_F(ClientConnectionTest, StillConnectedSeesTheHangUpWhileTheReaderIsParked) 
     ConnectToServer();
     observer.HoldPlaylistChoice(true);
     server.Write(Concat({Header(PKT_PLAYLIST_BEGIN, 0), Header(PKT_PLAYLIST_END, 0),
-                         StatusPacket(SampleRecord())}));
+                         StatusPacket(SampleStatusRecord())}));
     ASSERT_TRUE(WaitUntil([&] { return observer.Playlists().size() == 1; }));
     EXPECT_TRUE(connection->StillConnected()) << "an unread status record is no hang-up";
     server.CloseClient();
@@ -312,7 +312,7 @@ TEST_F(ClientConnectionTest, StartRequestSendsTheLauncherPacketAndHoldsTheConnec
 
 TEST_F(ClientConnectionTest, CloseEndsTheReceiveThreadWithoutResettingTheStatus) {
     ConnectToServer();
-    SendStatusAndWait(SampleRecord());
+    SendStatusAndWait(SampleStatusRecord());
     connection->CloseConnection();
     EXPECT_FALSE(connection->Connected());
     EXPECT_EQ(connection->Status().title, u"Caf\u00e9 del Mar");

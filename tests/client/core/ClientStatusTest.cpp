@@ -28,7 +28,7 @@ Bytes Payload(const StatusRecord& record) {
 }
 
 TEST(ApplyStatusPayload, RecordWithEmptyTextsIsAcceptedWhole) {
-    StatusRecord record = SampleRecord();
+    StatusRecord record = SampleStatusRecord();
     record.title.clear();
     record.artist.clear();
     record.fileName.clear();
@@ -45,7 +45,7 @@ TEST(ApplyStatusPayload, RecordWithEmptyTextsIsAcceptedWhole) {
 }
 
 TEST(ApplyStatusPayload, WidensWindows1252Texts) {
-    const Bytes payload = Payload(SampleRecord());
+    const Bytes payload = Payload(SampleStatusRecord());
     ClientStatus status;
     ASSERT_EQ(
         ApplyStatusPayload(status, payload.data(), static_cast<std::uint16_t>(payload.size())), 15);
@@ -62,7 +62,7 @@ TEST(ApplyStatusPayload, ShortRecordUpdatesTheNumbersItCarriesButNoText) {
     before.volume = 99;
     before.repeat = 7;
 
-    StatusRecord record = SampleRecord();
+    StatusRecord record = SampleStatusRecord();
     const Bytes full = Payload(record);
     // Fourteen fields: the file name's text is missing entirely.
     const std::uint16_t fourteen =
@@ -86,7 +86,7 @@ TEST(ApplyStatusPayload, ShortRecordUpdatesTheNumbersItCarriesButNoText) {
 
 TEST(ResetStatusFields, ClearsEverythingButTheVolume) {
     ClientStatus status;
-    const Bytes payload = Payload(SampleRecord());
+    const Bytes payload = Payload(SampleStatusRecord());
     ApplyStatusPayload(status, payload.data(), static_cast<std::uint16_t>(payload.size()));
     ResetStatusFields(status);
     ClientStatus expected;

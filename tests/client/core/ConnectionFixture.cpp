@@ -227,24 +227,4 @@ bool ConnectionTest::WaitForPrompts(std::size_t count) {
     return WaitUntil([&] { return prompter.Texts().size() >= count; });
 }
 
-StatusRecord SampleRecord() {
-    StatusRecord record;
-    record.videoState = 0;
-    record.sampleRate = 44;
-    record.bitrate = 192;
-    record.channels = 2;
-    record.trackLength = 245;
-    record.position = 61;
-    record.playlistLength = 12;
-    record.playlistIndex = 3;
-    record.playState = PLAYSTATE_PLAYING;
-    record.shuffle = 1;
-    record.repeat = 0;
-    record.volume = 180;
-    record.title = "Caf\xe9 del Mar";
-    record.artist = "Energy 52";
-    record.fileName = "C:\\Musik\\caf\xe9.mp3";
-    return record;
-}
-
 }  // namespace zorva::test

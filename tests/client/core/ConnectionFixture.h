@@ -18,6 +18,7 @@
 #include "platform/ScriptedPrompter.h"
 #include "protocol/StatusRecord.h"
 #include "tests/client/ReadGate.h"
+#include "tests/support/SampleStatus.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva::test {
@@ -143,7 +144,5 @@ protected:
     WakeOnLanSender wakeOnLan;
     std::unique_ptr<ClientConnection> connection;
 };
-
-StatusRecord SampleRecord();
 
 }  // namespace zorva::test

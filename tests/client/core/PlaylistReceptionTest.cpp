@@ -47,7 +47,7 @@ TEST_F(PlaylistReceptionTest, StreamsBecomeEntryListsAndTheLoopStaysInStep) {
         const std::size_t before = observer.Playlists().size();
         server.Write(Concat({Header(PKT_PLAYLIST_BEGIN, 0), c.stream}));
         // A status record right after the stream is read as one.
-        SendStatusAndWait(SampleRecord());
+        SendStatusAndWait(SampleStatusRecord());
         const auto playlists = observer.Playlists();
         ASSERT_EQ(playlists.size(), before + 1);
         EXPECT_EQ(playlists.back(), c.entries);

@@ -67,7 +67,7 @@ const Bytes PROBE = {0, 0, 0, 0, 0, 0};
 TEST_F(ZorvactlTest, StatusJsonComesFromARecordThatTheProbeProvoked) {
     Start({"status", "--json"});
     GreetAndExpect(PROBE);
-    server.Write(StatusPacket(SampleRecord()));
+    server.Write(StatusPacket(SampleStatusRecord()));
     const Outcome outcome = Finish();
     EXPECT_EQ(outcome.status, CTL_EXIT_OK) << outcome.err;
     EXPECT_EQ(outcome.out,
@@ -200,8 +200,8 @@ TEST_F(ZorvactlTest, HostAndPortComeFromTheHandheldStoreNamedByRegistry) {
 }
 
 TEST_F(ZorvactlTest, WatchPrintsEachChangeOnceUntilTheConnectionEnds) {
-    StatusRecord first = SampleRecord();
-    StatusRecord second = SampleRecord();
+    StatusRecord first = SampleStatusRecord();
+    StatusRecord second = SampleStatusRecord();
     second.position = 62;
     Start({"watch"});
     GreetAndExpect(PROBE);
@@ -220,7 +220,7 @@ TEST_F(ZorvactlTest, WatchEndsOnAnInterruptWhileThePlugInIsQuiet) {
     CtlInterrupt interrupt;
     Start({"watch"}, true, &interrupt);
     GreetAndExpect(PROBE);
-    server.Write(StatusPacket(SampleRecord()));
+    server.Write(StatusPacket(SampleStatusRecord()));
     interrupt.Request();
     const Outcome outcome = Finish();
     EXPECT_EQ(outcome.status, CTL_EXIT_OK) << outcome.err;
@@ -306,7 +306,7 @@ TEST(ZorvactlProgram, HelpVersionAndInterruptedWatch) {
     ASSERT_TRUE(server.Accept());
     server.Write(Hello(0x5012));
     EXPECT_EQ(server.Read(6), PROBE);
-    server.Write(StatusPacket(SampleRecord()));
+    server.Write(StatusPacket(SampleStatusRecord()));
     ASSERT_TRUE(WaitUntil([&] { return watch.Stdout().find('\n') != std::string::npos; }));
     EXPECT_EQ(watch.Stop(SIGINT, std::chrono::seconds(10)), 0);
     EXPECT_TRUE(server.ClientClosed());
