@@ -93,7 +93,7 @@ TEST_F(WebRemoteTest, RunsBesideTheNativeServerAndWithoutIt) {
 TEST_F(WebRemoteTest, APairedPageSeesTheStatusAndDrivesThePlayerThroughTheNativeDispatch) {
     SwitchOn();
     Start();
-    LoopbackClient native;
+    LoopbackPeer native;
     ASSERT_TRUE(ConnectGreeted(native));
     PageClient page;
     ASSERT_TRUE(WaitUntil([&] { return page.Pair(webPort, TOKEN); }));
