@@ -22,10 +22,6 @@ namespace zorva {
 std::optional<std::uint32_t> ParseDottedAddress(std::string_view text);
 bool IsDottedAddress(std::string_view text);
 
-// Lower-cases 8-bit (windows-1252) text the way the player's platform does:
-// A-Z and the accented capitals; other bytes pass unchanged.
-std::string LowerAnsi(std::string_view text);
-
 // Name lookups behind the peer check.
 class NameLookup {
 public:

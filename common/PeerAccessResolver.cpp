@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "common/PeerAccess.h"
+#include "protocol/TextSplit.h"
 
 extern char** environ;
 
@@ -30,30 +31,6 @@ namespace {
 // Far more than any answer for one address or name; a program that says
 // more is not the resolver we expect.
 constexpr std::size_t MAX_RESOLVER_OUTPUT = 64 * 1024;
-
-std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        const std::size_t begin = line.find_first_not_of(" \t", at);
-        if (begin == std::string_view::npos)
-            break;
-        const std::size_t end = std::min(line.find_first_of(" \t", begin), line.size());
-        words.push_back(line.substr(begin, end - begin));
-        at = end;
-    }
-    return words;
-}
-
-std::vector<std::string_view> Lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        lines.push_back(text.substr(0, end));
-        text.remove_prefix(std::min(end + 1, text.size()));
-    }
-    return lines;
-}
 
 bool IsReadable(int fd) {
     pollfd entry{fd, POLLIN, 0};
@@ -114,10 +91,10 @@ std::optional<std::string> ResolverLookup::ReverseLookup(std::uint32_t addressNe
     const auto output = Run("hosts", dotted.data());
     if (!output)
         return std::nullopt;
-    const auto lines = Lines(*output);
+    const auto lines = SplitLines(*output);
     if (lines.empty())
         return std::nullopt;
-    const auto words = Words(lines.front());
+    const auto words = SplitWords(lines.front());
     if (words.size() < 2)
         return std::nullopt;
     return std::string(words[1]);
@@ -133,8 +110,8 @@ std::vector<std::uint32_t> ResolverLookup::ForwardLookup(const std::string& name
     const auto output = Run("ahosts", name);
     if (!output)
         return addresses;
-    for (const std::string_view line : Lines(*output)) {
-        const auto words = Words(line);
+    for (const std::string_view line : SplitLines(*output)) {
+        const auto words = SplitWords(line);
         if (words.empty())
             continue;
         const std::string word(words.front());
