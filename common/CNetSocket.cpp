@@ -660,14 +660,22 @@ bool CNetSocket::PeerAddress(std::uint32_t& addressNetworkOrder, std::uint16_t& 
     return true;
 }
 
-std::uint16_t CNetSocket::LocalPort() const {
+bool CNetSocket::LocalAddress(std::uint32_t& addressNetworkOrder, std::uint16_t& port) const {
     const Lease lease = state_->Current();
     sockaddr_in local{};
     socklen_t size = sizeof local;
     if (!lease || ::getsockname(lease->fd, reinterpret_cast<sockaddr*>(&local), &size) != 0 ||
         local.sin_family != AF_INET)
-        return 0;
-    return ntohs(local.sin_port);
+        return false;
+    addressNetworkOrder = local.sin_addr.s_addr;
+    port = ntohs(local.sin_port);
+    return true;
+}
+
+std::uint16_t CNetSocket::LocalPort() const {
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+    return LocalAddress(address, port) ? port : 0;
 }
 
 bool CNetSocket::PeerClosed() const {

@@ -96,6 +96,9 @@ public:
     int LastError() const;
     NetText ErrorText() const;
     bool PeerAddress(std::uint32_t& addressNetworkOrder, std::uint16_t& port);
+    // This end's address and port; false when no socket is held. Leaves the
+    // last error alone.
+    bool LocalAddress(std::uint32_t& addressNetworkOrder, std::uint16_t& port) const;
     // This end's port; 0 when no socket is held or it has none yet. Leaves
     // the last error alone.
     std::uint16_t LocalPort() const;
