@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/DottedAddress.h"
+#include "common/StopSignal.h"
 
 namespace zorva {
 
@@ -69,7 +70,7 @@ private:
 
     const std::chrono::milliseconds limit_;
     const std::string program_;
-    const int cancelFd_;  // an eventfd, readable while cancelled
+    StopSignal cancel_;
 };
 
 // A ResolverLookup for callers that never cancel.

@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,11 +31,6 @@ namespace {
 // more is not the resolver we expect.
 constexpr std::size_t MAX_RESOLVER_OUTPUT = 64 * 1024;
 
-bool IsReadable(int fd) {
-    pollfd entry{fd, POLLIN, 0};
-    return fd >= 0 && ::poll(&entry, 1, 0) == 1 && (entry.revents & POLLIN) != 0;
-}
-
 // Ends a child that is still running. The pidfd cannot reach another
 // process should the child have been reaped by someone else meanwhile.
 void EndChild(pid_t pid, int pidFd) {
@@ -60,25 +54,16 @@ int Reap(pid_t pid) {
 }  // namespace
 
 ResolverLookup::ResolverLookup(std::chrono::milliseconds limit, std::string program)
-    : limit_(limit),
-      program_(std::move(program)),
-      cancelFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    : limit_(limit), program_(std::move(program)) {}
 
-ResolverLookup::~ResolverLookup() {
-    if (cancelFd_ >= 0)
-        ::close(cancelFd_);
-}
+ResolverLookup::~ResolverLookup() = default;
 
 void ResolverLookup::Cancel() {
-    const std::uint64_t one = 1;
-    if (cancelFd_ >= 0) [[maybe_unused]]
-        const auto written = ::write(cancelFd_, &one, sizeof one);
+    cancel_.RequestStop();
 }
 
 void ResolverLookup::Resume() {
-    std::uint64_t count = 0;
-    if (cancelFd_ >= 0) [[maybe_unused]]
-        const auto read = ::read(cancelFd_, &count, sizeof count);
+    cancel_.Clear();
 }
 
 std::optional<std::string> ResolverLookup::ReverseLookup(std::uint32_t addressNetworkOrder) {
@@ -132,7 +117,7 @@ std::vector<std::uint32_t> ResolverLookup::ForwardLookup(const std::string& name
 
 std::optional<std::string> ResolverLookup::Run(const char* database, const std::string& key) {
     const auto deadline = std::chrono::steady_clock::now() + limit_;
-    if (IsReadable(cancelFd_) || key.empty() || key.find('\0') != std::string::npos)
+    if (cancel_.StopRequested() || key.empty() || key.find('\0') != std::string::npos)
         return std::nullopt;
 
     int out[2];
@@ -180,7 +165,7 @@ std::optional<std::string> ResolverLookup::Run(const char* database, const std::
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
-        std::array<pollfd, 2> waits{{{out[0], POLLIN, 0}, {cancelFd_, POLLIN, 0}}};
+        std::array<pollfd, 2> waits{{{out[0], POLLIN, 0}, {cancel_.Fd(), POLLIN, 0}}};
         const int ready = ::poll(waits.data(), waits.size(), static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR)
             continue;
