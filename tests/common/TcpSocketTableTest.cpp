@@ -77,10 +77,16 @@ test::Fd ConnectTo(std::uint16_t port, bool ipv6 = false) {
                : test::Fd();
 }
 
-TEST(TcpSocketTable, FindsOnlyTheExactConnectionInItsState) {
+// A listener of this test on a free port of every address.
+class TcpSocketTable : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_GE(listener.get(), 0); }
+
     const std::uint16_t port = test::FreeTcpPort();
     const test::Fd listener = Listener(port);
-    ASSERT_GE(listener.get(), 0);
+};
+
+TEST_F(TcpSocketTable, FindsOnlyTheExactConnectionInItsState) {
     const test::Fd client = ConnectTo(port);
     ASSERT_GE(client.get(), 0);
     const test::Fd accepted(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
@@ -129,10 +135,7 @@ TEST(TcpSocketTable, FindsOnlyTheExactConnectionInItsState) {
     EXPECT_EQ(listed->state, static_cast<std::uint8_t>(TcpState::Established));
 }
 
-TEST(TcpSocketTable, FindsAnIpv4ConnectionOfAnIpv6Socket) {
-    const std::uint16_t port = test::FreeTcpPort();
-    const test::Fd listener = Listener(port);
-    ASSERT_GE(listener.get(), 0);
+TEST_F(TcpSocketTable, FindsAnIpv4ConnectionOfAnIpv6Socket) {
     const test::Fd client = ConnectTo(port, true);
     ASSERT_GE(client.get(), 0);
     const TcpEnd clientEnd = EndOf(client.get());
@@ -146,10 +149,7 @@ TEST(TcpSocketTable, FindsAnIpv4ConnectionOfAnIpv6Socket) {
 
 // What the plug-in tells a busy launcher by: the listener's end of a
 // connection has no inode until the listener accepts it.
-TEST(TcpSocketTable, AConnectionWaitingInTheAcceptQueueHasNoInodeYet) {
-    const std::uint16_t port = test::FreeTcpPort();
-    const test::Fd listener = Listener(port);
-    ASSERT_GE(listener.get(), 0);
+TEST_F(TcpSocketTable, AConnectionWaitingInTheAcceptQueueHasNoInodeYet) {
     const test::Fd client = ConnectTo(port);
     ASSERT_GE(client.get(), 0);
     const TcpEnd clientEnd = EndOf(client.get());
@@ -167,13 +167,10 @@ TEST(TcpSocketTable, AConnectionWaitingInTheAcceptQueueHasNoInodeYet) {
 
 // What the launcher's release check rests on. Another user's program needs
 // a second user, which only root can become.
-TEST(TcpSocketTable, AnswersTheUserWhoOpenedTheSocket) {
+TEST_F(TcpSocketTable, AnswersTheUserWhoOpenedTheSocket) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can open a socket as another user";
     constexpr uid_t NOBODY = 65534;
-    const std::uint16_t port = test::FreeTcpPort();
-    const test::Fd listener = Listener(port);
-    ASSERT_GE(listener.get(), 0);
     int toParent[2];
     int toChild[2];
     ASSERT_EQ(::pipe2(toParent, O_CLOEXEC), 0);
