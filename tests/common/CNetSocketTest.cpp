@@ -250,19 +250,19 @@ TEST_F(FullBacklog, AStopEndsAConnectThatNeverAnswers) {
             return socket.Connect(c.host, listener.Port(), c.timeout, TCP, &stop);
         });
         // The connect has its port once its handshake is under way.
-        ASSERT_TRUE(test::WaitUntil([&] { return socket.LocalPort() != 0; }));
+        EXPECT_TRUE(test::WaitUntil([&] { return socket.LocalPort() != 0; }));
         EXPECT_EQ(done.wait_for(0s), std::future_status::timeout) << "answered after all";
 
         stop.RequestStop();
         const bool ended =
             test::WaitUntil([&] { return done.wait_for(0s) == std::future_status::ready; });
+        const int error = socket.LastError();
+        const std::uint16_t held = socket.LocalPort();
         socket.Close();  // lets a connect that ignored the stop end
-        EXPECT_TRUE(ended) << "the connect went on after the stop";
+        ASSERT_TRUE(ended) << "the connect went on after the stop";
         EXPECT_FALSE(done.get());
-        if (ended) {
-            EXPECT_EQ(socket.LastError(), WSAEINTR);
-        }
-        EXPECT_EQ(socket.LocalPort(), 0) << "a stopped connect holds no socket";
+        EXPECT_EQ(error, WSAEINTR);
+        EXPECT_EQ(held, 0) << "a stopped connect holds no socket";
     }
 }
 
