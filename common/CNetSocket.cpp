@@ -27,7 +27,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <utility>
 
 #include "common/ThreadSafety.h"
@@ -200,28 +199,32 @@ sockaddr_in Ipv4Address(std::uint32_t addressNetworkOrder, std::uint16_t port) {
     return address;
 }
 
-enum class ConnectWait { Connected, TimedOut, Failed };
+enum class ConnectWait { Connected, TimedOut, Stopped, Failed };
 
-// Waits for a connect in progress (no limit: until it is decided). A socket
-// that turns writable may still have failed, so the pending error decides.
-ConnectWait AwaitConnect(int fd, std::optional<std::chrono::seconds> limit, int& err) {
+// Waits for a connect in progress (NO_TIMEOUT: until it is decided) or for
+// `stop`. A socket that turns writable may still have failed, so the pending
+// error decides.
+ConnectWait AwaitConnect(int fd, std::chrono::seconds limit, int& err, const StopSignal* stop) {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + limit.value_or(std::chrono::seconds(0));
+    const Clock::time_point deadline = Clock::now() + limit;
     for (;;) {
         int wait = -1;
-        if (limit) {
+        if (limit > NO_TIMEOUT) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             wait = static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
         }
-        pollfd watched{fd, POLLOUT, 0};
-        const int ready = ::poll(&watched, 1, wait);
+        pollfd watched[2] = {{fd, POLLOUT, 0}, {stop ? stop->Fd() : -1, POLLIN, 0}};
+        const int ready = ::poll(watched, 2, wait);
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
             err = errno;
             return ConnectWait::Failed;
+        }
+        if ((watched[1].revents & POLLIN) != 0) {
+            return ConnectWait::Stopped;
         }
         if (ready == 0) {
             return ConnectWait::TimedOut;
@@ -487,7 +490,7 @@ void CNetSocket::Attach(SocketHandle handle) {
 }
 
 bool CNetSocket::Connect(const char* host, std::uint16_t port, std::chrono::seconds timeout,
-                         int protocol) {
+                         int protocol, const StopSignal* stop) {
     if (host == nullptr) {
         state_->Record(WSAEFAULT);
         return false;
@@ -496,7 +499,7 @@ bool CNetSocket::Connect(const char* host, std::uint16_t port, std::chrono::seco
     // 255.255.255.255 does not (it is INADDR_NONE).
     const in_addr_t dotted = ::inet_addr(host);
     if (dotted != INADDR_NONE) {
-        return ConnectAddress(dotted, port, NO_TIMEOUT, IPPROTO_TCP_NUMBER);
+        return ConnectAddress(dotted, port, NO_TIMEOUT, IPPROTO_TCP_NUMBER, stop);
     }
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -510,11 +513,12 @@ bool CNetSocket::Connect(const char* host, std::uint16_t port, std::chrono::seco
     sockaddr_in first{};
     std::memcpy(&first, found->ai_addr, std::min<std::size_t>(found->ai_addrlen, sizeof first));
     ::freeaddrinfo(found);
-    return ConnectAddress(first.sin_addr.s_addr, port, timeout, protocol);
+    return ConnectAddress(first.sin_addr.s_addr, port, timeout, protocol, stop);
 }
 
 bool CNetSocket::ConnectAddress(std::uint32_t addressNetworkOrder, std::uint16_t port,
-                                std::chrono::seconds timeout, int protocol) {
+                                std::chrono::seconds timeout, int protocol,
+                                const StopSignal* stop) {
     Lease lease;
     {
         std::lock_guard lock(state_->mutex);
@@ -538,11 +542,17 @@ bool CNetSocket::ConnectAddress(std::uint32_t addressNetworkOrder, std::uint16_t
     const auto* targetAddress = reinterpret_cast<const sockaddr*>(&target);
     int err = 0;
 
-    if (timeout <= NO_TIMEOUT) {
+    if (stop != nullptr && stop->StopRequested()) {
+        state_->Record(WSAEINTR);
+        state_->Retire(lease);
+        return false;
+    }
+    if (timeout <= NO_TIMEOUT && stop == nullptr) {
         if (::connect(fd, targetAddress, sizeof target) != 0) {
             err = errno;
             // An interrupted blocking connect goes on in the background.
-            if (err != EINTR || AwaitConnect(fd, std::nullopt, err) != ConnectWait::Connected) {
+            if (err != EINTR ||
+                AwaitConnect(fd, NO_TIMEOUT, err, nullptr) != ConnectWait::Connected) {
                 state_->Fail(lease, err);
                 return false;
             }
@@ -562,11 +572,15 @@ bool CNetSocket::ConnectAddress(std::uint32_t addressNetworkOrder, std::uint16_t
             state_->Fail(lease, err);
             return false;
         }
-        switch (AwaitConnect(fd, timeout, err)) {
+        switch (AwaitConnect(fd, timeout, err, stop)) {
             case ConnectWait::Connected:
                 break;
             case ConnectWait::TimedOut:
                 state_->lastError.store(NETERR_TIMEOUT);
+                state_->Retire(lease);
+                return false;
+            case ConnectWait::Stopped:
+                state_->Record(WSAEINTR);
                 state_->Retire(lease);
                 return false;
             case ConnectWait::Failed:
@@ -660,14 +674,22 @@ bool CNetSocket::PeerAddress(std::uint32_t& addressNetworkOrder, std::uint16_t& 
     return true;
 }
 
-std::uint16_t CNetSocket::LocalPort() const {
+bool CNetSocket::LocalAddress(std::uint32_t& addressNetworkOrder, std::uint16_t& port) const {
     const Lease lease = state_->Current();
     sockaddr_in local{};
     socklen_t size = sizeof local;
     if (!lease || ::getsockname(lease->fd, reinterpret_cast<sockaddr*>(&local), &size) != 0 ||
         local.sin_family != AF_INET)
-        return 0;
-    return ntohs(local.sin_port);
+        return false;
+    addressNetworkOrder = local.sin_addr.s_addr;
+    port = ntohs(local.sin_port);
+    return true;
+}
+
+std::uint16_t CNetSocket::LocalPort() const {
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+    return LocalAddress(address, port) ? port : 0;
 }
 
 bool CNetSocket::PeerClosed() const {

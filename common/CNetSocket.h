@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/StopSignal.h"
+
 namespace zorva {
 
 #ifdef ZORVA_HANDHELD_BUILD
@@ -82,9 +84,14 @@ public:
     bool Listen(std::uint16_t port);
     SocketHandle Accept();
     void Attach(SocketHandle handle);
-    bool Connect(const char* host, std::uint16_t port, std::chrono::seconds timeout, int protocol);
+    // A connect waits until it is decided, `timeout` passes or `stop` is
+    // requested (also before it began); a stopped one fails with WSAEINTR
+    // and holds no socket. The name lookup itself cannot be stopped.
+    bool Connect(const char* host, std::uint16_t port, std::chrono::seconds timeout, int protocol,
+                 const StopSignal* stop = nullptr);
     bool ConnectAddress(std::uint32_t addressNetworkOrder, std::uint16_t port,
-                        std::chrono::seconds timeout, int protocol);
+                        std::chrono::seconds timeout, int protocol,
+                        const StopSignal* stop = nullptr);
     int Receive(void* buffer, int length, std::chrono::seconds timeout);
     // A time-out before any byte moved keeps the connection (NETERR_TIMEOUT);
     // one part-way through closes it (WSAETIMEDOUT), since the stream can no
@@ -96,6 +103,9 @@ public:
     int LastError() const;
     NetText ErrorText() const;
     bool PeerAddress(std::uint32_t& addressNetworkOrder, std::uint16_t& port);
+    // This end's address and port; false when no socket is held. Leaves the
+    // last error alone.
+    bool LocalAddress(std::uint32_t& addressNetworkOrder, std::uint16_t& port) const;
     // This end's port; 0 when no socket is held or it has none yet. Leaves
     // the last error alone.
     std::uint16_t LocalPort() const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/CSettingsKey.h"
+#include "protocol/AnsiText.h"
 #include "protocol/MessageCodes.h"
 
 namespace zorva {
@@ -21,24 +22,6 @@ std::optional<std::uint32_t> ParseDottedAddress(std::string_view text) {
 
 bool IsDottedAddress(std::string_view text) {
     return ParseDottedAddress(text).has_value();
-}
-
-std::string LowerAnsi(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        const auto byte = static_cast<unsigned char>(c);
-        unsigned char folded = byte;
-        if (byte >= 'A' && byte <= 'Z')
-            folded = byte + 0x20;
-        else if (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7)  // À..Þ without ×
-            folded = byte + 0x20;
-        else if (byte == 0x8A || byte == 0x8C || byte == 0x8E)  // Š Œ Ž
-            folded = byte + 0x10;
-        else if (byte == 0x9F)  // Ÿ
-            folded = 0xFF;
-        c = static_cast<char>(folded);
-    }
-    return lower;
 }
 
 std::string ResolvePeerName(const std::string& text, NameLookup& lookup) {

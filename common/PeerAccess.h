@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/DottedAddress.h"
+#include "common/StopSignal.h"
 
 namespace zorva {
 
@@ -21,10 +22,6 @@ namespace zorva {
 // error value), nor does the empty text.
 std::optional<std::uint32_t> ParseDottedAddress(std::string_view text);
 bool IsDottedAddress(std::string_view text);
-
-// Lower-cases 8-bit (windows-1252) text the way the player's platform does:
-// A-Z and the accented capitals; other bytes pass unchanged.
-std::string LowerAnsi(std::string_view text);
 
 // Name lookups behind the peer check.
 class NameLookup {
@@ -73,7 +70,7 @@ private:
 
     const std::chrono::milliseconds limit_;
     const std::string program_;
-    const int cancelFd_;  // an eventfd, readable while cancelled
+    StopSignal cancel_;
 };
 
 // A ResolverLookup for callers that never cancel.

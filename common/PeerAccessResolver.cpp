@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include <string_view>
 
 #include "common/PeerAccess.h"
+#include "protocol/TextSplit.h"
 
 extern char** environ;
 
@@ -30,35 +30,6 @@ namespace {
 // Far more than any answer for one address or name; a program that says
 // more is not the resolver we expect.
 constexpr std::size_t MAX_RESOLVER_OUTPUT = 64 * 1024;
-
-std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        const std::size_t begin = line.find_first_not_of(" \t", at);
-        if (begin == std::string_view::npos)
-            break;
-        const std::size_t end = std::min(line.find_first_of(" \t", begin), line.size());
-        words.push_back(line.substr(begin, end - begin));
-        at = end;
-    }
-    return words;
-}
-
-std::vector<std::string_view> Lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        lines.push_back(text.substr(0, end));
-        text.remove_prefix(std::min(end + 1, text.size()));
-    }
-    return lines;
-}
-
-bool IsReadable(int fd) {
-    pollfd entry{fd, POLLIN, 0};
-    return fd >= 0 && ::poll(&entry, 1, 0) == 1 && (entry.revents & POLLIN) != 0;
-}
 
 // Ends a child that is still running. The pidfd cannot reach another
 // process should the child have been reaped by someone else meanwhile.
@@ -83,25 +54,16 @@ int Reap(pid_t pid) {
 }  // namespace
 
 ResolverLookup::ResolverLookup(std::chrono::milliseconds limit, std::string program)
-    : limit_(limit),
-      program_(std::move(program)),
-      cancelFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    : limit_(limit), program_(std::move(program)) {}
 
-ResolverLookup::~ResolverLookup() {
-    if (cancelFd_ >= 0)
-        ::close(cancelFd_);
-}
+ResolverLookup::~ResolverLookup() = default;
 
 void ResolverLookup::Cancel() {
-    const std::uint64_t one = 1;
-    if (cancelFd_ >= 0) [[maybe_unused]]
-        const auto written = ::write(cancelFd_, &one, sizeof one);
+    cancel_.RequestStop();
 }
 
 void ResolverLookup::Resume() {
-    std::uint64_t count = 0;
-    if (cancelFd_ >= 0) [[maybe_unused]]
-        const auto read = ::read(cancelFd_, &count, sizeof count);
+    cancel_.Clear();
 }
 
 std::optional<std::string> ResolverLookup::ReverseLookup(std::uint32_t addressNetworkOrder) {
@@ -114,10 +76,10 @@ std::optional<std::string> ResolverLookup::ReverseLookup(std::uint32_t addressNe
     const auto output = Run("hosts", dotted.data());
     if (!output)
         return std::nullopt;
-    const auto lines = Lines(*output);
+    const auto lines = SplitLines(*output);
     if (lines.empty())
         return std::nullopt;
-    const auto words = Words(lines.front());
+    const auto words = SplitWords(lines.front());
     if (words.size() < 2)
         return std::nullopt;
     return std::string(words[1]);
@@ -133,8 +95,8 @@ std::vector<std::uint32_t> ResolverLookup::ForwardLookup(const std::string& name
     const auto output = Run("ahosts", name);
     if (!output)
         return addresses;
-    for (const std::string_view line : Lines(*output)) {
-        const auto words = Words(line);
+    for (const std::string_view line : SplitLines(*output)) {
+        const auto words = SplitWords(line);
         if (words.empty())
             continue;
         const std::string word(words.front());
@@ -155,7 +117,7 @@ std::vector<std::uint32_t> ResolverLookup::ForwardLookup(const std::string& name
 
 std::optional<std::string> ResolverLookup::Run(const char* database, const std::string& key) {
     const auto deadline = std::chrono::steady_clock::now() + limit_;
-    if (IsReadable(cancelFd_) || key.empty() || key.find('\0') != std::string::npos)
+    if (cancel_.StopRequested() || key.empty() || key.find('\0') != std::string::npos)
         return std::nullopt;
 
     int out[2];
@@ -203,7 +165,7 @@ std::optional<std::string> ResolverLookup::Run(const char* database, const std::
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
-        std::array<pollfd, 2> waits{{{out[0], POLLIN, 0}, {cancelFd_, POLLIN, 0}}};
+        std::array<pollfd, 2> waits{{{out[0], POLLIN, 0}, {cancel_.Fd(), POLLIN, 0}}};
         const int ready = ::poll(waits.data(), waits.size(), static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR)
             continue;

@@ -3,8 +3,8 @@
 namespace zorva {
 
 bool SendOneHeader(CNetSocket& socket, const char* host, std::uint16_t port, PacketHeader header,
-                   const std::function<void()>& whileOpen) {
-    if (!socket.Connect(host, port, NO_TIMEOUT, IPPROTO_TCP_NUMBER))
+                   const std::function<void()>& whileOpen, const StopSignal* stop) {
+    if (!socket.Connect(host, port, NO_TIMEOUT, IPPROTO_TCP_NUMBER, stop))
         return false;
     const auto bytes = EncodeHeader(header);
     socket.SendExact(bytes.data(), static_cast<int>(bytes.size()), NO_TIMEOUT);

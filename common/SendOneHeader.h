@@ -11,12 +11,12 @@
 
 namespace zorva {
 
-// Connects `socket` to host:port without a connect time-out, sends the
-// header without a send time-out, keeps the connection open while
-// `whileOpen` runs (if given), then closes it. False only when the connect
-// failed; whether the header went out is not told, since the receiver
-// answers nothing either way.
+// Connects `socket` to host:port without a connect time-out (a `stop`
+// ends the connect), sends the header without a send time-out, keeps the
+// connection open while `whileOpen` runs (if given), then closes it. False
+// only when the connect failed; whether the header went out is not told,
+// since the receiver answers nothing either way.
 bool SendOneHeader(CNetSocket& socket, const char* host, std::uint16_t port, PacketHeader header,
-                   const std::function<void()>& whileOpen = {});
+                   const std::function<void()>& whileOpen = {}, const StopSignal* stop = nullptr);
 
 }  // namespace zorva

@@ -77,9 +77,7 @@ ServiceHooks DefaultServiceHooks() {
             },
             std::make_shared<ResolverLookup>(),
             [] { return ReadConfiguredServerPort(); },
-            [](std::uint32_t address, std::uint16_t port, std::uint16_t serverPort) {
-                return IsPeerOfThisUser({address, port}, serverPort);
-            }};
+            [](TcpEnd peer, TcpEnd server) { return IsPeerOfThisUser(peer, server); }};
 }
 
 bool IsPeerAdmittedBySettings(std::uint32_t addressNetworkOrder, NameLookup& lookup) {
@@ -115,13 +113,14 @@ void ServiceLoop(ServiceState& state) {
         if (!state.running)
             break;
 
-        std::uint32_t address = 0;
-        std::uint16_t port = 0;
-        const bool known = state.connection.PeerAddress(address, port);
+        TcpEnd peer;
+        TcpEnd server;
+        const bool known = state.connection.PeerAddress(peer.addressNetworkOrder, peer.port) &&
+                           state.connection.LocalAddress(server.addressNetworkOrder, server.port);
+        const std::uint32_t address = peer.addressNetworkOrder;
         const PeerRights rights =
             known ? RightsOf(address, state.hooks.isPeerAdmitted(address, *state.hooks.nameLookup),
-                             IsLoopbackAddress(address) &&
-                                 state.hooks.isOwnUsersPeer(address, port, serverPort))
+                             IsLoopbackAddress(address) && state.hooks.isOwnUsersPeer(peer, server))
                   : PeerRights{};
         if (ShouldServe(rights) && Serve(state, rights) == ServeResult::CommandDone)
             continue;

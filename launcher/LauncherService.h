@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "common/CNetSocket.h"
+#include "common/TcpSocketTable.h"
 #include "platform/Event.h"
 
 namespace zorva {
@@ -41,11 +42,9 @@ struct ServiceHooks {
     std::shared_ptr<NameLookup> nameLookup;
     // The port to listen on, read before every listen.
     std::function<std::uint16_t()> serverPort;
-    // Whether a loopback peer connected to `serverPort` is a program of
-    // the launcher's own user.
-    std::function<bool(std::uint32_t addressNetworkOrder, std::uint16_t port,
-                       std::uint16_t serverPort)>
-        isOwnUsersPeer;
+    // Whether the loopback peer at `peer`, connected to our end `server`,
+    // is a program of the launcher's own user.
+    std::function<bool(TcpEnd peer, TcpEnd server)> isOwnUsersPeer;
 };
 
 ServiceHooks DefaultServiceHooks();

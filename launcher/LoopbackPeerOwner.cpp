@@ -2,29 +2,11 @@
 
 #include <unistd.h>
 
-#include <string>
-
-#include "common/SocketTable.h"
-
 namespace zorva {
 
-std::optional<std::uint32_t> FindSocketOwner(std::string_view table, TcpPeer peer,
-                                             std::uint16_t serverPort) {
-    for (const SocketRow& row : ParseSocketTable(table)) {
-        if (row.localAddress == peer.addressNetworkOrder && row.localPort == peer.port &&
-            row.remotePort == serverPort)
-            return row.uid;
-    }
-    return std::nullopt;
-}
-
-bool IsPeerOfThisUser(TcpPeer peer, std::uint16_t serverPort) {
-    for (const SocketRow& row : ReadSocketTables()) {
-        if (row.localAddress == peer.addressNetworkOrder && row.localPort == peer.port &&
-            row.remotePort == serverPort)
-            return row.uid == static_cast<std::uint32_t>(::geteuid());
-    }
-    return false;
+bool IsPeerOfThisUser(TcpEnd peer, TcpEnd server) {
+    const auto socket = FindTcpSocket(peer, server, TcpState::Established);
+    return socket && socket->uid == static_cast<std::uint32_t>(::geteuid());
 }
 
 }  // namespace zorva

@@ -4,7 +4,7 @@
 
 #include "common/PeerAccess.h"
 #include "common/SendOneHeader.h"
-#include "common/SocketTable.h"
+#include "common/TcpSocketTable.h"
 #include "plugin/ServerEnvironment.h"
 #include "protocol/MessageCodes.h"
 
@@ -16,12 +16,9 @@ namespace {
 // connection that cannot be found counts as waiting.
 bool WaitsForAccept(std::uint16_t port, std::uint16_t localPort) {
     const std::uint32_t loopback = htonl(INADDR_LOOPBACK);
-    for (const SocketRow& row : ReadSocketTables()) {
-        if (row.localAddress == loopback && row.localPort == port &&
-            row.remoteAddress == loopback && row.remotePort == localPort)
-            return row.inode == 0;
-    }
-    return true;
+    const auto holderEnd =
+        FindTcpSocket({loopback, port}, {loopback, localPort}, TcpState::Established);
+    return !holderEnd || holderEnd->inode == 0;
 }
 
 }  // namespace

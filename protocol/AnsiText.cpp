@@ -183,4 +183,47 @@ bool IsValidUtf8(std::string_view text) {
     return ValidUtf8Prefix(text) == text.size();
 }
 
+char16_t FoldCase(char16_t c) {
+    if (c < 0x80)
+        return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)  // À..Þ without ×
+        return static_cast<char16_t>(c + 0x20);
+    if (c == 0x178)  // Ÿ pairs with ÿ of Latin-1
+        return 0xFF;
+    // Latin Extended-A: upper/lower pairs, even-first up to ķ, odd-first from
+    // Ĺ to ň, even-first again from Ŋ to ŷ, odd-first from Ź to ž. İ, ı, ĸ,
+    // ŉ and ſ have no simple partner here and stay.
+    if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
+        return (c % 2 == 0) ? static_cast<char16_t>(c + 1) : c;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        return (c % 2 == 1) ? static_cast<char16_t>(c + 1) : c;
+    // Greek
+    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2)
+        return static_cast<char16_t>(c + 0x20);
+    if (c == 0x386)
+        return 0x3AC;
+    if (c >= 0x388 && c <= 0x38A)
+        return static_cast<char16_t>(c + 0x25);
+    if (c == 0x38C)
+        return 0x3CC;
+    if (c == 0x38E || c == 0x38F)
+        return static_cast<char16_t>(c + 0x3F);
+    // Cyrillic
+    if (c >= 0x410 && c <= 0x42F)
+        return static_cast<char16_t>(c + 0x20);
+    if (c >= 0x400 && c <= 0x40F)
+        return static_cast<char16_t>(c + 0x50);
+    return c;
+}
+
+std::string LowerAnsi(std::string_view ansi) {
+    // Every capital of the code page has its small letter in it too, so the
+    // fold never leaves the code page.
+    std::string lower;
+    lower.reserve(ansi.size());
+    for (char c : ansi)
+        lower += FromCodePoint(FoldCase(ToUtf16(static_cast<unsigned char>(c))));
+    return lower;
+}
+
 }  // namespace zorva

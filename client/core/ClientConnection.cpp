@@ -21,7 +21,6 @@ namespace zorva {
 namespace {
 
 constexpr std::chrono::milliseconds RETRY_READ{20};
-constexpr std::chrono::milliseconds RETRY_CLOSE{20};
 
 }  // namespace
 
@@ -77,15 +76,8 @@ void ClientConnection::CloseConnection() {
         serverSocket_.Close();
         receiveDone_.Wait(DISCONNECT_WAIT);
     }
-    // A connect without a time-out (a dotted address, the start request)
-    // ends only when its socket is closed. A close that comes before the
-    // connect has made its socket does nothing, so it is repeated until the
-    // attempt is over.
-    while (attemptRunning_) {
-        serverSocket_.Close();
-        launcherSocket_.Close();
-        std::this_thread::sleep_for(RETRY_CLOSE);
-    }
+    // The stop ends the attempt's connects, also one without a time-out (a
+    // dotted address, the start request), and its sleeps.
     if (connectThread.joinable()) {
         connectThread.join();
     }
@@ -124,11 +116,12 @@ bool ClientConnection::RequestPlayerStart() {
     return RequestPlayerStartOn(launcher, closing_);
 }
 
-bool ClientConnection::RequestPlayerStartOn(CNetSocket& launcher, const StopToken& stop) {
+bool ClientConnection::RequestPlayerStartOn(CNetSocket& launcher, const StopSignal& stop) {
     const ConnectionSettings settings = settings_.Read();
     const std::string host = Utf16ToAnsi(settings.remoteHost);
-    return SendOneHeader(launcher, host.c_str(), static_cast<std::uint16_t>(settings.remotePort),
-                         {CMD_START_PLAYER, 0}, [&stop] { stop.SleepFor(START_PLAYER_HOLD); });
+    return SendOneHeader(
+        launcher, host.c_str(), static_cast<std::uint16_t>(settings.remotePort),
+        {CMD_START_PLAYER, 0}, [&stop] { stop.SleepFor(START_PLAYER_HOLD); }, &stop);
 }
 
 bool ClientConnection::Connected() const {
@@ -191,7 +184,8 @@ void ClientConnection::ConnectThread() {
         wakeOnLan_.SendWakeOnLan();
     }
     if (options.startWinamp != 0) {
-        while (!RequestPlayerStartOn(launcherSocket_, attemptStop_)) {
+        CNetSocket launcher;
+        while (!RequestPlayerStartOn(launcher, attemptStop_)) {
             if (!attemptStop_.SleepFor(START_PLAYER_RETRY)) {
                 break;
             }
@@ -208,14 +202,14 @@ void ClientConnection::ConnectThread() {
     const std::string host = Utf16ToAnsi(target.remoteHost);
     const bool ok =
         serverSocket_.Connect(host.c_str(), static_cast<std::uint16_t>(target.remotePort),
-                              CLIENT_TIMEOUT, IPPROTO_TCP_NUMBER);
+                              CLIENT_TIMEOUT, IPPROTO_TCP_NUMBER, &attemptStop_);
     if (!ok) {
         // Read before the display changes: a caller that closes as soon as it
         // sees "no connection" must not swallow the reason.
-        const bool cutShort = closing_.StopRequested();
+        const bool cutShort = attemptStop_.StopRequested();
         SetDisplayState(DISPLAY_NO_CONNECTION);
         if (cutShort) {
-            return;  // the close cut the connect short
+            return;  // a disconnect or the close cut the connect short
         }
         Say(MSG_CONNECT_FAILED_PREFIX + Utf16ToUtf8(serverSocket_.ErrorText()) +
             MSG_CONNECT_FAILED_SUFFIX);

@@ -21,6 +21,7 @@
 #include "client/core/ConnectionObserver.h"
 #include "client/core/ConnectionSettings.h"
 #include "common/CNetSocket.h"
+#include "common/StopSignal.h"
 #include "common/ThreadSafety.h"
 #include "platform/Event.h"
 #include "protocol/MessageCodes.h"
@@ -95,7 +96,7 @@ public:
 private:
     void ConnectThread();
     void ReceiveThread();
-    bool RequestPlayerStartOn(CNetSocket& launcher, const StopToken& stop);
+    bool RequestPlayerStartOn(CNetSocket& launcher, const StopSignal& stop);
     void ResetStatus();
     void SetDisplayState(int state);
     void JoinReceiveThread();
@@ -106,15 +107,16 @@ private:
     const ConnectionSettingsSource& settings_;
     WakeOnLanSender& wakeOnLan_;
 
-    CNetSocket serverSocket_;    // thread-safe itself; reused for every connection
-    CNetSocket launcherSocket_;  // the connect thread's start requests; closed to stop one
-    Mutex sendMutex_;            // keeps the 6-byte commands of two threads apart
+    CNetSocket serverSocket_;  // thread-safe itself; reused for every connection
+    Mutex sendMutex_;          // keeps the 6-byte commands of two threads apart
     std::atomic<bool> connected_{false};
     std::atomic<int> displayState_{DISPLAY_NO_CONNECTION};
     std::atomic<bool> attemptRunning_{false};
     Event receiveDone_;
-    StopToken attemptStop_;  // ends a start request retry (Disconnect, closing)
-    StopToken closing_;      // the program closes
+    // Ends an attempt's connects and its start request retries (Disconnect,
+    // closing).
+    StopSignal attemptStop_;
+    StopSignal closing_;  // the program closes
 
     mutable Mutex statusMutex_;
     ClientStatus status_ GUARDED_BY(statusMutex_);

@@ -235,6 +235,50 @@ TEST_F(FullBacklog, NameHonoursTheTimeoutButDottedAddressesBlock) {
     EXPECT_FALSE(shortenedDone.get());
 }
 
+// A stop ends a connect that the peer never answers, with or without a
+// time-out, dotted or named; the socket is gone afterwards.
+TEST_F(FullBacklog, AStopEndsAConnectThatNeverAnswers) {
+    const struct {
+        const char* host;
+        std::chrono::seconds timeout;
+    } cases[] = {{"127.0.0.1", NO_TIMEOUT}, {"127.0.0.1", 600s}, {"localhost", 600s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host + std::string(" ") + std::to_string(c.timeout.count()));
+        StopSignal stop;
+        CNetSocket socket;
+        auto done = std::async(std::launch::async, [&] {
+            return socket.Connect(c.host, listener.Port(), c.timeout, TCP, &stop);
+        });
+        // The connect has its port once its handshake is under way.
+        EXPECT_TRUE(test::WaitUntil([&] { return socket.LocalPort() != 0; }));
+        EXPECT_EQ(done.wait_for(0s), std::future_status::timeout) << "answered after all";
+
+        stop.RequestStop();
+        const bool ended =
+            test::WaitUntil([&] { return done.wait_for(0s) == std::future_status::ready; });
+        const int error = socket.LastError();
+        const std::uint16_t held = socket.LocalPort();
+        socket.Close();  // lets a connect that ignored the stop end
+        ASSERT_TRUE(ended) << "the connect went on after the stop";
+        EXPECT_FALSE(done.get());
+        EXPECT_EQ(error, WSAEINTR);
+        EXPECT_EQ(held, 0) << "a stopped connect holds no socket";
+    }
+}
+
+TEST(CNetSocketConnect, AStopRequestedBeforehandTriesNothing) {
+    LoopbackListener listener;
+    StopSignal stop;
+    stop.RequestStop();
+    CNetSocket socket;
+    EXPECT_FALSE(socket.ConnectAddress(test::Loopback(), listener.Port(), NO_TIMEOUT, TCP, &stop));
+    EXPECT_EQ(socket.LastError(), WSAEINTR);
+    EXPECT_EQ(listener.QueuedConnections(), 0) << "a connection was made all the same";
+
+    stop.Clear();
+    EXPECT_TRUE(socket.ConnectAddress(test::Loopback(), listener.Port(), NO_TIMEOUT, TCP, &stop));
+}
+
 TEST_F(ConnectedSocket, ReceiveTimeoutBeforeAnyByteKeepsTheConnectionInStep) {
     char buffer[6] = {};
     EXPECT_EQ(socket.ReceiveExact(buffer, 6, 1s), -1);

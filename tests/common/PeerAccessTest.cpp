@@ -6,6 +6,7 @@
 #include <map>
 
 #include "common/CSettingsKey.h"
+#include "protocol/AnsiText.h"
 #include "tests/support/TestWorld.h"
 
 namespace zorva {
@@ -59,13 +60,6 @@ TEST(IsDottedAddress, FollowsInetAddr) {
         EXPECT_EQ(IsDottedAddress(text), isAddress) << '"' << text << '"';
     EXPECT_FALSE(IsDottedAddress(std::string_view("1.2.3.4\0x", 9))) << "embedded zero";
     EXPECT_EQ(ParseDottedAddress("10.1"), Address("10.0.0.1"));
-}
-
-TEST(LowerAnsi, LowersAsciiAndWindows1252Capitals) {
-    EXPECT_EQ(LowerAnsi("My-PocketPC.LAN"), "my-pocketpc.lan");
-    EXPECT_EQ(LowerAnsi("\xC4\xD6\xDC\xC0\xDE"), "\xE4\xF6\xFC\xE0\xFE");  // Ä Ö Ü À Þ
-    EXPECT_EQ(LowerAnsi("\x8A\x8C\x8E\x9F"), "\x9A\x9C\x9E\xFF");          // Š Œ Ž Ÿ
-    EXPECT_EQ(LowerAnsi("\xD7\xDF\xE4 1.2"), "\xD7\xDF\xE4 1.2");          // × ß ä unchanged
 }
 
 TEST(ResolvePeerName, OnlyAForwardConfirmedNameReplacesTheAddress) {

@@ -97,8 +97,8 @@ protected:
             return admitted_.load();
         };
         if (otherUser_) {
-            hooks.isOwnUsersPeer = [this](std::uint32_t, std::uint16_t, std::uint16_t serverPort) {
-                ownerAskedFor_ = serverPort;
+            hooks.isOwnUsersPeer = [this](TcpEnd, TcpEnd server) {
+                ownerAskedFor_ = server.port;
                 return false;
             };
         }

@@ -73,7 +73,53 @@ TEST(AnsiText, OverlongSurrogateAndOutOfRangeUtf8AreRejected) {
         EXPECT_EQ(Utf8ToUtf16(c.utf8), c.expected) << c.name;
     }
     // The narrow conversion decodes the same way.
-    EXPECT_EQ(Utf8ToAnsi("a\xc0\xaf" "b"), "a??b");
+    EXPECT_EQ(Utf8ToAnsi("a\xc0\xaf"
+                         "b"),
+              "a??b");
+}
+
+TEST(LowerAnsi, LowersAsciiAndWindows1252Capitals) {
+    EXPECT_EQ(LowerAnsi("My-PocketPC.LAN"), "my-pocketpc.lan");
+    EXPECT_EQ(LowerAnsi("\xC4\xD6\xDC\xC0\xDE"), "\xE4\xF6\xFC\xE0\xFE");  // Ä Ö Ü À Þ
+    EXPECT_EQ(LowerAnsi("\x8A\x8C\x8E\x9F"), "\x9A\x9C\x9E\xFF");          // Š Œ Ž Ÿ
+    EXPECT_EQ(LowerAnsi("\xD7\xDF\xE4 1.2"), "\xD7\xDF\xE4 1.2");          // × ß ä unchanged
+}
+
+// Every byte of the code page: only the capitals move, each to its own
+// small letter, and nothing leaves the code page as '?'.
+TEST(LowerAnsi, ChangesNoByteButTheCapitals) {
+    const auto capital = [](unsigned byte) {
+        return (byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7) ||
+               byte == 0x8A || byte == 0x8C || byte == 0x8E || byte == 0x9F;
+    };
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const std::string text(1, static_cast<char>(byte));
+        const unsigned expected = !capital(byte) ? byte
+                                  : byte == 0x9F ? 0xFF
+                                  : byte < 0x80  ? byte + 0x20
+                                  : byte < 0xA0  ? byte + 0x10
+                                                 : byte + 0x20;
+        EXPECT_EQ(static_cast<unsigned char>(LowerAnsi(text)[0]), expected) << "byte " << byte;
+    }
+}
+
+TEST(FoldCase, LowersEachCapitalOfItsScriptsAndNothingElse) {
+    const struct {
+        char16_t unit;
+        char16_t folded;
+    } cases[] = {
+        {u'A', u'a'}, {u'Z', u'z'}, {u'a', u'a'}, {u'@', u'@'}, {u'[', u'['},         {u'À', u'à'},
+        {u'Þ', u'þ'}, {u'×', u'×'}, {u'ß', u'ß'}, {u'Ÿ', u'ÿ'}, {u'Ā', u'ā'},         {u'ā', u'ā'},
+        {u'Ķ', u'ķ'}, {u'İ', u'İ'}, {u'ı', u'ı'}, {u'ĸ', u'ĸ'}, {u'Ĺ', u'ĺ'},         {u'Ň', u'ň'},
+        {u'ŉ', u'ŉ'}, {u'Ŋ', u'ŋ'}, {u'Š', u'š'}, {u'Œ', u'œ'}, {u'Ŷ', u'ŷ'},         {u'Ź', u'ź'},
+        {u'Ž', u'ž'}, {u'ſ', u'ſ'}, {u'Α', u'α'}, {u'Ω', u'ω'}, {u'\x3A2', u'\x3A2'}, {u'Ά', u'ά'},
+        {u'Έ', u'έ'}, {u'Ί', u'ί'}, {u'Ό', u'ό'}, {u'Ύ', u'ύ'}, {u'Ώ', u'ώ'},         {u'ς', u'ς'},
+        {u'А', u'а'}, {u'Я', u'я'}, {u'Ѐ', u'ѐ'}, {u'Џ', u'џ'}, {u'€', u'€'},         {u'ƒ', u'ƒ'},
+        {u'Ǆ', u'Ǆ'},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FoldCase(c.unit), c.folded) << "U+" << std::hex << static_cast<int>(c.unit);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// The machine's IPv4 TCP sockets as the kernel lists them, so a test can
-// see another process's connection (or its own attempt) without touching
-// the port.
+// Another process's TCP sockets, found through the kernel's socket table
+// (common/TcpSocketTable) and the process's open descriptors, so a test can
+// see its connection (or its own attempt) without touching the port.
 
 #include <sys/types.h>
 
@@ -9,21 +9,12 @@
 #include <set>
 #include <vector>
 
+#include "common/TcpSocketTable.h"
+
 namespace zorva::test {
 
-// TCP states as the kernel numbers them.
-enum class TcpState : std::uint8_t { Established = 1, SynSent = 2, Listen = 10 };
-
-struct TcpSocket {
-    std::uint16_t localPort = 0;
-    std::uint16_t remotePort = 0;
-    std::uint8_t state = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t bytesReceived = 0;
-};
-
-// Empty when the kernel cannot be asked.
-std::vector<TcpSocket> ListTcpSockets();
+using zorva::TcpState;
+using TcpSocket = zorva::TcpSocketEntry;
 
 // The socket inodes among `pid`'s open descriptors.
 std::set<std::uint64_t> SocketInodesOf(pid_t pid);

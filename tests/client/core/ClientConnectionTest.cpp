@@ -388,6 +388,32 @@ TEST_F(ClientConnectionTest, CloseDuringABlockedConnectReturnsPromptly) {
     }
 }
 
+// The user's disconnect ends an attempt whose connect would otherwise wait
+// for ever (a dotted address has no time-out), and says nothing.
+TEST_F(ClientConnectionTest, DisconnectCancelsTheConnectInProgress) {
+    SilentListener silent;
+    ConnectionSettings blocked = settings.Read();
+    blocked.remotePort = silent.Port();
+    settings.Set(blocked);
+    // The listener's fillers wait in the handshake too; the attempt adds one.
+    const auto waiting = [&] {
+        return test::SocketsOf(::getpid(), test::TcpState::SynSent, silent.Port()).size();
+    };
+    const std::size_t fillers = waiting();
+    ClientConnection attempt(prompter, observer, settings, wakeOnLan);
+    attempt.StartConnect();
+    ASSERT_TRUE(WaitUntil([&] { return waiting() > fillers; }));
+
+    attempt.Disconnect();
+    EXPECT_TRUE(WaitUntil([&] {
+        return waiting() == fillers && attempt.DisplayState() == DISPLAY_NO_CONNECTION;
+    })) << "the connect went on after the disconnect";
+    silent.Close();  // lets a connect that ignored the disconnect end
+    attempt.CloseConnection();
+    EXPECT_FALSE(attempt.Connected());
+    EXPECT_TRUE(Texts().empty());
+}
+
 TEST(StoreConnectionSettings, ReadsTheHandheldKeyWithDefaults) {
     IsolatedEnvironment environment;
     StoreConnectionSettings store;
