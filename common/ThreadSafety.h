@@ -23,6 +23,7 @@
 #define RELEASE(...) ZORVA_THREAD_ATTRIBUTE(release_capability(__VA_ARGS__))
 #define TRY_ACQUIRE(...) ZORVA_THREAD_ATTRIBUTE(try_acquire_capability(__VA_ARGS__))
 #define EXCLUDES(...) ZORVA_THREAD_ATTRIBUTE(locks_excluded(__VA_ARGS__))
+#define ASSERT_CAPABILITY(x) ZORVA_THREAD_ATTRIBUTE(assert_capability(x))
 #define NO_THREAD_SAFETY_ANALYSIS ZORVA_THREAD_ATTRIBUTE(no_thread_safety_analysis)
 
 namespace zorva {
@@ -32,6 +33,9 @@ public:
     void lock() ACQUIRE() { mutex_.lock(); }
     void unlock() RELEASE() { mutex_.unlock(); }
     bool try_lock() TRY_ACQUIRE(true) { return mutex_.try_lock(); }
+    // For code that runs with the lock held but where the analysis cannot
+    // see it taken (a callback called under it); checks nothing at run time.
+    void AssertHeld() const ASSERT_CAPABILITY(this) {}
 
 private:
     std::mutex mutex_;

@@ -9,7 +9,10 @@ namespace zorva {
 Player::Player(std::unique_ptr<PlaybackEngine> engine, std::uint32_t shuffleSeed, QObject* parent)
     : QObject(parent), engine_(std::move(engine)), random_(shuffleSeed) {
     // Poll runs under mutex_, so the handler only leaves a mark for it.
-    engine_->SetEndOfTrackHandler([this](TrackEnd end) { ended_ = end; });
+    engine_->SetEndOfTrackHandler([this](TrackEnd end) {
+        mutex_.AssertHeld();
+        ended_ = end;
+    });
     engine_->SetVolume(volume_);
 }
 

@@ -15,13 +15,13 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/ThreadSafety.h"
 #include "player/PlaybackEngine.h"
 #include "player/Playlist.h"
 
@@ -83,72 +83,73 @@ public:
     Player& operator=(const Player&) = delete;
 
     // User-interface thread only.
-    void SetPlaylist(std::vector<PlaylistEntry> entries);  // stops; selects entry 0
-    void AddEntries(std::vector<PlaylistEntry> entries);
+    void SetPlaylist(std::vector<PlaylistEntry> entries)
+        EXCLUDES(mutex_);  // stops; selects entry 0
+    void AddEntries(std::vector<PlaylistEntry> entries) EXCLUDES(mutex_);
     // Selects `index` and, with a position inside the track, leaves it
     // paused there so that Play goes on where the last run ended.
-    void Restore(int index, std::chrono::milliseconds position);
-    void Select(int index);  // does not start it; out of range is ignored
+    void Restore(int index, std::chrono::milliseconds position) EXCLUDES(mutex_);
+    void Select(int index) EXCLUDES(mutex_);  // does not start it; out of range is ignored
     // Resumes a paused selection; otherwise starts the selection from 0.
-    void Play();
-    void PlayIndex(int index);
-    void TogglePause();
-    void Stop();
+    void Play() EXCLUDES(mutex_);
+    void PlayIndex(int index) EXCLUDES(mutex_);
+    void TogglePause() EXCLUDES(mutex_);
+    void Stop() EXCLUDES(mutex_);
     // Manual steps wrap around the list; while stopped they only select.
-    void Next();
-    void Previous();
+    void Next() EXCLUDES(mutex_);
+    void Previous() EXCLUDES(mutex_);
     // 0 done, 1 past the end (the track ends), -1 nothing playing.
-    int Seek(std::chrono::milliseconds position);
-    void SetVolume(int volume);  // clamped to 0-255; the same value is no change
-    void SetShuffle(bool on);
-    void SetRepeat(bool on);
+    int Seek(std::chrono::milliseconds position) EXCLUDES(mutex_);
+    void SetVolume(int volume) EXCLUDES(mutex_);  // clamped to 0-255; the same value is no change
+    void SetShuffle(bool on) EXCLUDES(mutex_);
+    void SetRepeat(bool on) EXCLUDES(mutex_);
     // Heartbeat: lets the engine notice a track's end and moves on, and
     // tells of what the engine measured meanwhile (format, length, state).
-    void Poll();
+    void Poll() EXCLUDES(mutex_);
     // Fills in tags read in the background; an update whose entry has since
     // gone or moved is dropped.
-    void SetEntryInfo(const std::vector<EntryInfoUpdate>& updates);
+    void SetEntryInfo(const std::vector<EntryInfoUpdate>& updates) EXCLUDES(mutex_);
 
     // Any thread.
-    PlayerStatus Status() const;
-    int Count() const;
-    std::optional<std::string> EntryPath(int index) const;
-    std::optional<std::string> EntryTitleAt(int index) const;
-    std::optional<PlaylistEntry> EntryAt(int index) const;
-    std::vector<PlaylistEntry> Entries() const;
-    std::vector<std::string> Paths() const;
+    PlayerStatus Status() const EXCLUDES(mutex_);
+    int Count() const EXCLUDES(mutex_);
+    std::optional<std::string> EntryPath(int index) const EXCLUDES(mutex_);
+    std::optional<std::string> EntryTitleAt(int index) const EXCLUDES(mutex_);
+    std::optional<PlaylistEntry> EntryAt(int index) const EXCLUDES(mutex_);
+    std::vector<PlaylistEntry> Entries() const EXCLUDES(mutex_);
+    std::vector<std::string> Paths() const EXCLUDES(mutex_);
     // Of every entry whose length is known.
-    std::chrono::milliseconds TotalLength() const;
+    std::chrono::milliseconds TotalLength() const EXCLUDES(mutex_);
 
 signals:
     void changed(zorva::PlayerAspects what);
 
 private:
-    void StartLocked(int index);
-    int NextIndexLocked(bool wrap);
-    int PreviousIndexLocked();
-    void NewOrderLocked(int first);
+    void StartLocked(int index) REQUIRES(mutex_);
+    int NextIndexLocked(bool wrap) REQUIRES(mutex_);
+    int PreviousIndexLocked() REQUIRES(mutex_);
+    void NewOrderLocked(int first) REQUIRES(mutex_);
     void Notify(PlayerAspects what);
 
-    mutable std::mutex mutex_;
-    std::unique_ptr<PlaybackEngine> engine_;  // guarded by mutex_
-    std::vector<PlaylistEntry> entries_;      // guarded by mutex_
-    int index_ = 0;                           // guarded by mutex_
-    int loadedIndex_ = -1;                    // guarded by mutex_
-    int volume_ = DEFAULT_VOLUME;             // guarded by mutex_
-    bool shuffle_ = false;                    // guarded by mutex_
-    bool repeat_ = false;                     // guarded by mutex_
-    std::optional<TrackEnd> ended_;           // guarded by mutex_
-    int failures_ = 0;                        // broken tracks in a row; guarded by mutex_
-    std::uint64_t infoVersion_ = 0;           // guarded by mutex_
-    std::uint64_t playlistVersion_ = 0;       // guarded by mutex_
+    mutable Mutex mutex_;
+    std::unique_ptr<PlaybackEngine> engine_ GUARDED_BY(mutex_);
+    std::vector<PlaylistEntry> entries_ GUARDED_BY(mutex_);
+    int index_ GUARDED_BY(mutex_) = 0;
+    int loadedIndex_ GUARDED_BY(mutex_) = -1;
+    int volume_ GUARDED_BY(mutex_) = DEFAULT_VOLUME;
+    bool shuffle_ GUARDED_BY(mutex_) = false;
+    bool repeat_ GUARDED_BY(mutex_) = false;
+    std::optional<TrackEnd> ended_ GUARDED_BY(mutex_);
+    int failures_ GUARDED_BY(mutex_) = 0;  // broken tracks in a row
+    std::uint64_t infoVersion_ GUARDED_BY(mutex_) = 0;
+    std::uint64_t playlistVersion_ GUARDED_BY(mutex_) = 0;
     // Of every entry, kept as they change: a million entries are not summed
     // on each look.
-    std::chrono::milliseconds totalLength_{0};  // guarded by mutex_
+    std::chrono::milliseconds totalLength_ GUARDED_BY(mutex_){0};
     // Shuffle: the round's order of entries and where in it we are.
-    std::vector<int> order_;    // guarded by mutex_
-    std::size_t orderPos_ = 0;  // guarded by mutex_
-    std::mt19937 random_;       // guarded by mutex_
+    std::vector<int> order_ GUARDED_BY(mutex_);
+    std::size_t orderPos_ GUARDED_BY(mutex_) = 0;
+    std::mt19937 random_ GUARDED_BY(mutex_);
 };
 
 }  // namespace zorva

@@ -85,11 +85,10 @@ int ToIndex(std::uintptr_t wParam) {
 }  // namespace
 
 struct PlayerWindow::PendingCall {
+    std::uint64_t id;
     std::uint32_t message;
     std::uintptr_t wParam;
     std::intptr_t lParam;
-    std::intptr_t result = 0;  // guarded by callsMutex_
-    bool done = false;         // guarded by callsMutex_
 };
 
 PlayerWindow::PlayerWindow(Player& player, Actions actions, QObject* parent)
@@ -142,24 +141,28 @@ std::intptr_t PlayerWindow::Send(std::uint32_t message, std::uintptr_t wParam,
     if (QThread::currentThread() == thread())
         return Execute(message, wParam, lParam);
 
-    auto call = std::make_shared<PendingCall>();
-    call->message = message;
-    call->wParam = wParam;
-    call->lParam = lParam;
+    std::lock_guard lock(callsMutex_);
+    const PendingCall call{++lastCall_, message, wParam, lParam};
     PostToThreadOf(this, [this, call] { RunPending(call); });
-    std::unique_lock lock(callsMutex_);
-    callsChanged_.wait(lock, [&] { return call->done || tearingDown_; });
-    return call->done ? call->result : 0;
+    for (;;) {
+        if (const auto done = results_.find(call.id); done != results_.end()) {
+            const std::intptr_t result = done->second;
+            results_.erase(done);
+            return result;
+        }
+        if (tearingDown_)
+            return 0;
+        callsChanged_.wait(callsMutex_);
+    }
 }
 
-void PlayerWindow::RunPending(const std::shared_ptr<PendingCall>& call) {
+void PlayerWindow::RunPending(const PendingCall& call) {
     if (tearingDown_)
         return;  // its caller has been answered 0 already
-    const std::intptr_t result = Execute(call->message, call->wParam, call->lParam);
+    const std::intptr_t result = Execute(call.message, call.wParam, call.lParam);
     {
         std::lock_guard lock(callsMutex_);
-        call->result = result;
-        call->done = true;
+        results_.emplace(call.id, result);
     }
     callsChanged_.notify_all();
 }

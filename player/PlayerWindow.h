@@ -24,8 +24,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <unordered_map>
 
+#include "common/ThreadSafety.h"
 #include "platform/PlayerWindowApi.h"
 #include "player/ChangeWatchers.h"
 #include "player/Player.h"
@@ -53,12 +54,13 @@ public:
     PlayerWindow& operator=(const PlayerWindow&) = delete;
 
     HWND Handle() { return &handle_; }
-    std::intptr_t Send(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t Send(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+        EXCLUDES(callsMutex_);
 
     // Any thread. Wakes every caller blocked in Send (they get 0) and makes
     // all later calls answer 0; FindWindow no longer finds the window, and
     // no change is told any more.
-    void BeginTeardown();
+    void BeginTeardown() EXCLUDES(callsMutex_);
     bool TearingDown() const { return tearingDown_; }
 
 private:
@@ -69,15 +71,19 @@ private:
     std::intptr_t Query(std::intptr_t ipc, std::uintptr_t wParam) const;
     std::intptr_t FileInfo(const FileInfoRequest* request) const;
     std::intptr_t Execute(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
-    void RunPending(const std::shared_ptr<PendingCall>& call);
+    void RunPending(const PendingCall& call) EXCLUDES(callsMutex_);
 
     Player& player_;
     const Actions actions_;
     ChangeWatchers watchers_;
     PlayerWindowHandle handle_{};
     std::atomic<bool> tearingDown_{false};
-    std::mutex callsMutex_;                 // guards the done/result of every PendingCall
-    std::condition_variable callsChanged_;  // a call finished, or teardown began
+    Mutex callsMutex_;
+    std::condition_variable_any callsChanged_;  // a call finished, or teardown began
+    std::uint64_t lastCall_ GUARDED_BY(callsMutex_) = 0;
+    // The results of calls run for another thread, until their callers take
+    // them.
+    std::unordered_map<std::uint64_t, std::intptr_t> results_ GUARDED_BY(callsMutex_);
 };
 
 }  // namespace zorva

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/ThreadSafety.h"
 #include "player/MediaInfo.h"
 
 namespace zorva {
@@ -52,11 +52,11 @@ public:
     // Replaces the contents with the file's; false (and empty) when it is
     // missing, damaged or too large. `problem` gets a line for the user when
     // there is something to tell (a file refused for its size).
-    bool Load(std::string* problem = nullptr);
+    bool Load(std::string* problem = nullptr) EXCLUDES(mutex_);
     // After a Put: writes what was looked up or added since Load, so entries
     // of files no longer played fall away. Replaces the file atomically;
     // false on failure.
-    bool Save();
+    bool Save() EXCLUDES(mutex_);
 
     struct Cached {
         FileStamp stamp;  // of the file when it was read
@@ -64,11 +64,12 @@ public:
     };
     // What is stored for `path`, whatever the file's stamp is now: the
     // caller compares the stamp later, off the path of the start.
-    std::optional<Cached> Lookup(const std::string& path);
+    std::optional<Cached> Lookup(const std::string& path) EXCLUDES(mutex_);
     // The info stored for `path` if it was read at this very stamp.
-    std::optional<MediaInfo> Find(const std::string& path, const FileStamp& stamp);
-    void Put(const std::string& path, const FileStamp& stamp, const MediaInfo& info);
-    std::size_t Size() const;
+    std::optional<MediaInfo> Find(const std::string& path, const FileStamp& stamp) EXCLUDES(mutex_);
+    void Put(const std::string& path, const FileStamp& stamp, const MediaInfo& info)
+        EXCLUDES(mutex_);
+    std::size_t Size() const EXCLUDES(mutex_);
 
 private:
     struct Mapping;
@@ -80,25 +81,25 @@ private:
 
     // The record number of `path` in the mapped file, -1 when absent or
     // damaged; `found` gets its contents.
-    std::int64_t FindMapped(std::string_view path, Cached* found) const;
-    void LoadEarlierLayout(const std::vector<char>& bytes);
+    std::int64_t FindMapped(std::string_view path, Cached* found) const REQUIRES(mutex_);
+    void LoadEarlierLayout(const std::vector<char>& bytes) REQUIRES(mutex_);
 
     const std::string file_;
-    mutable std::mutex mutex_;
-    std::unique_ptr<Mapping> mapping_;             // guarded by mutex_
-    std::vector<std::uint8_t> mappedUsed_;         // 1 used, 2 replaced; guarded by mutex_
-    std::size_t replaced_ = 0;                     // guarded by mutex_
-    std::unordered_map<std::string, Item> added_;  // guarded by mutex_
+    mutable Mutex mutex_;
+    std::unique_ptr<Mapping> mapping_ GUARDED_BY(mutex_);
+    std::vector<std::uint8_t> mappedUsed_ GUARDED_BY(mutex_);  // 1 used, 2 replaced
+    std::size_t replaced_ GUARDED_BY(mutex_) = 0;
+    std::unordered_map<std::string, Item> added_ GUARDED_BY(mutex_);
     // What was used since Load, in the order of first use: a mapped record,
     // or an added item (its node outlives any rehash).
     struct Use {
         std::int64_t record = -1;
         const std::pair<const std::string, Item>* added = nullptr;
     };
-    std::vector<Use> order_;        // guarded by mutex_
-    std::uint32_t nextRecord_ = 0;  // the record after the last found; guarded by mutex_
-    std::size_t outOfOrder_ = 0;    // lookups not found there; guarded by mutex_
-    bool dirty_ = false;            // guarded by mutex_
+    std::vector<Use> order_ GUARDED_BY(mutex_);
+    std::uint32_t nextRecord_ GUARDED_BY(mutex_) = 0;  // the record after the last found
+    std::size_t outOfOrder_ GUARDED_BY(mutex_) = 0;    // lookups not found there
+    bool dirty_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace zorva

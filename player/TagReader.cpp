@@ -144,9 +144,11 @@ void TagReader::Work() {
         std::vector<EntryInfoUpdate> reads;
         std::vector<Check> checks;
         {
-            std::unique_lock lock(mutex_);
-            wake_.wait(
-                lock, [this] { return stopping_ || !reads_.empty() || checkAt_ < checks_.size(); });
+            std::lock_guard lock(mutex_);
+            // A loop rather than a predicate, so the analysis sees the
+            // fields read under the lock.
+            while (!stopping_ && reads_.empty() && checkAt_ == checks_.size())
+                wake_.wait(mutex_);
             if (stopping_)
                 return;
             // An entry without a name matters more than a look at a named

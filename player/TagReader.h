@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "common/ThreadSafety.h"
 #include "player/Player.h"
 #include "player/TagCache.h"
 
@@ -38,7 +38,7 @@ public:
     TagReader& operator=(const TagReader&) = delete;
 
     // Queues the entries (index and path; info is ignored).
-    void Read(std::vector<EntryInfoUpdate> entries);
+    void Read(std::vector<EntryInfoUpdate> entries) EXCLUDES(mutex_);
     // No path: a million checks would be a million more copies of the
     // paths the player holds already. The hash tells whether the entry at
     // `index` is still the one checked (the list may change meanwhile).
@@ -50,17 +50,17 @@ public:
     // Queues entries named from the cache, after every read: each file is
     // looked at, and one that changed is read again and delivered, one that
     // is gone delivered as unreadable and reported.
-    void Verify(std::vector<Check> checks);
+    void Verify(std::vector<Check> checks) EXCLUDES(mutex_);
     // Drops what is still queued, as when the playlist is replaced.
-    void Cancel();
-    bool Idle() const;
+    void Cancel() EXCLUDES(mutex_);
+    bool Idle() const EXCLUDES(mutex_);
     // No entry queued by Read is waiting or being read.
-    bool ReadsDone() const;
+    bool ReadsDone() const EXCLUDES(mutex_);
 
     static int DefaultThreads();
 
 private:
-    void Work();
+    void Work() EXCLUDES(mutex_);
     // The read entry's info; false when the check found it unchanged.
     bool RunCheck(const Check& check, EntryInfoUpdate& entry);
 
@@ -69,14 +69,14 @@ private:
     const std::function<void()> idle_;
     const PathOf pathOf_;
     const Report report_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<EntryInfoUpdate> reads_;  // guarded by mutex_
-    std::vector<Check> checks_;  // taken from checkAt_ on, after the reads; guarded by mutex_
-    std::size_t checkAt_ = 0;    // guarded by mutex_
-    std::size_t reading_ = 0;    // reads held by a worker; guarded by mutex_
-    int busy_ = 0;               // workers holding a batch; guarded by mutex_
-    bool stopping_ = false;      // guarded by mutex_
+    mutable Mutex mutex_;
+    std::condition_variable_any wake_;  // `_any`: it waits on a Mutex
+    std::deque<EntryInfoUpdate> reads_ GUARDED_BY(mutex_);
+    std::vector<Check> checks_ GUARDED_BY(mutex_);  // taken from checkAt_ on, after the reads
+    std::size_t checkAt_ GUARDED_BY(mutex_) = 0;
+    std::size_t reading_ GUARDED_BY(mutex_) = 0;  // reads held by a worker
+    int busy_ GUARDED_BY(mutex_) = 0;             // workers holding a batch
+    bool stopping_ GUARDED_BY(mutex_) = false;
     std::vector<std::thread> workers_;
 };
 
