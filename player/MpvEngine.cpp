@@ -46,18 +46,11 @@ enum Property : std::uint64_t {
     VOLUME,
 };
 
-// Callers have opened the library.
-const MpvLibrary& Lib() {
-    return *OpenMpvLibrary();
-}
-
-mpv_handle* NewHandle(const std::string& audioOutput) {
-    if (!OpenMpvLibrary())
-        return nullptr;
+mpv_handle* NewHandle(const MpvLibrary& lib, const std::string& audioOutput) {
     // libmpv refuses to start under a locale that writes 0,5 for 0.5; Qt has
     // set the user's by now.
     std::setlocale(LC_NUMERIC, "C");
-    mpv_handle* mpv = Lib().create();
+    mpv_handle* mpv = lib.create();
     if (!mpv)
         return nullptr;
     const std::pair<const char*, const char*> options[] = {
@@ -78,25 +71,25 @@ mpv_handle* NewHandle(const std::string& audioOutput) {
         {"load-auto-profiles", "no"},
     };
     for (const auto& [name, value] : options)
-        Lib().setOptionString(mpv, name, value);
+        lib.setOptionString(mpv, name, value);
     if (!audioOutput.empty())
-        Lib().setOptionString(mpv, "ao", audioOutput.c_str());
-    if (Lib().initialize(mpv) < 0) {
-        Lib().terminateDestroy(mpv);
+        lib.setOptionString(mpv, "ao", audioOutput.c_str());
+    if (lib.initialize(mpv) < 0) {
+        lib.terminateDestroy(mpv);
         return nullptr;
     }
     return mpv;
 }
 
-void Command(mpv_handle* mpv, std::initializer_list<const char*> words) {
+void Command(const MpvLibrary& lib, mpv_handle* mpv, std::initializer_list<const char*> words) {
     std::vector<const char*> argv(words);
     argv.push_back(nullptr);
-    Lib().commandAsync(mpv, 0, argv.data());
+    lib.commandAsync(mpv, 0, argv.data());
 }
 
 // loadfile by its arguments' names: their places changed in mpv 0.38 (the
 // third became an index). `options` empty: none.
-void LoadFile(mpv_handle* mpv, std::uint64_t reply, const std::string& path,
+void LoadFile(const MpvLibrary& lib, mpv_handle* mpv, std::uint64_t reply, const std::string& path,
               const std::string& options) {
     std::vector<std::pair<const char*, const char*>> arguments = {
         {"name", "loadfile"}, {"url", path.c_str()}, {"flags", "replace"}};
@@ -114,7 +107,7 @@ void LoadFile(mpv_handle* mpv, std::uint64_t reply, const std::string& path,
     command.format = MPV_FORMAT_NODE_MAP;
     command.u.list = &list;
     // libmpv copies the command before it returns.
-    Lib().commandNodeAsync(mpv, reply, &command);
+    lib.commandNodeAsync(mpv, reply, &command);
 }
 
 // The playlist entry a loadfile reply names; nullopt when it names none.
@@ -130,9 +123,9 @@ std::optional<std::int64_t> EntryIdOf(const mpv_node& result) {
     return std::nullopt;
 }
 
-void SetFlag(mpv_handle* mpv, const char* name, bool on) {
+void SetFlag(const MpvLibrary& lib, mpv_handle* mpv, const char* name, bool on) {
     int flag = on ? 1 : 0;
-    Lib().setPropertyAsync(mpv, 0, name, MPV_FORMAT_FLAG, &flag);
+    lib.setPropertyAsync(mpv, 0, name, MPV_FORMAT_FLAG, &flag);
 }
 
 }  // namespace
@@ -148,12 +141,16 @@ int VolumeFromMpv(double mpvVolume) {
 
 std::optional<std::string> ProbeAudioOutput(const std::string& audioOutput,
                                             std::chrono::milliseconds timeout) {
-    mpv_handle* mpv = NewHandle(audioOutput);
+    const MpvLibrary* library = OpenMpvLibrary();
+    if (!library)
+        return std::nullopt;
+    const MpvLibrary& lib = *library;
+    mpv_handle* mpv = NewHandle(lib, audioOutput);
     if (!mpv)
         return std::nullopt;
-    Lib().observeProperty(mpv, 0, "current-ao", MPV_FORMAT_STRING);
-    SetFlag(mpv, "mute", true);
-    LoadFile(mpv, 0, SILENCE, {});
+    lib.observeProperty(mpv, 0, "current-ao", MPV_FORMAT_STRING);
+    SetFlag(lib, mpv, "mute", true);
+    LoadFile(lib, mpv, 0, SILENCE, {});
     std::optional<std::string> opened;
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (bool done = false; !done;) {
@@ -161,7 +158,7 @@ std::optional<std::string> ProbeAudioOutput(const std::string& audioOutput,
             std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0)
             break;
-        const mpv_event* event = Lib().waitEvent(mpv, left);
+        const mpv_event* event = lib.waitEvent(mpv, left);
         switch (event->event_id) {
             case MPV_EVENT_PROPERTY_CHANGE: {
                 const auto* property = static_cast<const mpv_event_property*>(event->data);
@@ -181,21 +178,27 @@ std::optional<std::string> ProbeAudioOutput(const std::string& audioOutput,
                 break;
         }
     }
-    Lib().terminateDestroy(mpv);
+    lib.terminateDestroy(mpv);
     return opened;
 }
 
 std::unique_ptr<MpvEngine> MpvEngine::Create(const std::string& audioOutput,
                                              std::function<void()> wake) {
-    mpv_handle* mpv = NewHandle(audioOutput);
-    if (!mpv)
-        return nullptr;
-    return std::unique_ptr<MpvEngine>(new MpvEngine(mpv, std::move(wake)));
+    const MpvLibrary* library = OpenMpvLibrary();
+    return library ? Create(audioOutput, std::move(wake), *library) : nullptr;
 }
 
-MpvEngine::MpvEngine(mpv_handle* mpv, std::function<void()> wake)
-    : mpv_(mpv), wake_(std::move(wake)) {
-    const MpvLibrary& lib = Lib();
+std::unique_ptr<MpvEngine> MpvEngine::Create(const std::string& audioOutput,
+                                             std::function<void()> wake,
+                                             const MpvLibrary& library) {
+    mpv_handle* mpv = NewHandle(library, audioOutput);
+    if (!mpv)
+        return nullptr;
+    return std::unique_ptr<MpvEngine>(new MpvEngine(library, mpv, std::move(wake)));
+}
+
+MpvEngine::MpvEngine(const MpvLibrary& lib, mpv_handle* mpv, std::function<void()> wake)
+    : lib_(lib), mpv_(mpv, HandleDestroy{&lib}), wake_(std::move(wake)) {
     lib.observeProperty(mpv_.get(), DURATION, "duration", MPV_FORMAT_DOUBLE);
     lib.observeProperty(mpv_.get(), BITRATE, "audio-bitrate", MPV_FORMAT_DOUBLE);
     lib.observeProperty(mpv_.get(), SAMPLE_RATE, "audio-params/samplerate", MPV_FORMAT_INT64);
@@ -206,19 +209,19 @@ MpvEngine::MpvEngine(mpv_handle* mpv, std::function<void()> wake)
 
 MpvEngine::~MpvEngine() {
     // libmpv must not call wake_ once the engine is going.
-    Lib().setWakeupCallback(mpv_.get(), nullptr, nullptr);
+    lib_.setWakeupCallback(mpv_.get(), nullptr, nullptr);
     mpv_.reset();
 }
 
 void MpvEngine::HandleDestroy::operator()(mpv_handle* mpv) const {
-    Lib().terminateDestroy(mpv);
+    lib->terminateDestroy(mpv);
 }
 
 void MpvEngine::LoadCurrent(const std::string& options) {
     loadReply_ = LOAD_REPLY + ++loads_;
     entryId_.reset();
     pendingEnd_.reset();
-    LoadFile(mpv_.get(), loadReply_, path_, options);
+    LoadFile(lib_, mpv_.get(), loadReply_, path_, options);
 }
 
 void MpvEngine::WakeThunk(void* self) {
@@ -233,7 +236,7 @@ std::chrono::steady_clock::time_point MpvEngine::Now() {
 
 void MpvEngine::Load(const std::string& path, std::chrono::milliseconds length) {
     if (state_ != PlayState::Stopped)
-        Command(mpv_.get(), {"stop"});
+        Command(lib_, mpv_.get(), {"stop"});
     path_ = path;
     state_ = PlayState::Stopped;
     tagLength_ = std::max(length, std::chrono::milliseconds{0});
@@ -249,7 +252,7 @@ void MpvEngine::Play() {
     if (path_.empty())
         return;
     if (state_ == PlayState::Paused) {
-        SetFlag(mpv_.get(), "pause", false);
+        SetFlag(lib_, mpv_.get(), "pause", false);
         positionAt_ = Now();
         state_ = PlayState::Playing;
         // Just after a pause libmpv still counts the audio it had buffered:
@@ -259,7 +262,7 @@ void MpvEngine::Play() {
     }
     if (state_ == PlayState::Playing)
         return;
-    SetFlag(mpv_.get(), "pause", false);
+    SetFlag(lib_, mpv_.get(), "pause", false);
     LoadCurrent({});
     fileLoaded_ = false;
     seeking_ = true;
@@ -276,13 +279,13 @@ void MpvEngine::Pause() {
     if (state_ != PlayState::Playing)
         return;
     position_ = Position();
-    SetFlag(mpv_.get(), "pause", true);
+    SetFlag(lib_, mpv_.get(), "pause", true);
     state_ = PlayState::Paused;
 }
 
 void MpvEngine::Stop() {
     if (state_ != PlayState::Stopped)
-        Command(mpv_.get(), {"stop"});
+        Command(lib_, mpv_.get(), {"stop"});
     state_ = PlayState::Stopped;
     fileLoaded_ = false;
     landedAt_.reset();
@@ -305,7 +308,7 @@ bool MpvEngine::Seek(std::chrono::milliseconds position) {
     // libmpv takes seconds as text.
     const std::string seconds = std::to_string(std::chrono::duration<double>(target).count());
     if (fileLoaded_) {
-        Command(mpv_.get(), {"seek", seconds.c_str(), "absolute+exact"});
+        Command(lib_, mpv_.get(), {"seek", seconds.c_str(), "absolute+exact"});
     } else {
         // Not open yet (a restored session): open it again, starting there.
         LoadCurrent("start=" + seconds);
@@ -315,7 +318,7 @@ bool MpvEngine::Seek(std::chrono::milliseconds position) {
 
 void MpvEngine::SetVolume(int volume) {
     double value = VolumeToMpv(volume);
-    Lib().setPropertyAsync(mpv_.get(), 0, "volume", MPV_FORMAT_DOUBLE, &value);
+    lib_.setPropertyAsync(mpv_.get(), 0, "volume", MPV_FORMAT_DOUBLE, &value);
 }
 
 int MpvEngine::Volume() const {
@@ -362,19 +365,19 @@ void MpvEngine::WatchPosition(bool on) {
         return;
     watching_ = on;
     if (on)
-        Lib().observeProperty(mpv_.get(), TIME_POS, "time-pos", MPV_FORMAT_DOUBLE);
+        lib_.observeProperty(mpv_.get(), TIME_POS, "time-pos", MPV_FORMAT_DOUBLE);
     else
-        Lib().unobserveProperty(mpv_.get(), TIME_POS);
+        lib_.unobserveProperty(mpv_.get(), TIME_POS);
 }
 
 void MpvEngine::AskPosition() {
-    Lib().getPropertyAsync(mpv_.get(), TIME_POS, "time-pos", MPV_FORMAT_DOUBLE);
+    lib_.getPropertyAsync(mpv_.get(), TIME_POS, "time-pos", MPV_FORMAT_DOUBLE);
     askedAt_ = Now();
 }
 
 void MpvEngine::Poll() {
     for (;;) {
-        const mpv_event* event = Lib().waitEvent(mpv_.get(), 0);
+        const mpv_event* event = lib_.waitEvent(mpv_.get(), 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         Handle(*event);
@@ -418,13 +421,11 @@ void MpvEngine::Handle(const mpv_event& event) {
             return;
         case MPV_EVENT_SET_PROPERTY_REPLY:
             if (event.error < 0)
-                qCWarning(logPlayer, "libmpv refused a setting: %s",
-                          Lib().errorString(event.error));
+                qCWarning(logPlayer, "libmpv refused a setting: %s", lib_.errorString(event.error));
             return;
         case MPV_EVENT_COMMAND_REPLY: {
             if (event.error < 0)
-                qCWarning(logPlayer, "libmpv refused a command: %s",
-                          Lib().errorString(event.error));
+                qCWarning(logPlayer, "libmpv refused a command: %s", lib_.errorString(event.error));
             if (event.reply_userdata != loadReply_ || loadReply_ == 0)
                 return;  // an earlier load's, or not a load's
             loadReply_ = 0;

@@ -21,6 +21,8 @@ struct mpv_event;
 
 namespace zorva {
 
+struct MpvLibrary;
+
 // The player's 0-255 onto libmpv's 0-100 and back; every value survives the
 // round trip.
 double VolumeToMpv(int volume);
@@ -37,6 +39,9 @@ public:
     // libmpv's choice). nullptr when libmpv does not start.
     static std::unique_ptr<MpvEngine> Create(const std::string& audioOutput,
                                              std::function<void()> wake);
+    // The same over `library`: libmpv's functions, or a stand-in's.
+    static std::unique_ptr<MpvEngine> Create(const std::string& audioOutput,
+                                             std::function<void()> wake, const MpvLibrary& library);
     ~MpvEngine() override;
     MpvEngine(const MpvEngine&) = delete;
     MpvEngine& operator=(const MpvEngine&) = delete;
@@ -62,7 +67,7 @@ public:
     std::optional<std::chrono::milliseconds> LandedAt() const { return landedAt_; }
 
 private:
-    MpvEngine(mpv_handle* mpv, std::function<void()> wake);
+    MpvEngine(const MpvLibrary& lib, mpv_handle* mpv, std::function<void()> wake);
     static void WakeThunk(void* self);
     void Handle(const mpv_event& event);
     void AskPosition();
@@ -76,9 +81,11 @@ private:
     static std::chrono::steady_clock::time_point Now();
 
     struct HandleDestroy {
+        const MpvLibrary* lib;
         void operator()(mpv_handle* mpv) const;
     };
 
+    const MpvLibrary& lib_;
     std::unique_ptr<mpv_handle, HandleDestroy> mpv_;
     const std::function<void()> wake_;  // called from libmpv's threads
     std::function<void(TrackEnd)> endOfTrack_;
