@@ -66,7 +66,7 @@ protected:
         }
         player_.StartWindowed(music_, display_->Name(), {{"DBUS_SESSION_BUS_ADDRESS", address_}});
         ASSERT_TRUE(player_.ConnectGreeted(client_)) << player_.Process().Stderr();
-        ASSERT_TRUE(player_.AwaitStatus(client_, [](const StatusRecord& r) {
+        ASSERT_TRUE(client_.ReadStatusUntil([](const StatusRecord& r) {
             return r.playState == PLAYSTATE_PLAYING && r.title == "Erste Spur";
         })) << player_.Process().Stderr();
     }
@@ -150,7 +150,7 @@ TEST_F(ChangeSourcesEndToEnd, EveryChangeReachesTheHandheldAtOnceWhoeverMadeIt) 
     };
     for (const Source& source : sources) {
         ASSERT_TRUE(source.change()) << source.name;
-        EXPECT_TRUE(player_.AwaitStatus(client_, source.shows, source.within)) << source.name;
+        EXPECT_TRUE(client_.ReadStatusUntil(source.shows, source.within)) << source.name;
     }
 }
 

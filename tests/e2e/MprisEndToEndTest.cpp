@@ -118,7 +118,7 @@ TEST_F(MprisEndToEnd, PlayerctlReadsTheMetadataAndDrivesWhatTheHandheldSees) {
     };
     for (const Step& step : steps) {
         ASSERT_NE(Playerctl(step.command), "<failed>") << step.command[0];
-        EXPECT_TRUE(player_.AwaitStatus(client, step.shows)) << step.command[0];
+        EXPECT_TRUE(client.ReadStatusUntil(step.shows)) << step.command[0];
         if (!step.announced.empty()) {
             EXPECT_TRUE(WaitUntil([&] {
                 return monitor.Stdout().find(step.announced) != std::string::npos;

@@ -48,21 +48,4 @@ bool PlayerWithPlugin::ConnectGreeted(LoopbackPeer& client) {
         20s);
 }
 
-std::optional<StatusRecord> PlayerWithPlugin::AwaitStatus(
-    LoopbackPeer& client, const std::function<bool(const StatusRecord&)>& wanted,
-    std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const auto packet = client.ReadUntil(PKT_STATUS, 2s);
-        StatusRecord record;
-        if (packet &&
-            ParseStatusPayload(packet->payload.data(),
-                               static_cast<std::uint16_t>(packet->payload.size()),
-                               record) == STATUS_FIELD_COUNT &&
-            wanted(record))
-            return record;
-    }
-    return std::nullopt;
-}
-
 }  // namespace zorva::test

@@ -31,10 +31,6 @@ public:
 
     // Connects (the server may still be starting) and takes the greeting.
     bool ConnectGreeted(LoopbackPeer& client);
-    // Status records until one satisfies `wanted`.
-    static std::optional<StatusRecord> AwaitStatus(
-        LoopbackPeer& client, const std::function<bool(const StatusRecord&)>& wanted,
-        std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
     const IsolatedEnvironment& Env() const { return env_; }
     std::uint16_t Port() const { return port_; }

@@ -132,25 +132,6 @@ protected:
             << player_->Stderr();
     }
 
-    // Status records until one satisfies `wanted`.
-    static std::optional<StatusRecord> AwaitStatus(
-        LoopbackPeer& client, const std::function<bool(const StatusRecord&)>& wanted,
-        std::chrono::milliseconds timeout = 5s) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const auto packet = client.ReadUntil(PKT_STATUS, 2s);
-            if (!packet)
-                continue;
-            StatusRecord record;
-            if (ParseStatusPayload(packet->payload.data(),
-                                   static_cast<std::uint16_t>(packet->payload.size()),
-                                   record) == STATUS_FIELD_COUNT &&
-                wanted(record))
-                return record;
-        }
-        return std::nullopt;
-    }
-
     test::IsolatedEnvironment env_;
     std::uint16_t port_ = 0;
     std::unique_ptr<ChildProcess> player_;
@@ -165,8 +146,7 @@ TEST_F(PluginEndToEnd, HeadlessPlayerServesTheAllowedHostWithHelloAndStatus) {
     EXPECT_EQ(Bytes(hello->begin(), hello->begin() + 4), (Bytes{0x00, 0x0B, 0x04, 0x00}));
     EXPECT_NE((*hello)[4] | (*hello)[5] | (*hello)[6] | (*hello)[7], 0) << "no player version";
 
-    const auto record = AwaitStatus(
-        client, [](const StatusRecord&) { return true; }, 15s);
+    const auto record = client.ReadStatusUntil([](const StatusRecord&) { return true; }, 15s);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->playlistLength, 5);
     EXPECT_EQ(record->artist, "Testband");
@@ -215,8 +195,8 @@ TEST_F(PluginEndToEnd, EveryTransportCommandShowsInTheNextStatus) {
     for (const Step& step : steps) {
         ASSERT_TRUE(client.SendCommand(step.code, step.argument)) << step.what;
         const StatusRecord before = last;
-        const auto record =
-            AwaitStatus(client, [&](const StatusRecord& now) { return step.shows(now, before); });
+        const auto record = client.ReadStatusUntil(
+            [&](const StatusRecord& now) { return step.shows(now, before); }, 5s);
         ASSERT_TRUE(record) << step.what;
         last = *record;
         if (step.code == CMD_PLAY_ENTRY) {
@@ -248,8 +228,7 @@ TEST_F(PluginEndToEnd, PlaylistStreamCarriesEveryTitleInOrder) {
     EXPECT_EQ(titles,
               (std::vector<std::string>{"Testband - Eins", "Testband - Zwei", "Testband - Drei",
                                         "Testband - Vier", "Testband - F\xFCnf"}));
-    EXPECT_TRUE(AwaitStatus(
-        client, [](auto&) { return true; }, 2s))
+    EXPECT_TRUE(client.ReadStatusUntil([](auto&) { return true; }, 2s))
         << "the stream's command makes a status due";
 }
 
@@ -257,16 +236,14 @@ TEST_F(PluginEndToEnd, AGreetingDoesNotMakeAStatusDueButACommandDoes) {
     StartPlayer();
     LoopbackPeer first;
     ConnectGreeted(first);
-    ASSERT_TRUE(AwaitStatus(
-        first, [](auto&) { return true; }, 15s));
+    ASSERT_TRUE(first.ReadStatusUntil([](auto&) { return true; }, 15s));
     first.Close();
 
     LoopbackPeer second;
     ConnectGreeted(second);
     EXPECT_TRUE(second.NothingWithin(2000ms)) << "a status followed the greeting at once";
     ASSERT_TRUE(second.SendCommand(CMD_STOP));
-    EXPECT_TRUE(AwaitStatus(
-        second, [](auto&) { return true; }, 2s));
+    EXPECT_TRUE(second.ReadStatusUntil([](auto&) { return true; }, 2s));
 }
 
 TEST_F(PluginEndToEnd, RestartPcWithPlayerLeavesAStartEntryThatTheNextStartRemoves) {

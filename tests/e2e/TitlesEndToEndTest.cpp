@@ -43,7 +43,7 @@ TEST(TitlesEndToEnd, EveryFileShowsItsOwnNamesAndAnUntaggedFileShowsNone) {
     };
     for (const auto& e : expected) {
         ASSERT_TRUE(client.SendCommand(CMD_PLAY_ENTRY, e.entry));
-        const auto record = test::PlayerWithPlugin::AwaitStatus(client, [&](const auto& r) {
+        const auto record = client.ReadStatusUntil([&](const auto& r) {
             return r.playlistIndex == static_cast<std::int32_t>(e.entry) && r.playState == 1;
         });
         ASSERT_TRUE(record) << e.entry;

@@ -121,22 +121,6 @@ protected:
         key.WriteDword(u"Play", 0x74);  // F5
     }
 
-    static std::optional<StatusRecord> AwaitStatus(
-        LoopbackPeer& client, const std::function<bool(const StatusRecord&)>& wanted) {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const auto packet = client.ReadUntil(PKT_STATUS, 2s);
-            StatusRecord record;
-            if (packet &&
-                ParseStatusPayload(packet->payload.data(),
-                                   static_cast<std::uint16_t>(packet->payload.size()),
-                                   record) == STATUS_FIELD_COUNT &&
-                wanted(record))
-                return record;
-        }
-        return std::nullopt;
-    }
-
     static bool ConnectGreeted(LoopbackPeer& client, std::uint16_t port) {
         return WaitUntil(
             [&] {
@@ -182,7 +166,8 @@ TEST_F(WaylandEndToEnd, ThePlayerShowsItsWindowAndPlays) {
     EXPECT_TRUE(Shows(*player, "Zorva-Player"));
     LoopbackPeer client;
     ASSERT_TRUE(ConnectGreeted(client, port)) << player->Stderr();
-    EXPECT_TRUE(AwaitStatus(client, [](const StatusRecord& r) { return r.playState == 1; }));
+    EXPECT_TRUE(
+        client.ReadStatusUntil([](const StatusRecord& r) { return r.playState == 1; }, 20s));
     EXPECT_EQ(player->Stop(SIGTERM, 15s), 0) << player->Stderr();
 }
 
@@ -303,12 +288,13 @@ TEST_F(WaylandSeat, ThePlayerTakesItsKeys) {
     ASSERT_TRUE(Shows(*player, "Zorva-Player"));
     LoopbackPeer client;
     ASSERT_TRUE(ConnectGreeted(client, port)) << player->Stderr();
-    ASSERT_TRUE(AwaitStatus(client, [](const StatusRecord& r) { return r.playState == 1; }));
+    ASSERT_TRUE(
+        client.ReadStatusUntil([](const StatusRecord& r) { return r.playState == 1; }, 20s));
     Press("c");  // pause
-    EXPECT_TRUE(AwaitStatus(client, [](const StatusRecord& r) { return r.playState == 3; }))
+    EXPECT_TRUE(client.ReadStatusUntil([](const StatusRecord& r) { return r.playState == 3; }, 20s))
         << player->Stderr();
     Press("v");  // stop
-    EXPECT_TRUE(AwaitStatus(client, [](const StatusRecord& r) { return r.playState == 0; }))
+    EXPECT_TRUE(client.ReadStatusUntil([](const StatusRecord& r) { return r.playState == 0; }, 20s))
         << player->Stderr();
     EXPECT_EQ(player->Stop(SIGTERM, 15s), 0) << player->Stderr();
 }

@@ -16,6 +16,7 @@
 #include "common/SqliteHandle.h"
 #include "platform/StartEntry.h"
 #include "plugin/SocketLayer.h"
+#include "tests/support/StoreLock.h"
 
 namespace zorva::test {
 namespace {
@@ -129,19 +130,7 @@ private:
 
 class LifecycleTest : public ServerFixture {};
 
-// Another process in the middle of a long write: a connection in exclusive
-// locking mode keeps every reader of the store out until it is closed.
-class StoreLock {
-public:
-    explicit StoreLock(const std::string& file)
-        : db_(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) {
-        db_.Exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT");
-    }
-    void Release() { db_ = SqliteDatabase(); }
-
-private:
-    SqliteDatabase db_;
-};
+using test::StoreLock;
 
 TEST(SocketLayer, OnlyVersion11PassesTheCheck) {
     const std::pair<std::uint16_t, bool> rows[] = {

@@ -267,4 +267,20 @@ bool LoopbackPeer::WaitClosed(milliseconds timeout) {
     }
 }
 
+std::optional<StatusRecord> LoopbackPeer::ReadStatusUntil(
+    const std::function<bool(const StatusRecord&)>& wanted, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto packet = ReadUntil(PKT_STATUS, std::chrono::seconds(2));
+        StatusRecord record;
+        if (packet &&
+            ParseStatusPayload(packet->payload.data(),
+                               static_cast<std::uint16_t>(packet->payload.size()),
+                               record) == STATUS_FIELD_COUNT &&
+            wanted(record))
+            return record;
+    }
+    return std::nullopt;
+}
+
 }  // namespace zorva::test

@@ -6,12 +6,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "protocol/Packet.h"
+#include "protocol/StatusRecord.h"
 
 namespace zorva::test {
 
@@ -75,6 +77,10 @@ public:
     // The next packet with this code, skipping others (status records).
     std::optional<ReceivedPacket> ReadUntil(
         std::uint16_t code, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Status records until one satisfies `wanted`.
+    std::optional<StatusRecord> ReadStatusUntil(
+        const std::function<bool(const StatusRecord&)>& wanted,
+        std::chrono::milliseconds timeout = std::chrono::seconds(15));
     // True when nothing arrives within `quiet`.
     bool NothingWithin(std::chrono::milliseconds quiet);
     // True when the other side closes (or resets) the connection within

@@ -8,6 +8,7 @@
 #include <QJsonParseError>
 
 #include "protocol/MessageCodes.h"
+#include "tests/support/SampleStatus.h"
 
 namespace zorva {
 namespace {
@@ -97,19 +98,10 @@ TEST(WebJson, AnythingElseIsRefused) {
 }
 
 TEST(WebJson, StatusCarriesEveryFieldWithTextsInUtf8) {
-    StatusRecord record;
-    record.videoState = 0;
-    record.sampleRate = 44;
-    record.bitrate = 192;
-    record.channels = 2;
-    record.trackLength = 245;
-    record.position = 61;
-    record.playlistLength = 12;
-    record.playlistIndex = 3;
+    StatusRecord record = test::SampleStatusRecord();
     record.playState = PLAYSTATE_PAUSED;
-    record.shuffle = 1;
-    record.repeat = 0;
     record.volume = 200;
+    // Texts that JSON must escape, and the code page's own characters.
     record.title =
         "Stra\xDF"
         "enbahn";                           // windows-1252
