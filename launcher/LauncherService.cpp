@@ -5,12 +5,14 @@
 #include <array>
 #include <cassert>
 
+#include "common/DottedAddress.h"
 #include "common/PeerAccess.h"
 #include "common/ServedConnection.h"
 #include "launcher/LoopbackPeerOwner.h"
 #include "launcher/PlayerStart.h"
 #include "launcher/ServiceDecision.h"
 #include "platform/ComputerName.h"
+#include "platform/qt/Logging.h"
 
 namespace zorva {
 namespace {
@@ -122,8 +124,13 @@ void ServiceLoop(ServiceState& state) {
             known ? RightsOf(address, state.hooks.isPeerAdmitted(address, *state.hooks.nameLookup),
                              IsLoopbackAddress(address) && state.hooks.isOwnUsersPeer(peer, server))
                   : PeerRights{};
-        if (ShouldServe(rights) && Serve(state, rights) == ServeResult::CommandDone)
+        if (!ShouldServe(rights)) {
+            // A peer's doing, not a fault: info, switched on when wanted.
+            qCInfo(logLauncher, "refused %s: neither the allowed host nor this user's",
+                   FormatDottedAddress(address).c_str());
+        } else if (Serve(state, rights) == ServeResult::CommandDone) {
             continue;
+        }
         state.connection.Close();
         state.listener.Close();
     }

@@ -8,6 +8,7 @@ namespace zorva {
 
 Q_LOGGING_CATEGORY(logPlugin, "zorva.plugin", QtWarningMsg)
 Q_LOGGING_CATEGORY(logPlayer, "zorva.player", QtWarningMsg)
+Q_LOGGING_CATEGORY(logLauncher, "zorva.launcher", QtWarningMsg)
 Q_LOGGING_CATEGORY(logPlatform, "zorva.platform", QtWarningMsg)
 Q_LOGGING_CATEGORY(logCommon, "zorva.common", QtWarningMsg)
 

@@ -11,6 +11,7 @@ namespace zorva {
 
 Q_DECLARE_LOGGING_CATEGORY(logPlugin)    // zorva.plugin: the server inside the player
 Q_DECLARE_LOGGING_CATEGORY(logPlayer)    // zorva.player: the player host
+Q_DECLARE_LOGGING_CATEGORY(logLauncher)  // zorva.launcher
 Q_DECLARE_LOGGING_CATEGORY(logPlatform)  // zorva.platform: D-Bus, X11, message boxes
 Q_DECLARE_LOGGING_CATEGORY(logCommon)    // zorva.common: the Qt-free layers' lines
 
