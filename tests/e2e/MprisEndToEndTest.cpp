@@ -74,6 +74,18 @@ protected:
         return FirstLine(run.Stdout());
     }
 
+    // dbus-monitor on the private bus with these match rules, once it
+    // monitors: it gives up its own name then, and a change made before
+    // would go unseen. nullptr when it does not get there.
+    std::unique_ptr<ChildProcess> Monitor(std::vector<std::string> rules) {
+        rules.insert(rules.begin(), {"--address", address_});
+        auto monitor = std::make_unique<ChildProcess>(TOOLS[2], rules);
+        if (!WaitUntil(
+                [&] { return monitor->Stdout().find("member=NameLost") != std::string::npos; }))
+            return nullptr;
+        return monitor;
+    }
+
     test::PlayerWithPlugin player_;
     const std::string music_ = player_.Env().Dir().File("music");
     std::unique_ptr<ChildProcess> bus_;
@@ -85,14 +97,11 @@ TEST_F(MprisEndToEnd, PlayerctlReadsTheMetadataAndDrivesWhatTheHandheldSees) {
         Playerctl({"metadata", "--format", "{{title}}|{{artist}}|{{album}}|{{mpris:length}}"}),
         "Erste Spur|Die Ärzte|Live in Köln|60000000");
 
-    ChildProcess monitor(TOOLS[2], {"--address", address_,
-                                    "type='signal',interface='org.freedesktop.DBus.Properties',"
-                                    "member='PropertiesChanged'"});
-    // dbus-monitor gives up its own name once it monitors; a change made
-    // before then would go unseen.
-    ASSERT_TRUE(WaitUntil([&] {
-        return monitor.Stdout().find("member=NameLost") != std::string::npos;
-    })) << monitor.Stdout();
+    const auto watching =
+        Monitor({"type='signal',interface='org.freedesktop.DBus.Properties',"
+                 "member='PropertiesChanged'"});
+    ASSERT_TRUE(watching);
+    ChildProcess& monitor = *watching;
     LoopbackPeer client;
     ASSERT_TRUE(player_.ConnectGreeted(client)) << player_.Process().Stderr();
 
@@ -138,14 +147,13 @@ TEST_F(MprisEndToEnd, PlayerctlReadsTheMetadataAndDrivesWhatTheHandheldSees) {
 }
 
 TEST_F(MprisEndToEnd, ChangesMadeByTheHandheldReachTheBusAsTheyHappen) {
-    ChildProcess monitor(TOOLS[2], {"--address", address_,
-                                    "type='signal',interface='org.freedesktop.DBus.Properties',"
-                                    "member='PropertiesChanged'",
-                                    "type='signal',interface='org.mpris.MediaPlayer2.Player',"
-                                    "member='Seeked'"});
-    ASSERT_TRUE(WaitUntil([&] {
-        return monitor.Stdout().find("member=NameLost") != std::string::npos;
-    })) << monitor.Stdout();
+    const auto watching =
+        Monitor({"type='signal',interface='org.freedesktop.DBus.Properties',"
+                 "member='PropertiesChanged'",
+                 "type='signal',interface='org.mpris.MediaPlayer2.Player',"
+                 "member='Seeked'"});
+    ASSERT_TRUE(watching);
+    ChildProcess& monitor = *watching;
     LoopbackPeer client;
     ASSERT_TRUE(player_.ConnectGreeted(client)) << player_.Process().Stderr();
 
