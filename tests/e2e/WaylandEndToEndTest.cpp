@@ -290,8 +290,16 @@ TEST_F(WaylandSeat, ThePlayerTakesItsKeys) {
     ASSERT_TRUE(ConnectGreeted(client, port)) << player->Stderr();
     ASSERT_TRUE(
         client.ReadStatusUntil([](const StatusRecord& r) { return r.playState == 1; }, 20s));
-    Press("c");  // pause
-    EXPECT_TRUE(client.ReadStatusUntil([](const StatusRecord& r) { return r.playState == 3; }, 20s))
+    // The first key may come before weston has given the new window the
+    // keyboard: pressed again until the record shows it.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            Press("c");  // pause
+            return client
+                .ReadStatusUntil([](const StatusRecord& r) { return r.playState == 3; }, 2s)
+                .has_value();
+        },
+        30s))
         << player->Stderr();
     Press("v");  // stop
     EXPECT_TRUE(client.ReadStatusUntil([](const StatusRecord& r) { return r.playState == 0; }, 20s))
