@@ -44,6 +44,7 @@ enum Property : std::uint64_t {
     SAMPLE_RATE,
     CHANNELS,
     VOLUME,
+    IDLE_ACTIVE,
 };
 
 mpv_handle* NewHandle(const MpvLibrary& lib, const std::string& audioOutput) {
@@ -204,6 +205,7 @@ MpvEngine::MpvEngine(const MpvLibrary& lib, mpv_handle* mpv, std::function<void(
     lib.observeProperty(mpv_.get(), SAMPLE_RATE, "audio-params/samplerate", MPV_FORMAT_INT64);
     lib.observeProperty(mpv_.get(), CHANNELS, "audio-params/channel-count", MPV_FORMAT_INT64);
     lib.observeProperty(mpv_.get(), VOLUME, "volume", MPV_FORMAT_DOUBLE);
+    lib.observeProperty(mpv_.get(), IDLE_ACTIVE, "idle-active", MPV_FORMAT_FLAG);
     lib.setWakeupCallback(mpv_.get(), &MpvEngine::WakeThunk, this);
 }
 
@@ -221,6 +223,7 @@ void MpvEngine::LoadCurrent(const std::string& options) {
     loadReply_ = LOAD_REPLY + ++loads_;
     entryId_.reset();
     pendingEnd_.reset();
+    tail_ = Tail::None;
     LoadFile(lib_, mpv_.get(), loadReply_, path_, options);
 }
 
@@ -239,6 +242,7 @@ void MpvEngine::Load(const std::string& path, std::chrono::milliseconds length) 
         Command(lib_, mpv_.get(), {"stop"});
     path_ = path;
     state_ = PlayState::Stopped;
+    tail_ = Tail::None;
     tagLength_ = std::max(length, std::chrono::milliseconds{0});
     duration_.reset();
     position_ = std::chrono::milliseconds{0};
@@ -287,6 +291,7 @@ void MpvEngine::Stop() {
     if (state_ != PlayState::Stopped)
         Command(lib_, mpv_.get(), {"stop"});
     state_ = PlayState::Stopped;
+    tail_ = Tail::None;
     fileLoaded_ = false;
     landedAt_.reset();
     position_ = std::chrono::milliseconds{0};
@@ -382,8 +387,11 @@ void MpvEngine::Poll() {
             break;
         Handle(*event);
     }
-    if (state_ == PlayState::Playing && landedAt_ && !watching_ && Now() - askedAt_ >= POSITION_ASK)
+    if (state_ == PlayState::Playing && landedAt_ && !watching_ && tail_ == Tail::None &&
+        Now() - askedAt_ >= POSITION_ASK)
         AskPosition();
+    if (tail_ == Tail::UntilTheClockEnds && Position() >= Length())
+        Ended(MPV_END_FILE_REASON_EOF);
     if (!ended_)
         return;
     const TrackEnd end = *ended_;
@@ -392,12 +400,29 @@ void MpvEngine::Poll() {
         endOfTrack_(end);
 }
 
+void MpvEngine::FileEnded(int reason) {
+    if (state_ == PlayState::Stopped || tail_ != Tail::None)
+        return;
+    if (reason != MPV_END_FILE_REASON_EOF) {
+        Ended(reason);
+        return;
+    }
+    // libmpv ends a file once it has decoded it, while the output still
+    // holds the last part of it: the track ends when the clock reaches its
+    // length, or, where the clock cannot tell (no length, or already past
+    // it), when libmpv has played everything out. A seek from here opens
+    // the file again.
+    fileLoaded_ = false;
+    tail_ = Position() < Length() ? Tail::UntilTheClockEnds : Tail::UntilIdle;
+}
+
 void MpvEngine::Ended(int reason) {
     if (state_ == PlayState::Stopped)
         return;
     if (reason != MPV_END_FILE_REASON_EOF && reason != MPV_END_FILE_REASON_ERROR)
         return;
     state_ = PlayState::Stopped;
+    tail_ = Tail::None;
     fileLoaded_ = false;
     position_ = std::chrono::milliseconds{0};
     ended_ = reason == MPV_END_FILE_REASON_EOF ? TrackEnd::Finished : TrackEnd::Failed;
@@ -437,7 +462,7 @@ void MpvEngine::Handle(const mpv_event& event) {
                 return;
             }
             if (pendingEnd_ && pendingEnd_->first == *entryId_)
-                Ended(pendingEnd_->second);
+                FileEnded(pendingEnd_->second);
             pendingEnd_.reset();
             return;
         }
@@ -449,7 +474,7 @@ void MpvEngine::Handle(const mpv_event& event) {
                 return;
             }
             if (entryId_ && end->playlist_entry_id == *entryId_)
-                Ended(end->reason);
+                FileEnded(end->reason);
             return;
         }
         case MPV_EVENT_PROPERTY_CHANGE:
@@ -465,6 +490,12 @@ void MpvEngine::Handle(const mpv_event& event) {
     if (event.reply_userdata == VOLUME) {
         if (property->format == MPV_FORMAT_DOUBLE)
             libraryVolume_ = *static_cast<const double*>(property->data);
+        return;
+    }
+    if (event.reply_userdata == IDLE_ACTIVE) {
+        if (tail_ != Tail::None && property->format == MPV_FORMAT_FLAG &&
+            *static_cast<const int*>(property->data))
+            Ended(MPV_END_FILE_REASON_EOF);
         return;
     }
     // The rest describe the playing file; values of one we left are stale.

@@ -75,7 +75,10 @@ private:
     void WatchPosition(bool on);
     // Loads path_ with these loadfile options and waits for its reply.
     void LoadCurrent(const std::string& options);
-    // The loaded track ended for this reason (an mpv_end_file_reason).
+    // libmpv ended our file for this reason (an mpv_end_file_reason); Ended
+    // follows once the track has been heard out.
+    void FileEnded(int reason);
+    // The loaded track ended for this reason.
     void Ended(int reason);
     bool Current() const { return entryId_ && startedId_ == *entryId_; }
     static std::chrono::steady_clock::time_point Now();
@@ -101,6 +104,9 @@ private:
     std::optional<std::pair<std::int64_t, int>> pendingEnd_;
     std::int64_t startedId_ = 0;  // libmpv's id of the entry it last started
     bool fileLoaded_ = false;
+    // After libmpv ended the file, what says that its last part has played.
+    enum class Tail { None, UntilTheClockEnds, UntilIdle };
+    Tail tail_ = Tail::None;
     bool seeking_ = false;  // reported positions are stale until the seek lands
     std::chrono::milliseconds tagLength_{0};
     std::optional<std::chrono::milliseconds> duration_;  // as libmpv measured it

@@ -272,8 +272,17 @@ std::map<std::string, std::vector<double>> Driver::Run(int runs) {
                                        1;
                     }))
                     return Fail("the seek before the end did not show");
-                const auto position =
-                    std::chrono::milliseconds{SendMessage(window, WM_USER, 0, IPC_GETOUTPUTTIME)};
+                // Read once the seek has landed and the clock runs: until
+                // then the position is where the seek asked for.
+                const auto Position = [&] {
+                    return std::chrono::milliseconds{
+                        SendMessage(window, WM_USER, 0, IPC_GETOUTPUTTIME)};
+                };
+                const auto asked = Position();
+                auto position = asked;
+                for (const auto until = Clock::now() + RECORD_WAIT;
+                     position == asked && Clock::now() < until; position = Position())
+                    std::this_thread::sleep_for(200us);
                 const Clock::time_point end = Clock::now() + (length - position);
                 // Watches the player switch to the next entry from here (its
                 // queries need no user-interface thread), to tell the engine's
@@ -303,6 +312,7 @@ std::map<std::string, std::vector<double>> Driver::Run(int runs) {
 }
 
 struct Figures {
+    double minimum = 0;  // below 0: the record came before the change
     double median = 0;
     double maximum = 0;
 };
@@ -310,7 +320,8 @@ struct Figures {
 Figures Summarise(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
-    return {n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.back()};
+    return {values.front(), n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2,
+            values.back()};
 }
 
 std::string LoadAverage() {
@@ -390,7 +401,7 @@ int main(int argc, char** argv) {
 
     std::printf("Engine: %s%s; %d runs; load average before: %s\n\n", engine.c_str(),
                 engine == "mpv" ? " (libmpv, null output)" : "", runs, LoadAverage().c_str());
-    std::printf("| change | samples | median | maximum |\n|---|---|---|---|\n");
+    std::printf("| change | samples | minimum | median | maximum |\n|---|---|---|---|---|\n");
     for (const char* source :
          {"handheld CMD_PAUSE", "player window: pause button", "MPRIS Pause", "MPRIS Play",
           "MPRIS Volume", "MPRIS Shuffle", "MPRIS Next", "seek (MPRIS Seek)",
@@ -400,8 +411,8 @@ int main(int argc, char** argv) {
         if (values.empty())
             continue;
         const Figures figures = Summarise(values);
-        std::printf("| %s | %zu | %.2f ms | %.2f ms |\n", source, values.size(), figures.median,
-                    figures.maximum);
+        std::printf("| %s | %zu | %.2f ms | %.2f ms | %.2f ms |\n", source, values.size(),
+                    figures.minimum, figures.median, figures.maximum);
     }
     return 0;
 }

@@ -24,6 +24,7 @@ struct Recorded {
     std::vector<std::map<std::string, std::string>> nodeCommands;
     std::vector<std::uint64_t> nodeReplies;
     std::vector<std::vector<std::string>> commands;
+    std::map<std::string, std::uint64_t> observed;  // property -> its reply number
     std::deque<mpv_event> events;
 };
 Recorded recorded;
@@ -40,7 +41,8 @@ int SetOptionString(mpv_handle*, const char* name, const char* value) {
     recorded.options.emplace_back(name, value);
     return 0;
 }
-int ObserveProperty(mpv_handle*, std::uint64_t, const char*, mpv_format) {
+int ObserveProperty(mpv_handle*, std::uint64_t reply, const char* name, mpv_format) {
+    recorded.observed[name] = reply;
     return 0;
 }
 int UnobserveProperty(mpv_handle*, std::uint64_t) {
@@ -118,6 +120,21 @@ protected:
         recorded.events.push_back({MPV_EVENT_START_FILE, 0, 0, &starts_.back()});
         recorded.events.push_back({MPV_EVENT_FILE_LOADED, 0, 0, nullptr});
     }
+    // libmpv has played everything out and waits.
+    void Idle() {
+        flags_.push_back(1);
+        properties_.push_back({"idle-active", MPV_FORMAT_FLAG, &flags_.back()});
+        recorded.events.push_back({MPV_EVENT_PROPERTY_CHANGE, 0,
+                                   recorded.observed.at("idle-active"), &properties_.back()});
+    }
+    // Playback (re)started at `seconds` as libmpv's clock tells.
+    void Landed(double seconds) {
+        recorded.events.push_back({MPV_EVENT_PLAYBACK_RESTART, 0, 0, nullptr});
+        seconds_.push_back(seconds);
+        properties_.push_back({"time-pos", MPV_FORMAT_DOUBLE, &seconds_.back()});
+        recorded.events.push_back(
+            {MPV_EVENT_PROPERTY_CHANGE, 0, recorded.observed.at("time-pos"), &properties_.back()});
+    }
     void End(std::int64_t entryId) {
         endings_.push_back({});
         endings_.back().reason = MPV_END_FILE_REASON_EOF;
@@ -136,6 +153,9 @@ private:
     std::deque<mpv_event_command> replies_;
     std::deque<mpv_event_start_file> starts_;
     std::deque<mpv_event_end_file> endings_;
+    std::deque<int> flags_;
+    std::deque<double> seconds_;
+    std::deque<mpv_event_property> properties_;
 };
 
 TEST_F(MpvEngineCommands, TheOutputIsHandedOverOnceAndLoadfileTakesItsArgumentsByName) {
@@ -178,6 +198,7 @@ TEST_F(MpvEngineCommands, OnlyTheEndOfTheEntryTheLastLoadNamedEndsTheTrack) {
     EXPECT_EQ(engine->State(), PlayState::Playing);
 
     End(8);
+    Idle();
     engine->Poll();
     EXPECT_EQ(ends, std::vector<TrackEnd>{TrackEnd::Finished});
     EXPECT_EQ(engine->State(), PlayState::Stopped);
@@ -192,8 +213,78 @@ TEST_F(MpvEngineCommands, AnEndBeforeItsLoadsReplyIsKeptForIt) {
     Start(3);
     End(3);
     Reply(recorded.nodeReplies[0], 3);
+    Idle();
     engine->Poll();
     EXPECT_EQ(ends, std::vector<TrackEnd>{TrackEnd::Finished});
+}
+
+// libmpv ends a file when it has decoded it, while its output still plays
+// the last part: the track ends when that has been heard.
+TEST_F(MpvEngineCommands, TheTrackEndsWhenItsLastPartHasPlayedNotWhenLibmpvEndsTheFile) {
+    ASSERT_TRUE(engine);
+    engine->Load("/musik/eins.wav", 60s);
+    engine->Play();
+    ASSERT_EQ(recorded.nodeReplies.size(), 1u);
+    Reply(recorded.nodeReplies[0], 4);
+    Start(4);
+    Landed(59.8);
+    End(4);
+    const auto ended = std::chrono::steady_clock::now();
+    engine->Poll();
+    EXPECT_TRUE(ends.empty()) << "200 ms of the track are still to be heard";
+    EXPECT_EQ(engine->State(), PlayState::Playing);
+
+    // The clock reaches the length first; libmpv's word that it has played
+    // everything out comes after and changes nothing.
+    while (ends.empty() && std::chrono::steady_clock::now() - ended < 5s)
+        engine->Poll();
+    EXPECT_GE(std::chrono::steady_clock::now() - ended, 190ms);
+    EXPECT_EQ(ends, std::vector<TrackEnd>{TrackEnd::Finished});
+    EXPECT_EQ(engine->State(), PlayState::Stopped);
+    Idle();
+    engine->Poll();
+    EXPECT_EQ(ends.size(), 1u);
+}
+
+TEST_F(MpvEngineCommands, WhereTheClockCannotTellTheEndTheTrackEndsWhenLibmpvHasPlayedItOut) {
+    for (const std::chrono::milliseconds length : {0ms, std::chrono::milliseconds{60s}}) {
+        SCOPED_TRACE(length.count());
+        ends.clear();
+        recorded.nodeReplies.clear();
+        engine->Load("/musik/eins.wav", length);
+        engine->Play();
+        ASSERT_EQ(recorded.nodeReplies.size(), 1u);
+        const std::int64_t entry = length.count() + 1;
+        Reply(recorded.nodeReplies[0], entry);
+        Start(entry);
+        // No length known, or the clock already past it.
+        Landed(length == 0ms ? 12.0 : 61.0);
+        End(entry);
+        engine->Poll();
+        EXPECT_TRUE(ends.empty());
+        Idle();
+        engine->Poll();
+        EXPECT_EQ(ends, std::vector<TrackEnd>{TrackEnd::Finished});
+    }
+}
+
+TEST_F(MpvEngineCommands, ASeekWhileTheLastPartPlaysOpensTheFileAgainAndIsNoEnd) {
+    ASSERT_TRUE(engine);
+    engine->Load("/musik/eins.wav", 60s);
+    engine->Play();
+    Reply(recorded.nodeReplies[0], 5);
+    Start(5);
+    Landed(59.5);
+    End(5);
+    engine->Poll();
+    ASSERT_TRUE(engine->Seek(10s));
+    ASSERT_EQ(recorded.nodeCommands.size(), 2u);
+    EXPECT_EQ(recorded.nodeCommands[1].at("options"), "start=10.000000");
+    Idle();  // the old file played out before the new load
+    engine->Poll();
+    EXPECT_TRUE(ends.empty());
+    EXPECT_EQ(engine->State(), PlayState::Playing);
+    EXPECT_EQ(engine->Position(), 10s);
 }
 
 }  // namespace

@@ -145,8 +145,11 @@ TEST_P(MpvEngineTest, TheEndOfATrackIsReportedOnceAndStops) {
     engine->Load(track, 0ms);
     engine->Play();
     ASSERT_TRUE(Playing());
+    const auto seeked = Clock::now();
     engine->Seek(2700ms);
     ASSERT_TRUE(Until([&] { return !ends.empty(); }));
+    // libmpv ends the file when it has decoded it, a few hundred ms early.
+    EXPECT_GE(Clock::now() - seeked, 290ms) << "ended before its last part was heard";
     EXPECT_EQ(ends, std::vector<TrackEnd>{TrackEnd::Finished});
     EXPECT_EQ(engine->State(), PlayState::Stopped);
     EXPECT_EQ(engine->Position(), 0ms);
