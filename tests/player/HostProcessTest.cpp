@@ -42,12 +42,12 @@ protected:
     }
 
     std::unique_ptr<ChildProcess> Start(std::vector<std::string> arguments,
-                                        const std::string& action) {
+                                        const std::string& action,
+                                        std::map<std::string, std::string> environment = {}) {
         arguments.insert(arguments.begin(), {"--plugin-dir", plugins});
-        return std::make_unique<ChildProcess>(
-            test::BinDir() + "/zorva-player", arguments,
-            std::map<std::string, std::string>{{"ZORVA_PROBE_LOG", log},
-                                               {"ZORVA_PROBE_ACTION", action}});
+        environment.insert({{"ZORVA_PROBE_LOG", log}, {"ZORVA_PROBE_ACTION", action}});
+        return std::make_unique<ChildProcess>(test::BinDir() + "/zorva-player", arguments,
+                                              environment);
     }
 
     std::vector<std::string> Lines() const {
@@ -195,6 +195,54 @@ TEST_F(HostProcessTest, RestartRunsTheProgramAgainInTheSameProcessAndKeepsItsPla
     std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
     EXPECT_EQ(commandLine.find(music), std::string::npos) << commandLine;
     EXPECT_NE(commandLine.find("--headless"), std::string::npos) << commandLine;
+    EXPECT_EQ(player->Stop(SIGTERM, 10s), 0) << player->Stderr();
+}
+
+// glibc marks its heap for large pages ("hg" in smaps) only where the kernel
+// gives them on request; elsewhere it has them anyway, or never. A sanitizer
+// brings its own allocator.
+bool GlibcAsksForLargePages() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return false;
+#endif
+#endif
+    return test::ReadFile("/sys/kernel/mm/transparent_hugepage/enabled").find("[madvise]") !=
+           std::string::npos;
+}
+
+// The program starts itself once more to have glibc's heap in large pages:
+// it must stay the same process, with its name, its arguments and what the
+// user told glibc.
+TEST_F(HostProcessTest,
+       StartedAgainForLargePagesItKeepsItsProcessNameArgumentsAndTheUsersTunables) {
+    auto player =
+        Start({"--headless", music}, "query", {{"GLIBC_TUNABLES", "glibc.malloc.tcache_count=8"}});
+    ASSERT_TRUE(test::WaitUntil([&] { return LogHas("query=done"); })) << player->Stderr();
+    const std::string proc = "/proc/" + std::to_string(player->Pid());
+    EXPECT_NE(Lines().front().find(" pid=" + std::to_string(player->Pid())), std::string::npos);
+    EXPECT_EQ(test::ReadFile(proc + "/comm"), "zorva-player\n");
+    std::string commandLine = test::ReadFile(proc + "/cmdline");
+    std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
+    EXPECT_NE(commandLine.find("--headless " + music), std::string::npos) << commandLine;
+    // glibc cuts its copy in the process's first environment at the first
+    // colon once it has read it; what the user said stands in front.
+    std::string environment = test::ReadFile(proc + "/environ");
+    std::replace(environment.begin(), environment.end(), '\0', '\n');
+    EXPECT_NE(environment.find("\nGLIBC_TUNABLES=glibc.malloc.tcache_count=8\n"), std::string::npos)
+        << environment;
+    if (GlibcAsksForLargePages()) {
+        const std::string maps = test::ReadFile(proc + "/smaps");
+        const auto heap = maps.find("[heap]");
+        ASSERT_NE(heap, std::string::npos);
+        const auto flags = maps.find("VmFlags:", heap);
+        ASSERT_NE(flags, std::string::npos);
+        const std::string heapFlags = maps.substr(flags, maps.find('\n', flags) - flags);
+        EXPECT_NE((heapFlags + " ").find(" hg "), std::string::npos)
+            << "the main heap is not marked for large pages: " << heapFlags;
+    }
     EXPECT_EQ(player->Stop(SIGTERM, 10s), 0) << player->Stderr();
 }
 
