@@ -297,11 +297,11 @@ void ClientConnection::ReceiveThread() {
             Say(MSG_REFUSED);
         } else if (header.code == PKT_PLAYLIST_BEGIN) {
             bool complete = false;
-            const std::vector<std::u16string> entries = ReceivePlaylist(reader, complete);
+            std::vector<std::u16string> entries = ReceivePlaylist(reader, complete);
             if (!complete) {
                 observer_.PlaylistCutShort();
             }
-            if (const auto chosen = observer_.PickPlaylistEntry(entries)) {
+            if (const auto chosen = observer_.PickPlaylistEntry(std::move(entries))) {
                 SendCommand(CMD_PLAY_ENTRY, *chosen);
             }
         }

@@ -18,12 +18,11 @@ public:
     // rather than at the next display tick.
     virtual void RepaintNow() = 0;
 
-    // The whole playlist has arrived (receive thread). Blocks that thread
+    // The whole playlist has arrived (receive thread), handed over. Blocks that thread
     // until the user chose an entry (its index in `entries`) or cancelled
     // (nullopt). No status record is read meanwhile. Must return promptly
     // once the program is closing.
-    virtual std::optional<std::uint32_t> PickPlaylistEntry(
-        const std::vector<std::u16string>& entries) = 0;
+    virtual std::optional<std::uint32_t> PickPlaylistEntry(std::vector<std::u16string> entries) = 0;
 
     // The playlist stream broke off (receive thread), right before
     // PickPlaylistEntry gets what did arrive. A window shows that much

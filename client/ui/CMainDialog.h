@@ -134,8 +134,7 @@ private:
 
     // ConnectionObserver, called from the connection's threads.
     void RepaintNow() override;
-    std::optional<std::uint32_t> PickPlaylistEntry(
-        const std::vector<std::u16string>& entries) override;
+    std::optional<std::uint32_t> PickPlaylistEntry(std::vector<std::u16string> entries) override;
 
     const ClientServices services_;
     SettingsKeyStore settingsStore_;

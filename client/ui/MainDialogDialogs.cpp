@@ -31,8 +31,7 @@ void CMainDialog::JumpToFile() {
     }
 }
 
-std::optional<std::uint32_t> CMainDialog::PickPlaylistEntry(
-    const std::vector<std::u16string>& entries) {
+std::optional<std::uint32_t> CMainDialog::PickPlaylistEntry(std::vector<std::u16string> entries) {
     ClientConnection* connection = connection_.get();
     return picker_->Pick(entries, [connection] { return connection->StillConnected(); });
 }

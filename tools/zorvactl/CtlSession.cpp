@@ -79,11 +79,10 @@ std::deque<ClientStatus> CtlObserver::TakeRecords() {
     return std::exchange(records_, {});
 }
 
-std::optional<std::uint32_t> CtlObserver::PickPlaylistEntry(
-    const std::vector<std::u16string>& entries) {
+std::optional<std::uint32_t> CtlObserver::PickPlaylistEntry(std::vector<std::u16string> entries) {
     {
         std::lock_guard lock(mutex_);
-        playlist_ = entries;
+        playlist_ = std::move(entries);
     }
     wakeup_.Notify();
     return std::nullopt;

@@ -61,8 +61,8 @@ public:
     explicit CtlObserver(const CtlWakeup& wakeup) : wakeup_(wakeup) {}
     void Watch(const ClientConnection* connection) { connection_ = connection; }
     void RepaintNow() override EXCLUDES(mutex_);
-    std::optional<std::uint32_t> PickPlaylistEntry(
-        const std::vector<std::u16string>& entries) override EXCLUDES(mutex_);
+    std::optional<std::uint32_t> PickPlaylistEntry(std::vector<std::u16string> entries) override
+        EXCLUDES(mutex_);
     void PlaylistCutShort() override EXCLUDES(mutex_);
 
     // True once the display went back to "no connection" after an attempt.

@@ -165,9 +165,9 @@ void RecordingObserver::RepaintNow() {
 }
 
 std::optional<std::uint32_t> RecordingObserver::PickPlaylistEntry(
-    const std::vector<std::u16string>& entries) {
+    std::vector<std::u16string> entries) {
     std::unique_lock lock(mutex_);
-    playlists_.push_back(entries);
+    playlists_.push_back(std::move(entries));
     released_.wait(lock, [&] { return !hold_; });
     return choice_;
 }

@@ -101,8 +101,7 @@ public:
         connection_ = connection;
     }
     void RepaintNow() override;
-    std::optional<std::uint32_t> PickPlaylistEntry(
-        const std::vector<std::u16string>& entries) override;
+    std::optional<std::uint32_t> PickPlaylistEntry(std::vector<std::u16string> entries) override;
 
     void ChooseEntry(std::optional<std::uint32_t> choice);
     // While held, PickPlaylistEntry blocks (as an open dialog does).
