@@ -55,7 +55,7 @@ void Restart(const std::vector<std::string>& line, const char* argv0) {
 // A list of a million entries is some five million small allocations, and
 // the kernel faults fresh heap in page by page: glibc puts its heap in 2 MB
 // pages, faulted in 512 times less often, only when told before the program
-// starts (a restart on a million files served after 2.3 s instead of 3.4 s).
+// starts (a restart on a million files serves after some 1.6 s, not 3.4 s).
 // So the program starts once more with that said, before anything else runs;
 // where it cannot, it runs on as it is.
 void UseLargePagesForTheHeap(char** argv) {
