@@ -274,14 +274,14 @@ std::map<std::string, std::vector<double>> Driver::Run(int runs) {
                     return Fail("the seek before the end did not show");
                 // Read once the seek has landed and the clock runs: until
                 // then the position is where the seek asked for.
-                const auto Position = [&] {
+                const auto readPosition = [&] {
                     return std::chrono::milliseconds{
                         SendMessage(window, WM_USER, 0, IPC_GETOUTPUTTIME)};
                 };
-                const auto asked = Position();
+                const auto asked = readPosition();
                 auto position = asked;
                 for (const auto until = Clock::now() + RECORD_WAIT;
-                     position == asked && Clock::now() < until; position = Position())
+                     position == asked && Clock::now() < until; position = readPosition())
                     std::this_thread::sleep_for(200us);
                 const Clock::time_point end = Clock::now() + (length - position);
                 // Watches the player switch to the next entry from here (its
