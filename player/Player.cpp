@@ -230,9 +230,13 @@ void Player::Poll() {
             // A list of nothing but broken files stops instead of spinning.
             const bool allFailed = failures_ >= static_cast<int>(entries_.size());
             const int next = allFailed ? -1 : NextIndexLocked(false);
-            if (next >= 0)
+            if (next >= 0) {
                 StartLocked(next);
-            else
+                // A pause in the track's last moment, which libmpv plays out
+                // all the same, holds for the next one.
+                if (stateBefore == PlayState::Paused)
+                    engine_->Pause();
+            } else
                 loadedIndex_ = -1;  // the end of the list: stay on the last entry, stopped
             what |= PlayerAspect::Entry | PlayerAspect::PlayState | PlayerAspect::Position |
                     PlayerAspect::Stream;

@@ -12,6 +12,7 @@
 
 #include "player/MpvEngine.h"
 #include "player/MpvLibrary.h"
+#include "player/Player.h"
 
 namespace zorva {
 namespace {
@@ -285,6 +286,34 @@ TEST_F(MpvEngineCommands, ASeekWhileTheLastPartPlaysOpensTheFileAgainAndIsNoEnd)
     EXPECT_TRUE(ends.empty());
     EXPECT_EQ(engine->State(), PlayState::Playing);
     EXPECT_EQ(engine->Position(), 10s);
+}
+
+TEST_F(MpvEngineCommands, APauseWhileTheLastPartPlaysHoldsForTheNextEntry) {
+    engine.reset();  // the stand-in serves one engine at a time
+    auto own = MpvEngine::Create(
+        "null", [] {}, STAND_IN);
+    ASSERT_TRUE(own);
+    MpvEngine& mpv = *own;
+    Player player(std::move(own));
+    player.SetPlaylist(MakeEntries({"/musik/eins.wav", "/musik/zwei.wav"}));
+    player.Play();
+    ASSERT_EQ(recorded.nodeReplies.size(), 1u);
+    Reply(recorded.nodeReplies[0], 4);
+    Start(4);
+    Landed(59.8);
+    End(4);
+    player.Poll();
+    // libmpv takes no pause while it plays its output out: the end comes
+    // all the same.
+    player.TogglePause();
+    Idle();
+    player.Poll();
+    const PlayerStatus status = player.Status();
+    EXPECT_EQ(status.playingIndex, 1);
+    EXPECT_EQ(status.state, PlayState::Paused);
+    EXPECT_EQ(mpv.State(), PlayState::Paused);
+    ASSERT_EQ(recorded.nodeCommands.size(), 2u);
+    EXPECT_EQ(recorded.nodeCommands[1].at("url"), "/musik/zwei.wav");
 }
 
 }  // namespace
