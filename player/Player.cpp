@@ -232,8 +232,8 @@ void Player::Poll() {
             const int next = allFailed ? -1 : NextIndexLocked(false);
             if (next >= 0) {
                 StartLocked(next);
-                // A pause in the track's last moment, which libmpv plays out
-                // all the same, holds for the next one.
+                // Ended while paused: the engine played its last moment out
+                // all the same. The pause holds for the next one.
                 if (stateBefore == PlayState::Paused)
                     engine_->Pause();
             } else
