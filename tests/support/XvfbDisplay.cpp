@@ -21,9 +21,12 @@ XvfbDisplay::XvfbDisplay() {
         return;
     }
     // -displayfd picks a free number and writes it once the server listens.
+    // -noreset: by default the server starts over when its last client
+    // leaves and drops a client connecting in that moment, as a program
+    // starting while a short xdotool call ends.
     server_ = std::make_unique<ChildProcess>(
-        XVFB, std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
-                                       "640x480x24"});
+        XVFB, std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp", "-noreset",
+                                       "-screen", "0", "640x480x24"});
     std::string number;
     const bool ready = WaitUntil([&] {
         number = server_->Stdout();
